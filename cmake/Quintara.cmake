@@ -1,0 +1,43 @@
+# quintara_library(NAME [DIR dir] DEPS ...): one static library from the .cpp
+# files of one source folder. Folders only link the folders below them.
+function(quintara_library name)
+  cmake_parse_arguments(A "" "DIR" "DEPS" ${ARGN})
+  if(NOT A_DIR)
+    set(A_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  file(GLOB srcs CONFIGURE_DEPENDS ${A_DIR}/*.cpp)
+  list(FILTER srcs EXCLUDE REGEX "/(.*_)?main\\.cpp$")
+  if(srcs)
+    add_library(${name} STATIC ${srcs})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${name} PUBLIC ${A_DEPS})
+  else()
+    # A folder whose code is still to come: keep its name linkable.
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${name} INTERFACE ${A_DEPS})
+  endif()
+endfunction()
+
+# quintara_tests(NAME DIR dir DEPS ... [QT]): one test program from the
+# *_test.cpp files of a test folder. QT tests get a QApplication on the
+# offscreen platform.
+function(quintara_tests name)
+  cmake_parse_arguments(A "QT" "DIR" "DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${A_DIR}/*.cpp ${A_DIR}/*.h)
+  if(NOT srcs)
+    return()
+  endif()
+  add_executable(${name} ${srcs})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+  if(A_QT)
+    target_link_libraries(${name} PRIVATE ${A_DEPS} test_support_qt)
+  else()
+    target_link_libraries(${name} PRIVATE ${A_DEPS} test_support)
+  endif()
+  gtest_discover_tests(${name}
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+    PROPERTIES ENVIRONMENT "QUINTARA_FIXTURES=${CMAKE_BINARY_DIR}/fixtures;QUINTARA_PROGRAM_DIR=${QUINTARA_PROGRAM_DIR};QT_QPA_PLATFORM=offscreen"
+               FIXTURES_REQUIRED media
+    DISCOVERY_TIMEOUT 60)
+endfunction()

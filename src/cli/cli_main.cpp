@@ -1,0 +1,6 @@
+#include <cstdio>
+
+int main() {
+  std::puts("usage: quintara-cli probe FILE...");
+  return 2;
+}

@@ -1,0 +1,83 @@
+#pragma once
+#include <string>
+
+#include "settings/ini_file.h"
+
+namespace settings {
+
+// Se001.ini in the program folder: every section and key the program keeps,
+// each named once here with its type and default. Reads and writes go to the
+// file at the moment of use (see IniFile). Main thread only.
+class SettingsStore {
+ public:
+  // The store of ProgramFolder() + "Se001.ini".
+  SettingsStore();
+  explicit SettingsStore(const std::string& program_folder);
+
+  const IniFile& ini() const { return ini_; }
+  const std::string& program_folder() const { return folder_; }
+
+  // [Setup]
+  // ProgramFolder + "OutputVideo/" when that folder exists, else ProgramFolder.
+  std::string DefaultOutputDir() const;
+  std::string OutputDIR() const;
+  void SetOutputDIR(const std::string& v) const;
+  std::string Date() const;
+  void SetDate(const std::string& v) const;
+  int DateCount() const;
+  void SetDateCount(int v) const;
+  std::string MergeTip() const;
+  void SetMergeTip(const std::string& v) const;
+  bool LoadDVDTip() const;
+  void SetLoadDVDTip(bool v) const;
+  std::string SoundFile() const;
+  void SetSoundFile(const std::string& v) const;
+  int BatchCount() const;
+  void SetBatchCount(int v) const;
+  int ThreadMode() const;
+  void SetThreadMode(int v) const;
+  bool Sound() const;
+  void SetSound(bool v) const;
+  bool Updata() const;
+  void SetUpdata(bool v) const;
+  int Autoupdata() const;
+  void SetAutoupdata(int v) const;
+  // Default: the number of processors - 1.
+  int CpuCore() const;
+  void SetCpuCore(int v) const;
+  int DownloadThread() const;
+  void SetDownloadThread(int v) const;
+
+  // [ProFiles]
+  int DefaultProfile() const;
+  void SetDefaultProfile(int v) const;
+  static constexpr int kRecentCount = 16;
+  // n in 1..16; -1 is an empty place.
+  int Recent(int n) const;
+  void SetRecent(int n, int profile) const;
+
+  // [LastClick]
+  void SetLastClick(const std::string& root, int subitem) const;
+
+  // [Links]: the maker's addresses. An empty value means "not configured".
+  std::string Link(const std::string& key) const;
+
+ private:
+  std::string folder_;
+  IniFile ini_;
+};
+
+// Names of the [Links] keys.
+namespace links {
+inline constexpr const char* kProductPage = "ProductPage";
+inline constexpr const char* kSupportEmail = "SupportEmail";
+inline constexpr const char* kTwitterPage = "TwitterPage";
+inline constexpr const char* kChangeLogPage = "ChangeLogPage";
+inline constexpr const char* kFacebookPage = "FacebookPage";
+inline constexpr const char* kUpdateHost = "UpdateHost";
+inline constexpr const char* kPublisherKey = "PublisherKey";
+inline constexpr const char* kYouTubeAnalysisService = "YouTubeAnalysisService";
+inline constexpr const char* kSiteAnalysisService = "SiteAnalysisService";
+}  // namespace links
+
+}  // namespace settings

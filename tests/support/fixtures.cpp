@@ -1,0 +1,49 @@
+#include "support/fixtures.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <sys/wait.h>
+
+namespace fs = std::filesystem;
+
+namespace testsupport {
+
+static fs::path EnvPath(const char* name, const char* fallback) {
+  const char* v = std::getenv(name);
+  return fs::path(v && *v ? v : fallback);
+}
+
+fs::path FixturesDir() { return EnvPath("QUINTARA_FIXTURES", "build/fixtures"); }
+std::string Fixture(const std::string& name) { return (FixturesDir() / name).string(); }
+fs::path ProgramDir() { return EnvPath("QUINTARA_PROGRAM_DIR", "build/Quintara"); }
+
+TempDir::TempDir() {
+  std::random_device rd;
+  for (;;) {
+    path_ = fs::temp_directory_path() / ("quintara-test-" + std::to_string(rd()));
+    if (fs::create_directory(path_)) break;
+  }
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  fs::remove_all(path_, ec);
+}
+
+std::string RunCommand(const std::string& command, int* status) {
+  std::string out;
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) {
+    if (status) *status = -1;
+    return out;
+  }
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  int rc = pclose(p);
+  if (status) *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  return out;
+}
+
+}  // namespace testsupport

@@ -1,0 +1,32 @@
+#pragma once
+#include <filesystem>
+#include <string>
+
+namespace testsupport {
+
+// Folder of the media fixtures made by tests/fixtures/make_fixtures.sh
+// (QUINTARA_FIXTURES, set by CTest).
+std::filesystem::path FixturesDir();
+std::string Fixture(const std::string& name);
+
+// The assembled program folder of the build (QUINTARA_PROGRAM_DIR).
+std::filesystem::path ProgramDir();
+
+// A fresh empty folder under the system temp folder, removed by its owner.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  std::string file(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Runs a shell command and returns what it printed on standard output.
+std::string RunCommand(const std::string& command, int* status = nullptr);
+
+}  // namespace testsupport
