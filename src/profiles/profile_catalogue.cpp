@@ -1,0 +1,188 @@
+#include "profiles/profile_catalogue.h"
+
+#include <algorithm>
+#include <charconv>
+#include <fstream>
+#include <sstream>
+
+namespace profiles {
+namespace {
+
+// Thrown inside the parser only; ParseCatalogue turns it into false.
+struct GrammarError {
+  std::string what;
+};
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string line;
+  std::istringstream in(text);
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+template <typename Int>
+Int ToInteger(const std::string& s, size_t line) {
+  Int v = 0;
+  const char* b = s.data();
+  const char* e = s.data() + s.size();
+  auto [p, ec] = std::from_chars(b, e, v);
+  if (s.empty() || ec != std::errc() || p != e)
+    throw GrammarError{"line " + std::to_string(line + 1) + ": \"" + s + "\" is not a decimal integer"};
+  return v;
+}
+
+// The text between the first ">" of the line and the next "<" after it.
+std::string ElementValue(const std::string& line) {
+  size_t gt = line.find('>');
+  if (gt == std::string::npos) return {};
+  size_t lt = line.find('<', gt + 1);
+  return line.substr(gt + 1, lt == std::string::npos ? std::string::npos : lt - gt - 1);
+}
+
+class Parser {
+ public:
+  explicit Parser(const std::string& text) : lines_(SplitLines(text)) {}
+
+  std::vector<TFormat> Run() {
+    std::vector<TFormat> out;
+    pos_ = 1;
+    for (;;) {
+      if (pos_ >= lines_.size()) throw GrammarError{"the file ends before \"</Product>\""};
+      if (lines_[pos_].find("</Product>") != std::string::npos) break;
+      out.push_back(Record());
+    }
+    return out;
+  }
+
+ private:
+  const std::string& Line(size_t i) const {
+    if (i >= lines_.size()) throw GrammarError{"the file ends inside a record"};
+    return lines_[i];
+  }
+  std::string Value(size_t i) const { return ElementValue(Line(i)); }
+  bool At(const char* marker) const { return pos_ < lines_.size() && lines_[pos_].find(marker) != std::string::npos; }
+
+  void Header(TFormat& f) {
+    const std::string& h = Line(pos_);
+    std::vector<size_t> quotes;
+    for (size_t i = 0; i < h.size() && quotes.size() < 10; ++i)
+      if (h[i] == '"') quotes.push_back(i);
+    if (quotes.size() < 10) throw GrammarError{"line " + std::to_string(pos_ + 1) + ": a record header needs five quoted values"};
+    auto quoted = [&](int n) { return h.substr(quotes[2 * n] + 1, quotes[2 * n + 1] - quotes[2 * n] - 1); };
+    f.Id = ToInteger<int>(quoted(0), pos_);
+    f.Ext = quoted(1);
+    f.ShortName = quoted(2);
+    f.Picture = quoted(3);
+    f.categoryid = ToInteger<int>(quoted(4), pos_);
+  }
+
+  void OptionalList(const char* open, const char* empty, std::string& field) {
+    if (At(open)) field = Value(pos_++);
+    if (At(empty)) ++pos_;
+  }
+
+  template <typename Int>
+  Int NextInteger() {
+    Int v = ToInteger<Int>(Value(pos_), pos_);
+    ++pos_;
+    return v;
+  }
+
+  TFormat Record() {
+    TFormat f;
+    const size_t r = pos_;
+    Header(f);
+    f.Name = Value(r + 1);
+    f.Note = Value(r + 3);
+    f.SizeList = Value(r + 4);
+    f.FrameRateList = Value(r + 5);
+    f.VideoBitrateList = Value(r + 6);
+    f.AudioBitrateList = Value(r + 7);
+    f.SampleRateList = Value(r + 8);
+    f.ChannelList = Value(r + 9);
+    pos_ = r + 10;
+    OptionalList("<AudioEnclist>", "<AudioEnclist/>", f.AudioEnclist);
+    OptionalList("<VideoEnclist>", "<VideoEnclist/>", f.VideoEnclist);
+    ++pos_;
+    f.Width = NextInteger<int>();
+    ++pos_;
+    f.Height = NextInteger<int>();
+    f.Video_Bitrate = NextInteger<int64_t>();
+    f.Frame_Rate = static_cast<double>(NextInteger<int64_t>()) / 1000.0;
+    f.Sample_Rate = NextInteger<int64_t>();
+    f.Audio_Bitrate = NextInteger<int64_t>();
+    f.Channels = NextInteger<int>();
+    f.Interpolation = NextInteger<int>();
+    f.ResizeStyle = NextInteger<int>();
+    f.Zoom = NextInteger<int>();
+    OptionalValue("<AudioEncoder>", "<AudioEncoder/>", f.AudioEncoder);
+    OptionalValue("<VideoEncoder>", "<VideoEncoder/>", f.VideoEncoder);
+    if (At("<Norm>")) f.Norm = NextInteger<int>();
+    if (At("<Formate>")) f.Formate = NextInteger<int>();
+    pos_ += 2;
+    return f;
+  }
+
+  void OptionalValue(const char* open, const char* empty, std::string& field) {
+    if (At(open))
+      field = Value(pos_++);
+    else if (At(empty))
+      ++pos_;
+  }
+
+  std::vector<std::string> lines_;
+  size_t pos_ = 0;
+};
+
+}  // namespace
+
+void SortAndRenumber(std::vector<TFormat>& records) {
+  // An exchange sort that swaps only strictly greater neighbours keeps equal
+  // categories in file order, which is exactly what a stable sort gives.
+  std::stable_sort(records.begin(), records.end(),
+                   [](const TFormat& a, const TFormat& b) { return a.categoryid < b.categoryid; });
+  int last_new = 0;
+  int counter = 2;
+  for (size_t i = 1; i < records.size(); ++i) {
+    int& cat = records[i].categoryid;
+    if (cat != records[i - 1].categoryid && cat != last_new) {
+      last_new = cat;
+      ++counter;
+    }
+    if (cat == last_new) cat = counter;
+  }
+}
+
+bool ParseCatalogue(const std::string& text, std::vector<TFormat>& out, std::string* error) {
+  out.clear();
+  try {
+    out = Parser(text).Run();
+  } catch (const GrammarError& e) {
+    out.clear();
+    if (error) *error = e.what;
+    return false;
+  }
+  SortAndRenumber(out);
+  return true;
+}
+
+bool LoadCatalogue(const std::string& path, ProfileCatalogue& catalogue, std::string* error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    if (error) *error = "cannot read " + path;
+    return false;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  std::vector<TFormat> records;
+  if (!ParseCatalogue(text.str(), records, error)) return false;
+  catalogue.Profiles = std::move(records);
+  catalogue.CatalogueHigh = static_cast<int>(catalogue.Profiles.size()) - 1;
+  return true;
+}
+
+}  // namespace profiles

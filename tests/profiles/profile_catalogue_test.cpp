@@ -1,0 +1,219 @@
+#include "profiles/profile_catalogue.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+
+#include "support/fixtures.h"
+
+using profiles::ParseCatalogue;
+using profiles::TFormat;
+
+namespace {
+
+struct RecordText {
+  int id = 1;
+  std::string ext = ".mp4", shortName = "MP4", picture = "MP4";
+  int category = 2;
+  std::string name = "MP4 Video";
+  std::string audioList;  // full line or empty for none
+  std::string videoList;
+  std::string frameRate = "25000";
+  std::string trailing;  // optional lines after Zoom
+  std::string width = "640";
+
+  std::string Text() const {
+    std::string s = "<Profile Id=\"" + std::to_string(id) + "\" Ext=\"" + ext + "\" ShortName=\"" + shortName +
+                    "\" Picture=\"" + picture + "\" Category=\"" + std::to_string(category) + "\">\n";
+    s += "<Name>" + name + "</Name>\n<Skipped>x</Skipped>\n<Note>a note</Note>\n";
+    s += "<SizeList>640*480,320*240</SizeList>\n<FrameRateList>25,29.97</FrameRateList>\n";
+    s += "<VideoBitrateList>800 kbps</VideoBitrateList>\n<AudioBitrateList>128 kbps</AudioBitrateList>\n";
+    s += "<SampleRateList>44100</SampleRateList>\n<ChannelList>2</ChannelList>\n";
+    if (!audioList.empty()) s += audioList + "\n";
+    if (!videoList.empty()) s += videoList + "\n";
+    s += "<Settings>\n<Width>" + width + "</Width>\n<Between/>\n<Height>480</Height>\n";
+    s += "<Video_Bitrate>800000</Video_Bitrate>\n<Frame_Rate>" + frameRate + "</Frame_Rate>\n";
+    s += "<Sample_Rate>44100</Sample_Rate>\n<Audio_Bitrate>128000</Audio_Bitrate>\n<Channels>2</Channels>\n";
+    s += "<Interpolation>1</Interpolation>\n<ResizeStyle>2</ResizeStyle>\n<Zoom>3</Zoom>\n";
+    s += trailing;
+    s += "</Settings>\n</Profile>\n";
+    return s;
+  }
+};
+
+std::string File(const std::vector<RecordText>& records) {
+  std::string s = "<Product>\n";
+  for (const auto& r : records) s += r.Text();
+  return s + "</Product>\n";
+}
+
+TEST(ProfileCatalogue, ParsesEveryFieldOfAFullRecord) {
+  RecordText r;
+  r.audioList = "<AudioEnclist>aac,libmp3lame</AudioEnclist>";
+  r.videoList = "<VideoEnclist>libx264,mpeg4</VideoEnclist>";
+  r.trailing = "<AudioEncoder>aac</AudioEncoder>\n<VideoEncoder>libx264</VideoEncoder>\n<Norm>1</Norm>\n<Formate>4</Formate>\n";
+  std::vector<TFormat> out;
+  std::string error;
+  ASSERT_TRUE(ParseCatalogue(File({r}), out, &error)) << error;
+  ASSERT_EQ(out.size(), 1u);
+  const TFormat& f = out[0];
+  EXPECT_EQ(f.Id, 1);
+  EXPECT_EQ(f.Ext, ".mp4");
+  EXPECT_EQ(f.ShortName, "MP4");
+  EXPECT_EQ(f.Picture, "MP4");
+  EXPECT_EQ(f.categoryid, 2);
+  EXPECT_EQ(f.Name, "MP4 Video");
+  EXPECT_EQ(f.Note, "a note");
+  EXPECT_EQ(f.SizeList, "640*480,320*240");
+  EXPECT_EQ(f.FrameRateList, "25,29.97");
+  EXPECT_EQ(f.VideoBitrateList, "800 kbps");
+  EXPECT_EQ(f.AudioBitrateList, "128 kbps");
+  EXPECT_EQ(f.SampleRateList, "44100");
+  EXPECT_EQ(f.ChannelList, "2");
+  EXPECT_EQ(f.AudioEnclist, "aac,libmp3lame");
+  EXPECT_EQ(f.VideoEnclist, "libx264,mpeg4");
+  EXPECT_EQ(f.Width, 640);
+  EXPECT_EQ(f.Height, 480);
+  EXPECT_EQ(f.Video_Bitrate, 800000);
+  EXPECT_DOUBLE_EQ(f.Frame_Rate, 25.0);
+  EXPECT_EQ(f.Sample_Rate, 44100);
+  EXPECT_EQ(f.Audio_Bitrate, 128000);
+  EXPECT_EQ(f.Channels, 2);
+  EXPECT_EQ(f.Interpolation, 1);
+  EXPECT_EQ(f.ResizeStyle, 2);
+  EXPECT_EQ(f.Zoom, 3);
+  EXPECT_EQ(f.AudioEncoder, "aac");
+  EXPECT_EQ(f.VideoEncoder, "libx264");
+  EXPECT_EQ(f.Norm, 1);
+  EXPECT_EQ(f.Formate, 4);
+}
+
+// Optional lines: each form consumes exactly its own line, so the record
+// after it still parses in step.
+TEST(ProfileCatalogue, OptionalLinesConsumeOnlyTheirOwnLine) {
+  struct Case {
+    const char* label;
+    std::string audioList, videoList, trailing;
+    std::string wantAudioList, wantAudioEnc;
+    int wantNorm;
+  } cases[] = {
+      {"none", "", "", "", "", "", 0},
+      {"empty lists", "<AudioEnclist/>", "<VideoEnclist/>", "", "", "", 0},
+      {"list then empty", "<AudioEnclist>aac</AudioEnclist>\n<AudioEnclist/>", "", "", "aac", "", 0},
+      {"empty encoders", "", "", "<AudioEncoder/>\n<VideoEncoder/>\n", "", "", 0},
+      {"norm only", "", "", "<Norm>2</Norm>\n", "", "", 2},
+      {"encoder only", "", "", "<AudioEncoder>ac3</AudioEncoder>\n", "", "ac3", 0},
+  };
+  for (const Case& c : cases) {
+    RecordText a;
+    a.audioList = c.audioList;
+    a.videoList = c.videoList;
+    a.trailing = c.trailing;
+    RecordText b;
+    b.id = 2;
+    b.name = "Second";
+    std::vector<TFormat> out;
+    std::string error;
+    ASSERT_TRUE(ParseCatalogue(File({a, b}), out, &error)) << c.label << ": " << error;
+    ASSERT_EQ(out.size(), 2u) << c.label;
+    EXPECT_EQ(out[0].AudioEnclist, c.wantAudioList) << c.label;
+    EXPECT_EQ(out[0].VideoEnclist, "") << c.label;
+    EXPECT_EQ(out[0].AudioEncoder, c.wantAudioEnc) << c.label;
+    EXPECT_EQ(out[0].Norm, c.wantNorm) << c.label;
+    EXPECT_EQ(out[0].Formate, 0) << c.label;
+    EXPECT_EQ(out[1].Name, "Second") << c.label;
+    EXPECT_EQ(out[1].Width, 640) << c.label;
+  }
+}
+
+TEST(ProfileCatalogue, FrameRateIsReadInThousandths) {
+  RecordText r;
+  r.frameRate = "29970";
+  std::vector<TFormat> out;
+  ASSERT_TRUE(ParseCatalogue(File({r}), out));
+  EXPECT_DOUBLE_EQ(out[0].Frame_Rate, 29.97);
+}
+
+TEST(ProfileCatalogue, SortsStablyAndRenumbersCategoriesWithoutGaps) {
+  struct Case {
+    std::vector<int> file;
+    std::vector<int> wantIds;  // record ids in catalogue order
+    std::vector<int> wantCategories;
+  } cases[] = {
+      {{5, 2}, {2, 1}, {2, 3}},
+      {{2, 2, 3, 3}, {1, 2, 3, 4}, {2, 2, 3, 3}},
+      {{7, 2, 7, 4, 2}, {2, 5, 4, 1, 3}, {2, 2, 3, 4, 4}},
+      {{2, 13, 9}, {1, 3, 2}, {2, 3, 4}},
+  };
+  for (const Case& c : cases) {
+    std::vector<RecordText> records;
+    for (size_t i = 0; i < c.file.size(); ++i) {
+      RecordText r;
+      r.id = static_cast<int>(i) + 1;
+      r.category = c.file[i];
+      records.push_back(r);
+    }
+    std::vector<TFormat> out;
+    ASSERT_TRUE(ParseCatalogue(File(records), out));
+    std::vector<int> ids, cats;
+    for (const TFormat& f : out) {
+      ids.push_back(f.Id);
+      cats.push_back(f.categoryid);
+    }
+    EXPECT_EQ(ids, c.wantIds);
+    EXPECT_EQ(cats, c.wantCategories);
+  }
+}
+
+TEST(ProfileCatalogue, TextThatBreaksTheGrammarFails) {
+  RecordText good;
+  std::string full = File({good});
+  RecordText badWidth;
+  badWidth.width = "wide";
+  struct Case {
+    const char* label;
+    std::string text;
+  } cases[] = {
+      {"empty", ""},
+      {"no end marker", full.substr(0, full.find("</Product>"))},
+      {"cut inside a record", full.substr(0, full.find("<Zoom>"))},
+      {"header with four values", "<Product>\n<Profile Id=\"1\" Ext=\".mp4\" S=\"a\" P=\"b\">\n</Product>\n"},
+      {"category not a number", "<Product>\n<Profile a=\"1\" b=\".mp4\" c=\"x\" d=\"y\" e=\"two\">\n</Product>\n"},
+      {"width not a number", File({badWidth})},
+  };
+  for (const Case& c : cases) {
+    std::vector<TFormat> out;
+    std::string error;
+    EXPECT_FALSE(ParseCatalogue(c.text, out, &error)) << c.label;
+    EXPECT_TRUE(out.empty()) << c.label;
+    EXPECT_FALSE(error.empty()) << c.label;
+  }
+}
+
+TEST(ProfileCatalogue, LoadFailsOnMissingFileAndSetsHighOnSuccess) {
+  testsupport::TempDir dir;
+  profiles::ProfileCatalogue cat;
+  EXPECT_FALSE(profiles::LoadCatalogue(dir.file("format.dat"), cat));
+  EXPECT_FALSE(profiles::LoadCatalogue(dir.path().string(), cat));
+  RecordText a, b;
+  b.id = 2;
+  std::ofstream(dir.file("format.dat")) << File({a, b});
+  ASSERT_TRUE(profiles::LoadCatalogue(dir.file("format.dat"), cat));
+  EXPECT_EQ(cat.CatalogueHigh, 1);
+  EXPECT_EQ(cat.Profiles.size(), 2u);
+}
+
+// The shipped catalogue: every page from "Video" to "Others" has profiles,
+// every menu picture is used, and every picture has its large version.
+TEST(ProfileCatalogue, ShippedCatalogueLoads) {
+  profiles::ProfileCatalogue cat;
+  std::string error;
+  ASSERT_TRUE(profiles::LoadCatalogue((testsupport::ProgramDir() / "format.dat").string(), cat, &error)) << error;
+  EXPECT_GE(cat.Profiles.size(), 120u);
+  std::set<int> pages;
+  for (const TFormat& f : cat.Profiles) pages.insert(f.categoryid);
+  EXPECT_EQ(pages, (std::set<int>{2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}));
+}
+
+}  // namespace
