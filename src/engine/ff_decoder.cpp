@@ -1,0 +1,346 @@
+#include "engine/ff_decoder.h"
+
+#include <filesystem>
+
+extern "C" {
+#include <libavutil/imgutils.h>
+#include <libavutil/pixdesc.h>
+}
+
+namespace engine {
+namespace {
+
+// Bounds of stream analysis: enough for every ordinary container, small
+// enough that a broken file cannot keep the caller busy.
+constexpr int64_t kProbeSize = 5 * 1000 * 1000;
+constexpr int64_t kAnalyzeDuration = 5 * AV_TIME_BASE;
+// Video packets read without any picture before DecodeFrame gives up.
+constexpr int kMaxPacketsWithoutPicture = 3000;
+
+bool IsVideo(const AVStream* st) {
+  return st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !(st->disposition & AV_DISPOSITION_ATTACHED_PIC);
+}
+
+bool IsLocalPath(const std::string& path) { return path.find("://") == std::string::npos; }
+
+// Picture demuxers report no duration for a single picture; give it the
+// length of one frame so that callers see a still for what it is.
+bool IsPictureDemuxer(const AVFormatContext* fmt) {
+  std::string name = fmt->iformat ? fmt->iformat->name : "";
+  return name == "image2" || (name.size() > 5 && name.compare(name.size() - 5, 5, "_pipe") == 0);
+}
+
+int64_t ToMicros(int64_t ts, AVRational tb) {
+  return ts == AV_NOPTS_VALUE ? AV_NOPTS_VALUE : av_rescale_q(ts, tb, AVRational{1, AV_TIME_BASE});
+}
+
+}  // namespace
+
+TFFDecoder::TFFDecoder() : frame_(MakeFrame()), packet_(MakePacket()) {}
+TFFDecoder::~TFFDecoder() = default;
+
+int TFFDecoder::InterruptCallback(void* opaque) {
+  auto* self = static_cast<TFFDecoder*>(opaque);
+  return std::chrono::steady_clock::now() > self->deadline_ ? 1 : 0;
+}
+
+void TFFDecoder::ArmDeadline() { deadline_ = std::chrono::steady_clock::now() + read_timeout_; }
+
+bool TFFDecoder::Fail(const std::string& text) {
+  last_error_ = text;
+  return false;
+}
+
+bool TFFDecoder::OpenMedia(const std::string& path, const std::string& format_name) {
+  CloseMedia();
+  if (!frame_ || !packet_) return Fail("out of memory");
+  if (path.empty()) return Fail("no file name");
+  int64_t size = -1;
+  if (IsLocalPath(path)) {
+    std::error_code ec;
+    auto status = std::filesystem::status(path, ec);
+    if (ec || !std::filesystem::exists(status)) return Fail("file not found: " + path);
+    if (!std::filesystem::is_regular_file(status)) return Fail("not a regular file: " + path);
+    size = int64_t(std::filesystem::file_size(path, ec));
+    if (ec) return Fail("cannot read the file size: " + path);
+    if (size == 0) return Fail("empty file: " + path);
+  }
+  const AVInputFormat* forced = nullptr;
+  if (!format_name.empty()) {
+    forced = av_find_input_format(format_name.c_str());
+    if (!forced) return Fail("unknown input format: " + format_name);
+  }
+  AVFormatContext* raw = avformat_alloc_context();
+  if (!raw) return Fail("out of memory");
+  raw->interrupt_callback = AVIOInterruptCB{&TFFDecoder::InterruptCallback, this};
+  raw->probesize = kProbeSize;
+  raw->max_analyze_duration = kAnalyzeDuration;
+  ArmDeadline();
+  int ret = avformat_open_input(&raw, path.c_str(), forced, nullptr);  // frees raw on failure
+  if (ret < 0) return Fail("cannot open " + path + ": " + AvErrorText(ret));
+  InputContextPtr fmt(raw);
+  ArmDeadline();
+  ret = avformat_find_stream_info(fmt.get(), nullptr);
+  if (ret < 0) return Fail("cannot read the streams of " + path + ": " + AvErrorText(ret));
+  if (fmt->nb_streams == 0) return Fail("no streams in " + path);
+  fmt_ = std::move(fmt);
+  path_ = path;
+  file_size_ = size >= 0 ? size : avio_size(fmt_->pb);
+  forced_format_ = format_name;
+  video_stream_ = av_find_best_stream(fmt_.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+  if (video_stream_ >= 0 && !IsVideo(fmt_->streams[video_stream_])) video_stream_ = -1;
+  if (video_stream_ < 0)
+    for (unsigned i = 0; i < fmt_->nb_streams; ++i)
+      if (IsVideo(fmt_->streams[i])) {
+        video_stream_ = int(i);
+        break;
+      }
+  info_text_ = BuildMediaInfoText(fmt_.get(), path_, file_size_, FileDurationUs());
+  return true;
+}
+
+void TFFDecoder::CloseMedia() {
+  sws_.reset();
+  video_codec_.reset();
+  fmt_.reset();
+  if (frame_) av_frame_unref(frame_.get());
+  if (packet_) av_packet_unref(packet_.get());
+  video_stream_ = -1;
+  path_.clear();
+  forced_format_.clear();
+  info_text_.clear();
+  file_size_ = -1;
+  frame_position_ = -1;
+  seek_target_ = -1;
+  have_frame_ = eof_ = flushing_ = false;
+}
+
+int64_t TFFDecoder::FileDurationUs() const {
+  if (!fmt_) return -1;
+  if (fmt_->duration != AV_NOPTS_VALUE && fmt_->duration > 0) return fmt_->duration;
+  if (IsPictureDemuxer(fmt_.get()) && video_stream_ >= 0) {
+    const AVStream* st = fmt_->streams[video_stream_];
+    if (st->nb_frames <= 1) {
+      AVRational fr = st->avg_frame_rate.num ? st->avg_frame_rate : st->r_frame_rate;
+      if (fr.num > 0 && fr.den > 0) return av_rescale(AV_TIME_BASE, fr.den, fr.num);
+    }
+  }
+  return -1;
+}
+
+bool TFFDecoder::ReadFileInfo(FileInfo* info) const {
+  if (!fmt_) return false;
+  info->FileName = path_;
+  info->FormatName = fmt_->iformat ? fmt_->iformat->name : "";
+  info->FileSize = file_size_;
+  info->Duration = FileDurationUs();
+  info->StartTime = fmt_->start_time == AV_NOPTS_VALUE ? 0 : fmt_->start_time;
+  info->BitRate = fmt_->bit_rate > 0 ? fmt_->bit_rate : -1;
+  info->StreamCount = int(fmt_->nb_streams);
+  return true;
+}
+
+bool TFFDecoder::ReadVideoInfo(int stream, VideoInfo* info) const {
+  if (!fmt_) return false;
+  if (stream < 0) stream = video_stream_;
+  if (!StreamIsVideo(stream)) return false;
+  const AVStream* st = fmt_->streams[stream];
+  const AVCodecParameters* par = st->codecpar;
+  *info = VideoInfo{};
+  info->StreamIndex = stream;
+  info->CodecName = avcodec_get_name(par->codec_id);
+  info->BitRate = par->bit_rate > 0 ? par->bit_rate : -1;
+  AVRational fr = st->avg_frame_rate.num ? st->avg_frame_rate : st->r_frame_rate;
+  if (fr.num > 0 && fr.den > 0) {
+    info->FrameRateNum = fr.num;
+    info->FrameRateDen = fr.den;
+  }
+  info->Width = par->width;
+  info->Height = par->height;
+  AVRational sar = av_guess_sample_aspect_ratio(fmt_.get(), const_cast<AVStream*>(st), nullptr);
+  if (sar.num > 0 && sar.den > 0 && par->height > 0)
+    info->DisplayAspect = double(par->width) * sar.num / (double(par->height) * sar.den);
+  info->Duration = st->duration != AV_NOPTS_VALUE ? ToMicros(st->duration, st->time_base) : -1;
+  return true;
+}
+
+bool TFFDecoder::ReadAudioInfo(int stream, AudioInfo* info) const {
+  if (!fmt_) return false;
+  if (stream < 0) stream = av_find_best_stream(fmt_.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+  if (!StreamIsAudio(stream)) return false;
+  const AVStream* st = fmt_->streams[stream];
+  const AVCodecParameters* par = st->codecpar;
+  *info = AudioInfo{};
+  info->StreamIndex = stream;
+  info->CodecName = avcodec_get_name(par->codec_id);
+  info->BitRate = par->bit_rate > 0 ? par->bit_rate : -1;
+  info->SampleRate = par->sample_rate > 0 ? par->sample_rate : -1;
+  info->Channels = par->ch_layout.nb_channels > 0 ? par->ch_layout.nb_channels : -1;
+  info->Duration = st->duration != AV_NOPTS_VALUE ? ToMicros(st->duration, st->time_base) : -1;
+  return true;
+}
+
+int TFFDecoder::StreamCount() const { return fmt_ ? int(fmt_->nb_streams) : 0; }
+
+int TFFDecoder::VideoStreamCount() const {
+  int n = 0;
+  for (int i = 0; i < StreamCount(); ++i) n += StreamIsVideo(i);
+  return n;
+}
+int TFFDecoder::AudioStreamCount() const {
+  int n = 0;
+  for (int i = 0; i < StreamCount(); ++i) n += StreamIsAudio(i);
+  return n;
+}
+int TFFDecoder::SubtitleStreamCount() const {
+  int n = 0;
+  for (int i = 0; i < StreamCount(); ++i) n += StreamIsSubtitle(i);
+  return n;
+}
+bool TFFDecoder::StreamIsVideo(int s) const { return s >= 0 && s < StreamCount() && IsVideo(fmt_->streams[s]); }
+bool TFFDecoder::StreamIsAudio(int s) const {
+  return s >= 0 && s < StreamCount() && fmt_->streams[s]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO;
+}
+bool TFFDecoder::StreamIsSubtitle(int s) const {
+  return s >= 0 && s < StreamCount() && fmt_->streams[s]->codecpar->codec_type == AVMEDIA_TYPE_SUBTITLE;
+}
+
+bool TFFDecoder::OpenVideoDecoder(int stream) {
+  video_codec_.reset();
+  sws_.reset();
+  const AVCodecParameters* par = fmt_->streams[stream]->codecpar;
+  const AVCodec* codec = avcodec_find_decoder(par->codec_id);
+  if (!codec) return Fail(std::string("no decoder for ") + avcodec_get_name(par->codec_id));
+  CodecContextPtr ctx(avcodec_alloc_context3(codec));
+  if (!ctx) return Fail("out of memory");
+  int ret = avcodec_parameters_to_context(ctx.get(), par);
+  if (ret < 0) return Fail("bad codec parameters: " + AvErrorText(ret));
+  ctx->pkt_timebase = fmt_->streams[stream]->time_base;
+  ctx->thread_count = 0;  // the codec's own threads, as many as it likes
+  ret = avcodec_open2(ctx.get(), codec, nullptr);
+  if (ret < 0) return Fail(std::string("cannot open the ") + codec->name + " decoder: " + AvErrorText(ret));
+  video_codec_ = std::move(ctx);
+  video_stream_ = stream;
+  flushing_ = eof_ = false;
+  return true;
+}
+
+// Feeds the decoder one packet of the video stream, or the flush packet at
+// the end of the file. `ended` is set once the flush packet went in.
+bool TFFDecoder::ReadPacketForVideo(bool* ended) {
+  for (;;) {
+    ArmDeadline();
+    int ret = av_read_frame(fmt_.get(), packet_.get());
+    if (ret < 0) {
+      // End of file, a read error or a time-out all end the stream: what
+      // the decoder still holds is flushed out.
+      avcodec_send_packet(video_codec_.get(), nullptr);
+      flushing_ = true;
+      *ended = true;
+      return true;
+    }
+    if (packet_->stream_index != video_stream_) {
+      av_packet_unref(packet_.get());
+      continue;
+    }
+    ret = avcodec_send_packet(video_codec_.get(), packet_.get());
+    av_packet_unref(packet_.get());
+    // A damaged packet is skipped; the decoder resynchronises on the next.
+    if (ret < 0 && ret != AVERROR(EAGAIN) && ret != AVERROR_INVALIDDATA) return Fail("decoding failed: " + AvErrorText(ret));
+    return true;
+  }
+}
+
+bool TFFDecoder::DecodeFrame(int stream) {
+  if (!fmt_) return Fail("no file open");
+  if (stream < 0) stream = video_stream_;
+  if (!StreamIsVideo(stream)) return Fail("no video stream");
+  if (!video_codec_ || stream != video_stream_)
+    if (!OpenVideoDecoder(stream)) return false;
+  if (eof_) return Fail("end of stream");
+  const AVStream* st = fmt_->streams[video_stream_];
+  int idle_packets = 0;
+  for (;;) {
+    int ret = avcodec_receive_frame(video_codec_.get(), frame_.get());
+    if (ret == 0) {
+      int64_t pts = frame_->best_effort_timestamp;
+      if (seek_target_ != AV_NOPTS_VALUE && seek_target_ >= 0 && pts != AV_NOPTS_VALUE && pts < seek_target_) {
+        av_frame_unref(frame_.get());
+        idle_packets = 0;
+        continue;
+      }
+      seek_target_ = -1;
+      have_frame_ = true;
+      int64_t us = ToMicros(pts, st->time_base);
+      int64_t start = fmt_->start_time == AV_NOPTS_VALUE ? 0 : fmt_->start_time;
+      frame_position_ = us == AV_NOPTS_VALUE ? frame_position_ : us - start;
+      return true;
+    }
+    if (ret == AVERROR_EOF || (ret == AVERROR(EAGAIN) && flushing_)) {
+      eof_ = true;
+      return Fail("end of stream");
+    }
+    if (ret != AVERROR(EAGAIN)) return Fail("decoding failed: " + AvErrorText(ret));
+    if (++idle_packets > kMaxPacketsWithoutPicture) return Fail("no picture could be decoded");
+    bool ended = false;
+    if (!ReadPacketForVideo(&ended)) return false;
+  }
+}
+
+bool TFFDecoder::SeekTo(int64_t position_us, int /*flags*/) {
+  if (!fmt_) return Fail("no file open");
+  if (position_us < 0) position_us = 0;
+  int64_t start = fmt_->start_time == AV_NOPTS_VALUE ? 0 : fmt_->start_time;
+  int64_t target = position_us + start;
+  int ret;
+  int64_t stream_target = -1;
+  ArmDeadline();
+  if (video_stream_ >= 0) {
+    const AVStream* st = fmt_->streams[video_stream_];
+    stream_target = av_rescale_q(target, AVRational{1, AV_TIME_BASE}, st->time_base);
+    ret = av_seek_frame(fmt_.get(), video_stream_, stream_target, AVSEEK_FLAG_BACKWARD);
+  } else {
+    ret = avformat_seek_file(fmt_.get(), -1, INT64_MIN, target, target, 0);
+  }
+  if (ret < 0) return Fail("seek failed: " + AvErrorText(ret));
+  if (video_codec_) avcodec_flush_buffers(video_codec_.get());
+  eof_ = flushing_ = false;
+  seek_target_ = stream_target;
+  return true;
+}
+
+bool TFFDecoder::SetBitmapBits(int bits) {
+  if (bits != 24 && bits != 32) return Fail("bitmap depth must be 24 or 32");
+  bitmap_bits_ = bits;
+  return true;
+}
+
+int TFFDecoder::FrameWidth() const {
+  if (have_frame_) return frame_->width;
+  return video_stream_ >= 0 && fmt_ ? fmt_->streams[video_stream_]->codecpar->width : 0;
+}
+int TFFDecoder::FrameHeight() const {
+  if (have_frame_) return frame_->height;
+  return video_stream_ >= 0 && fmt_ ? fmt_->streams[video_stream_]->codecpar->height : 0;
+}
+
+bool TFFDecoder::FrameToBitmap(FrameBitmap* out) {
+  if (!have_frame_ || frame_->width <= 0 || frame_->height <= 0) return Fail("no decoded picture");
+  const int w = frame_->width, h = frame_->height;
+  const AVPixelFormat dst_fmt = bitmap_bits_ == 32 ? AV_PIX_FMT_BGRA : AV_PIX_FMT_BGR24;
+  sws_.reset(sws_getCachedContext(sws_.release(), w, h, static_cast<AVPixelFormat>(frame_->format), w, h, dst_fmt,
+                                  SWS_BILINEAR, nullptr, nullptr, nullptr));
+  if (!sws_) return Fail("no conversion for this picture format");
+  out->Width = w;
+  out->Height = h;
+  out->Bits = bitmap_bits_;
+  out->Stride = bitmap_bits_ == 32 ? w * 4 : (w * 3 + 3) / 4 * 4;
+  out->Pixels.assign(size_t(out->Stride) * h, 0);
+  uint8_t* dst[4] = {out->Pixels.data(), nullptr, nullptr, nullptr};
+  int dst_stride[4] = {out->Stride, 0, 0, 0};
+  int rows = sws_scale(sws_.get(), frame_->data, frame_->linesize, 0, h, dst, dst_stride);
+  if (rows != h) return Fail("picture conversion failed");
+  return true;
+}
+
+}  // namespace engine
