@@ -1,0 +1,2 @@
+#pragma once
+namespace skin { class OutputFolder; void writeRowArt(OutputFolder &out); }
