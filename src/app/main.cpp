@@ -1,6 +1,8 @@
 #include <QApplication>
 
+#include "app/startup.h"
+
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  return 0;
+  QApplication application(argc, argv);
+  return app::RunApplication(application);
 }

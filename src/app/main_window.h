@@ -1,0 +1,135 @@
+#pragma once
+#include <QPixmap>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+#include "profiles/profile_catalogue.h"
+#include "settings/settings_store.h"
+
+class QActionGroup;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QTimer;
+
+namespace conversion {
+class SystemPower;
+}
+namespace ui {
+class TVexButton;
+class TVexScrollBar;
+}  // namespace ui
+
+namespace app {
+class TForm_about;
+class TForm_help;
+
+// The main window: a borderless 1000 x 650 frame drawn from its background
+// picture, with the title bar buttons, the tool bar, the task list area, the
+// profile area, the output folder line and the start button. The features
+// place their behaviour into it; the frame itself owns the layout, the
+// window-level events, the title bar menus and the output folder controls.
+class TOrvane : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TOrvane(QWidget* parent = nullptr);
+  ~TOrvane() override;
+
+  // The main window's initialisation. Returns "" on success, else the
+  // failure code ("001", "002", "002-1", "003") that start-up reports.
+  QString Initialise();
+
+  profiles::ProfileCatalogue& Catalogue() { return catalogue_; }
+  const settings::SettingsStore& Settings() const { return settings_; }
+  void SetSystemPower(conversion::SystemPower* power) { power_ = power; }
+  void ShutdownComputer(bool restart);
+  // Brings the window forward: restored, raised and active.
+  void ForceForeground();
+  bool FirstShow() const { return first_show_; }
+  // Runs when the automatic update schedule says a check is due.
+  void SetAutomaticUpdateCheck(std::function<void()> check) { automatic_update_check_ = std::move(check); }
+  // Set by the run controller: the last file a run wrote.
+  void SetLastOutputFile(const QString& path) { last_output_file_ = path; }
+  // Called when the user confirms closing during a run.
+  void SetStopConversion(std::function<void()> stop) { stop_conversion_ = std::move(stop); }
+
+  // Controls, named as the window's layout names them.
+  QWidget* main_back = nullptr;
+  ui::TVexButton* VexButton8 = nullptr;
+  ui::TVexButton* VexButton4 = nullptr;
+  ui::TVexButton* VexButton3 = nullptr;
+  ui::TVexButton* VexButton2 = nullptr;
+  ui::TVexButton* VexButton1 = nullptr;
+  ui::TVexButton* VexButton6 = nullptr;
+  ui::TVexButton* yyysys_max = nullptr;
+  ui::TVexButton* ADD_VIDEO = nullptr;
+  ui::TVexButton* VexButton9 = nullptr;
+  ui::TVexButton* DOWNLOAD_VIDEO = nullptr;
+  ui::TVexButton* videofile_button = nullptr;
+  ui::TVexButton* Clear_button = nullptr;
+  QWidget* PaintBox1 = nullptr;
+  ui::TVexScrollBar* VexScrollBar1 = nullptr;
+  QLabel* LOGO_IMAGE = nullptr;
+  ui::TVexButton* FORMAT_BUTTON = nullptr;
+  QWidget* PaintBox2 = nullptr;
+  QLabel* Label1 = nullptr;
+  QLabel* Label2 = nullptr;
+  QLabel* Label3 = nullptr;
+  ui::TVexButton* Set_button = nullptr;
+  QLineEdit* Edit1 = nullptr;
+  ui::TVexButton* VexButton7 = nullptr;
+  ui::TVexButton* VexButton5 = nullptr;
+  ui::TVexButton* merge_button = nullptr;
+  QCheckBox* Join_check = nullptr;
+  ui::TVexButton* run_button = nullptr;
+  ui::TVexButton* cancel_button = nullptr;
+  QLineEdit* Edit3 = nullptr;
+  QTimer* Timer_close = nullptr;
+
+  QMenu* PopupMenu_info = nullptr;
+  QMenu* PopupMenu3 = nullptr;
+  QMenu* PopupMenu_done = nullptr;
+  QActionGroup* done_group = nullptr;
+
+  TForm_about* about = nullptr;
+  TForm_help* help = nullptr;
+
+  // Handlers.
+  void yyysys_maxClick();
+  void VexButton7Click();
+  void VexButton5Click();
+  void ShowSummary(int profile);
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void mousePressEvent(QMouseEvent*) override;
+  void showEvent(QShowEvent*) override;
+  void changeEvent(QEvent*) override;
+  void closeEvent(QCloseEvent*) override;
+
+ private:
+  void CreateTitleBar();
+  void CreateToolBar();
+  void CreateProfileArea();
+  void CreateBottomBar();
+  void CreateMenus();
+  void OpenLink(const char* key, const QString& prefix = QString());
+  void FormShow();
+  void ReleaseAtExit();
+  void PaintProfilePicture();
+
+  settings::SettingsStore settings_;
+  profiles::ProfileCatalogue catalogue_;
+  QPixmap background_;
+  QPixmap profile_picture_;  // background under PaintBox2 with the profile's picture over it
+  conversion::SystemPower* power_ = nullptr;
+  std::function<void()> automatic_update_check_;
+  std::function<void()> stop_conversion_;
+  QString last_output_file_;
+  bool first_show_ = true;
+  bool released_ = false;
+};
+
+}  // namespace app

@@ -1,0 +1,108 @@
+// The main window's initialisation, first show and release at exit.
+#include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+
+#include "app/main_window.h"
+#include "conversion/system_power.h"
+#include "engine/engine_libraries.h"
+#include "maintenance/update_schedule.h"
+#include "profiles/profile_summary.h"
+#include "ui/skin.h"
+#include "ui/vex_button.h"
+#include "ui/vex_scroll_bar.h"
+#include "ui/window_drag.h"
+
+namespace app {
+
+QString TOrvane::Initialise() {
+  setMask(ui::RoundedRegion(width(), height(), 11));
+  LOGO_IMAGE->show();
+  VexScrollBar1->SetVisibleHeight(470);
+  VexScrollBar1->SetMaxHeight(470);
+
+  const std::string data = settings_.program_folder() + "Data";
+  if (!engine::EngineLibrariesLoaded() && !engine::LoadEngineLibraries(data)) return "001";
+  engine::RegisterFilter("nativeeq");
+  engine::RegisterFilter("nativehue");
+  // The player runs on the same linked libraries; its check is the same one.
+  if (!engine::LoadEngineLibraries(data)) return "002";
+  if (!engine::SdlLibraryLoaded() && !engine::LoadSdlLibrary(data, "SDL.dll")) return "002-1";
+
+  if (!profiles::LoadCatalogue(settings_.program_folder() + "format.dat", catalogue_)) return "003";
+
+  // A stored index can outlive the catalogue it was written for (a hand
+  // edit, a smaller catalogue after an update): fall back to the first.
+  int current = settings_.DefaultProfile();
+  catalogue_.CurrentProfile = catalogue_.Valid(current) ? current : 0;
+  if (catalogue_.Valid(catalogue_.CurrentProfile)) {
+    FORMAT_BUTTON->SetCaption(QString::fromStdString(catalogue_.Current().ShortName));
+    ShowSummary(catalogue_.CurrentProfile);
+  }
+  Edit1->setText(QString::fromStdString(settings_.OutputDIR()));
+  return QString();
+}
+
+void TOrvane::ShowSummary(int profile) {
+  if (!catalogue_.Valid(profile)) return;
+  const profiles::TFormat& f = catalogue_.Profiles[profile];
+  profiles::ProfileSummary s = profiles::SummaryOf(f, std::nullopt);
+  Label1->setText(QString::fromStdString(s.Format));
+  Label2->setText(QString::fromStdString(s.VideoCodec));
+  Label3->setText(QString::fromStdString(s.AudioCodec));
+  PaintProfilePicture();
+}
+
+void TOrvane::PaintProfilePicture() {
+  const profiles::TFormat& f = catalogue_.Current();
+  QPixmap picture(ui::ProgramFile("Format/" + QString::fromStdString(f.Picture) + ".png"));
+  // A missing picture leaves the background.
+  profile_picture_ = picture.isNull() ? QPixmap() : picture;
+  update(PaintBox2->geometry());
+}
+
+void TOrvane::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  FormShow();
+}
+
+void TOrvane::FormShow() {
+  ui::CentreOver(this, nullptr);
+  if (!first_show_) return;
+  first_show_ = false;
+  if (maintenance::CountProgramDay(settings_, maintenance::TodayText()) && automatic_update_check_)
+    automatic_update_check_();
+}
+
+void TOrvane::changeEvent(QEvent* e) {
+  if (e->type() == QEvent::ActivationChange && isActiveWindow()) Edit3->setFocus();
+  QWidget::changeEvent(e);
+}
+
+void TOrvane::ForceForeground() {
+  if (isMinimized()) showNormal();
+  show();
+  raise();
+  activateWindow();
+}
+
+void TOrvane::ShutdownComputer(bool restart) {
+  if (power_) power_->ShutdownComputer(restart);
+}
+
+void TOrvane::ReleaseAtExit() {
+  if (released_) return;
+  released_ = true;
+  // The merge work folder keeps no parts between runs of the program.
+  QDir merge(QString::fromStdString(settings_.program_folder()) + "MergeVideo");
+  for (const QFileInfo& fi : merge.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot)) {
+    QFile::Permissions p = fi.permissions();
+    bool read_only = !(p & QFile::WriteOwner);
+    if (!read_only) QFile::remove(fi.absoluteFilePath());
+  }
+}
+
+}  // namespace app

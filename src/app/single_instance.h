@@ -1,0 +1,45 @@
+#pragma once
+#include <QLockFile>
+#include <QObject>
+#include <memory>
+
+class QLocalServer;
+
+namespace app {
+
+// One running instance per user: a lock file in the user's runtime folder
+// and a local server of the same name. A later launch tells the first one
+// its executable path and exits; the first one raises its main window only
+// when that path is its own (a copy in another folder just exits).
+class SingleInstance : public QObject {
+  Q_OBJECT
+ public:
+  // `folder` defaults to the user's runtime folder.
+  explicit SingleInstance(const QString& name, const QString& folder = QString());
+  ~SingleInstance() override;
+
+  // True when this process is the first instance: it then holds the lock
+  // and listens until it ends.
+  bool Acquire();
+  // For a later launch: hands `executable` to the running instance.
+  // Returns whether it was delivered.
+  bool NotifyRunning(const QString& executable) const;
+
+  // The path a running instance compares a later launch's path with.
+  void SetOwnExecutable(const QString& path) { own_executable_ = path; }
+
+ signals:
+  // A later launch of this same executable asked to be brought forward.
+  void RaiseRequested();
+
+ private:
+  void OnConnection();
+
+  QString lock_path_;
+  QString server_path_;
+  QString own_executable_;
+  std::unique_ptr<QLockFile> lock_;
+  QLocalServer* server_ = nullptr;
+};
+
+}  // namespace app

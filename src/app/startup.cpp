@@ -1,0 +1,53 @@
+#include "app/startup.h"
+
+#include <QApplication>
+#include <memory>
+
+#include "app/logind_power.h"
+#include "app/main_window.h"
+#include "app/single_instance.h"
+#include "app/splash_screen.h"
+#include "ui/message_dialog.h"
+#include "ui/skin.h"
+#include "ui/style_sheet.h"
+#include "ui/wait_dialog.h"
+
+namespace app {
+
+int RunApplication(QApplication& application) {
+  application.setApplicationName("Quintara");
+  application.setApplicationDisplayName("Quintara");
+
+  SingleInstance instance("Belmire Orvane");
+  if (!instance.Acquire()) {
+    instance.NotifyRunning(QCoreApplication::applicationFilePath());
+    return 0;
+  }
+  application.setStyleSheet(ui::ApplicationStyleSheet());
+
+  auto main_window = std::make_unique<TOrvane>();
+  auto* wait = new ui::TForm_wait(main_window.get());
+  wait->SetMainWindow(main_window.get());
+  auto* tips = new ui::TForm_Tips(main_window.get());
+  tips->SetMainWindow(main_window.get());
+  ui::SetMessageDialog(tips);
+  TLOGO_FLASH splash(ui::ProgramFile("App_date.dat"));
+
+  QString failure = main_window->Initialise();
+  if (!failure.isEmpty()) {
+    ui::ShowMessage(ui::TForm_Tips::kNotice, kInitFailedText + failure);
+    ui::SetMessageDialog(nullptr);
+    return 1;
+  }
+  LogindPower power;
+  main_window->SetSystemPower(&power);
+  QObject::connect(&instance, &SingleInstance::RaiseRequested, main_window.get(), &TOrvane::ForceForeground);
+
+  splash.RunModal();
+  main_window->show();
+  int status = application.exec();
+  ui::SetMessageDialog(nullptr);
+  return status;
+}
+
+}  // namespace app

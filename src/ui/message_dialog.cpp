@@ -1,0 +1,116 @@
+#include "ui/message_dialog.h"
+
+#include <QCheckBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+
+#include "ui/skin.h"
+#include "ui/vex_button.h"
+#include "ui/window_drag.h"
+
+namespace ui {
+namespace {
+TForm_Tips* the_dialog = nullptr;
+constexpr int kButtonTop = 168;
+}  // namespace
+
+TForm_Tips::TForm_Tips(QWidget* parent)
+    : QDialog(parent, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Dialog), back_(SkinPicture("tips_back")) {
+  setObjectName("TForm_Tips");
+  setFixedSize(400, 210);
+  setMask(RoundedRegion(400, 210, 9));
+  Memo1 = new QPlainTextEdit(this);
+  Memo1->setObjectName("Memo1");
+  Memo1->setReadOnly(true);
+  Memo1->setFrameShape(QFrame::NoFrame);
+  Memo1->setGeometry(80, 46, 300, 96);
+  Memo1->setFocusPolicy(Qt::NoFocus);
+  Memo1->viewport()->setAutoFillBackground(false);
+  CheckBox1 = new QCheckBox("I would like to delete source video file.", this);
+  CheckBox1->setObjectName("CheckBox1");
+  CheckBox1->setGeometry(80, 142, 300, 20);
+  CheckBox1->setChecked(true);
+  CheckBox1->hide();
+  OK_button = new TVexButton("tips_ok", this);
+  OK_button->SetFallbackText("OK");
+  OK_button->SetAccent(true);
+  OK_button->setGeometry(270, kButtonTop, 90, 28);
+  Cancel_button = new TVexButton("tips_cancel", this);
+  Cancel_button->SetFallbackText("Cancel");
+  Cancel_button->setGeometry(306, kButtonTop, 90, 28);
+  Cancel_button->hide();
+  yyysys_max = new TVexButton("tips_close", this);
+  yyysys_max->SetFallbackText(QString::fromUtf8("\u2715"));
+  yyysys_max->setGeometry(366, 2, 32, 26);
+  connect(OK_button, &QAbstractButton::clicked, this, &QDialog::accept);
+  connect(Cancel_button, &QAbstractButton::clicked, this, &QDialog::reject);
+  connect(yyysys_max, &QAbstractButton::clicked, this, &QDialog::reject);
+}
+
+void TForm_Tips::SetMode(int mode) {
+  mode_ = mode;
+  switch (mode) {
+    case kNotice:
+      OK_button->move(270, kButtonTop);
+      Cancel_button->hide();
+      CheckBox1->hide();
+      break;
+    case kQuestion:
+    case kQuestionWithCheck:
+      OK_button->move(206, kButtonTop);
+      Cancel_button->move(306, kButtonTop);
+      Cancel_button->show();
+      CheckBox1->setVisible(mode == kQuestionWithCheck);
+      break;
+    default:
+      break;
+  }
+}
+
+bool TForm_Tips::DeleteSourceChecked() const { return CheckBox1->isChecked(); }
+
+QStringList TForm_Tips::MemoLines() const { return Memo1->toPlainText().split('\n'); }
+
+void TForm_Tips::Prepare() {
+  Memo1->clear();
+  QString text = windowTitle();
+  text.replace("\r\n", "\r");
+  Memo1->setPlainText(text.split('\r').join('\n'));
+  CentreOver(this, main_window_);
+}
+
+bool TForm_Tips::Run() {
+  Prepare();
+  if (answerer_) return answerer_(*this);
+  show();
+  raise();
+  activateWindow();
+  return exec() == QDialog::Accepted;
+}
+
+void TForm_Tips::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  if (!back_.isNull()) {
+    p.drawPixmap(0, 0, back_);
+    return;
+  }
+  p.fillRect(rect(), Qt::white);
+  p.fillRect(QRect(0, 0, width(), 30), QColor(kAccent));
+  p.setPen(Qt::white);
+  p.drawText(QRect(12, 0, 300, 30), Qt::AlignVCenter, "Quintara");
+}
+
+void TForm_Tips::mousePressEvent(QMouseEvent* e) { StartWindowDrag(this, e, 20); }
+
+void SetMessageDialog(TForm_Tips* dialog) { the_dialog = dialog; }
+TForm_Tips* MessageDialog() { return the_dialog; }
+
+bool ShowMessage(int mode, const QString& text) {
+  if (!the_dialog) return false;
+  the_dialog->SetMode(mode);
+  the_dialog->SetText(text);
+  return the_dialog->Run();
+}
+
+}  // namespace ui
