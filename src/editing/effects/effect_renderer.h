@@ -1,0 +1,30 @@
+#pragma once
+#include "editing/effects/effect_state.h"
+#include "editing/effects/fast_bmp.h"
+
+namespace effects {
+
+class OldFilmOverlay;
+
+enum class RenderMode {
+  Preview,  // the effects dialog, on the UI thread
+  Hook,     // the encoder's output hook, on a worker thread
+};
+
+// Applies `state` to `frame` in place: the effect region is cut out,
+// every effect level that is not 0 is applied to it in a fixed order, and
+// the result is drawn back at the region's place; pixels outside the region
+// are left untouched. The region is limited to the frame (a side that is
+// not positive becomes 1 pixel).
+//
+// Preview mode renders nothing for a duration that rounds to 0 seconds and
+// lets pending window messages run (when called on the application's
+// thread). Hook mode then applies the crop dialog's flips and rotation to
+// the whole frame (ApplyCropTransform).
+//
+// The old-film effect blends in the next overlay picture; a null, closed or
+// unreadable overlay gives the effect without it. The caller serialises
+// calls that share an overlay.
+void RenderEffects(TFastBMP& frame, RenderMode mode, const TEffectState& state, OldFilmOverlay* overlay);
+
+}  // namespace effects

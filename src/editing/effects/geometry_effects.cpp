@@ -1,0 +1,160 @@
+#include "editing/effects/geometry_effects.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+#include <vector>
+
+namespace effects {
+
+namespace {
+
+// Round to nearest, halves to even, for |v| < 2^51: adding and taking away
+// 1.5 * 2^52 leaves the rounded value (the FPU runs in round-to-nearest-even;
+// without -ffast-math the compiler may not fold the pair). Unlike nearbyint
+// this stays inline and vectorises.
+inline double RoundHalfEven(double v) {
+  constexpr double kShift = 6755399441055744.0;
+  return (v + kShift) - kShift;
+}
+
+inline void CopyPixel(uint8_t* d, const uint8_t* s) {
+  d[0] = s[0];
+  d[1] = s[1];
+  d[2] = s[2];
+}
+
+}  // namespace
+
+void MirrorLeftRight(TFastBMP& bmp) {
+  const int w = bmp.Width();
+  for (int y = 0; y < bmp.Height(); ++y) {
+    uint8_t* row = bmp.Row(y);
+    for (int i = 0, j = w - 1; i < j; ++i, --j) {
+      uint8_t* a = row + i * 3;
+      uint8_t* b = row + j * 3;
+      std::swap(a[0], b[0]);
+      std::swap(a[1], b[1]);
+      std::swap(a[2], b[2]);
+    }
+  }
+}
+
+void MirrorTopBottom(TFastBMP& bmp) {
+  const size_t bytes = size_t(bmp.Width()) * 3;
+  for (int i = 0, j = bmp.Height() - 1; i < j; ++i, --j)
+    std::swap_ranges(bmp.Row(i), bmp.Row(i) + bytes, bmp.Row(j));
+}
+
+void RotateInto(const TFastBMP& source, TFastBMP& destination, int cx, double angle, int cy) {
+  if (source.IsEmpty() || destination.IsEmpty()) return;
+  const double rad = -angle * std::numbers::pi / 180.0;
+  const double c = std::cos(rad), s = std::sin(rad);
+  const int sw = source.Width(), sh = source.Height();
+  const int dw = destination.Width(), dh = destination.Height();
+  const int col0 = cx - (dw - sw) / 2, row0 = cy - (dh - sh) / 2;
+  std::vector<int> t_of(static_cast<size_t>(dw)), u_of(static_cast<size_t>(dw));
+  for (int y = 0; y < dh; ++y) {
+    const double my = 2.0 * y - 2.0 * cy + 1;
+    const double smy = s * my, cmy = c * my;
+    for (int x = 0; x < dw; ++x) {
+      const double mx = 2.0 * x - 2.0 * cx + 1;
+      // Halving as integers truncates toward zero.
+      t_of[x] = (int(RoundHalfEven(c * mx - smy)) - 1) / 2;
+      u_of[x] = (int(RoundHalfEven(s * mx + cmy)) - 1) / 2;
+    }
+    uint8_t* out = destination.Row(y);
+    for (int x = 0; x < dw; ++x) {
+      const int sx = col0 + t_of[x], sy = row0 + u_of[x];
+      if (sx >= 0 && sx < sw && sy >= 0 && sy < sh) CopyPixel(out + x * 3, source.Row(sy) + sx * 3);
+    }
+  }
+}
+
+namespace {
+
+// Both factors at least 1: every source pixel is repeated round(f + 0.5)
+// times from trunc(f * j) on, later ones overwriting earlier ones.
+void ResizeUp(const TFastBMP& source, TFastBMP& destination, double fx, double fy) {
+  const int sw = source.Width(), sh = source.Height();
+  const int dw = destination.Width(), dh = destination.Height();
+  const int nx = int(RoundHalfEven(fx + 0.5)), ny = int(RoundHalfEven(fy + 0.5));
+  std::vector<uint8_t> line(static_cast<size_t>(dw) * 3);
+  for (int i = 0; i < sh; ++i) {
+    const int first_row = int(fy * i);
+    if (first_row >= dh) break;
+    std::memcpy(line.data(), destination.Row(first_row), line.size());
+    const uint8_t* src = source.Row(i);
+    for (int j = 0; j < sw; ++j) {
+      const int start = int(fx * j), end = std::min(dw, start + nx);
+      for (int k = start; k < end; ++k) CopyPixel(&line[size_t(k) * 3], src + j * 3);
+    }
+    const int end_row = std::min(dh, first_row + ny);
+    for (int r = first_row; r < end_row; ++r) std::memcpy(destination.Row(r), line.data(), line.size());
+  }
+}
+
+void ResizeStepped(const TFastBMP& source, TFastBMP& destination) {
+  const int sw = source.Width(), sh = source.Height();
+  const int dw = destination.Width(), dh = destination.Height();
+  const int64_t step_x = int64_t(sw) * 65536 / dw, step_y = int64_t(sh) * 65536 / dh;
+  std::vector<int> src_off(static_cast<size_t>(dw));
+  for (int x = 0; x < dw; ++x) src_off[x] = int((x * step_x) >> 16) * 3;
+  for (int y = 0; y < dh; ++y) {
+    const uint8_t* src = source.Row(int((y * step_y) >> 16));
+    uint8_t* out = destination.Row(y);
+    for (int x = 0; x < dw; ++x) CopyPixel(out + x * 3, src + src_off[x]);
+  }
+}
+
+}  // namespace
+
+void ResizeNearest(const TFastBMP& source, TFastBMP& destination) {
+  if (source.IsEmpty() || destination.IsEmpty()) return;
+  const double fx = double(destination.Width()) / source.Width();
+  const double fy = double(destination.Height()) / source.Height();
+  if (fx >= 1 && fy >= 1)
+    ResizeUp(source, destination, fx, fy);
+  else
+    ResizeStepped(source, destination);
+}
+
+void ResizeBilinear(const TFastBMP& source, TFastBMP& destination) {
+  if (source.IsEmpty() || destination.IsEmpty()) return;
+  const int sw = source.Width(), sh = source.Height();
+  const int dw = destination.Width(), dh = destination.Height();
+  if (sw == dw && sh == dh) {
+    source.Draw(destination, 0, 0);
+    return;
+  }
+  if (sw == 1) {
+    ResizeNearest(source, destination);
+    return;
+  }
+  const int step_x = ((sw - 1) * 32768) / dw, step_y = ((sh - 1) * 32768) / dh;
+  std::vector<int> left(static_cast<size_t>(dw)), right(static_cast<size_t>(dw)), frac_x(static_cast<size_t>(dw));
+  for (int x = 0; x < dw; ++x) {
+    const int X = x * step_x;
+    left[x] = (X >> 15) * 3;
+    right[x] = std::min((X >> 15) + 1, sw - 1) * 3;
+    frac_x[x] = X & 32767;
+  }
+  for (int y = 0; y < dh; ++y) {
+    const int Y = y * step_y, fy = Y & 32767;
+    const uint8_t* top = source.Row(Y >> 15);
+    const uint8_t* bot = source.Row(std::min((Y >> 15) + 1, sh - 1));
+    uint8_t* out = destination.Row(y);
+    for (int x = 0; x < dw; ++x) {
+      const int fx = frac_x[x];
+      const int e = (fx * (32768 - fy)) >> 15, g = (fx * fy) >> 15;
+      const int wtl = 32768 - fy - e, wbl = fy - g;
+      const uint8_t *tl = top + left[x], *tr = top + right[x];
+      const uint8_t *bl = bot + left[x], *br = bot + right[x];
+      for (int c = 0; c < 3; ++c)
+        out[x * 3 + c] = uint8_t((tl[c] * wtl + tr[c] * e + bl[c] * wbl + br[c] * g) >> 15);
+    }
+  }
+}
+
+}  // namespace effects
