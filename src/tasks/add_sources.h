@@ -1,0 +1,25 @@
+#pragma once
+// The core of the add command: given the chosen files, probe and append
+// each, then bring the list and the windows up to date.
+#include <string>
+#include <vector>
+
+#include "engine/ff_decoder.h"
+#include "tasks/source_probe.h"
+#include "tasks/task_list.h"
+#include "tasks/task_list_view.h"
+
+namespace tasks {
+
+// Adds one item per accepted file, in the given order. A file already in the
+// list (same SourcePath, case-sensitive; also when chosen twice) and a
+// rejected file are skipped without a report. The view's wait state brackets
+// the loop (EndWait also on failure), and ProcessEvents runs between files.
+// `input` gives the profile and the audio picture; its TaskCount is taken
+// from the list for each file. When the list is not empty afterwards: the
+// last item becomes current, the first is checked, and the view shows the
+// filled list. Returns the number of items added. UI thread.
+int AddSources(TaskList& list, engine::TFFDecoder& decoder, const std::vector<std::string>& files,
+               const ProbeInput& input, TaskListView& view);
+
+}  // namespace tasks
