@@ -1,6 +1,5 @@
-#include <cstdio>
+#include <iostream>
 
-int main() {
-  std::puts("usage: quintara-cli probe FILE...");
-  return 2;
-}
+#include "cli/cli_dispatch.h"
+
+int main(int argc, char** argv) { return cli::RunCli(argc, argv, std::cout, std::cerr); }

@@ -1,0 +1,41 @@
+#include "cli/cli_dispatch.h"
+
+#include <string>
+#include <vector>
+
+#include "cli/probe_command.h"
+
+namespace cli {
+namespace {
+
+struct Command {
+  const char* name;
+  const char* usage;
+  int (*run)(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+};
+
+constexpr Command kCommands[] = {
+    {"probe", "probe FILE...   one JSON line per file with its task item", &RunProbe},
+};
+
+void Usage(std::ostream& err) {
+  err << "usage: quintara-cli COMMAND [ARGS...]\ncommands:\n";
+  for (const Command& c : kCommands) err << "  " << c.usage << "\n";
+}
+
+}  // namespace
+
+int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
+  if (argc < 2) {
+    Usage(err);
+    return 2;
+  }
+  const std::string name = argv[1];
+  for (const Command& c : kCommands)
+    if (name == c.name) return c.run(std::vector<std::string>(argv + 2, argv + argc), out, err);
+  err << "unknown command: " << name << "\n";
+  Usage(err);
+  return 2;
+}
+
+}  // namespace cli
