@@ -1,0 +1,168 @@
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+#include "app/main_window.h"
+#include "app/single_instance.h"
+#include "app/splash_screen.h"
+#include "settings/program_folder.h"
+#include "support/fixtures.h"
+#include "ui/skin.h"
+#include "ui/vex_button.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A program folder in a temp folder, with the parts a test asks for.
+class ProgramFolder {
+ public:
+  ProgramFolder(bool data, bool catalogue) {
+    if (data) fs::create_directory(dir_.path() / "Data");
+    if (catalogue) fs::copy_file(testsupport::ProgramDir() / "format.dat", dir_.path() / "format.dat");
+    settings::SetProgramFolder(dir_.path().string());
+    ui::ClearSkinCache();
+  }
+  ~ProgramFolder() {
+    settings::SetProgramFolder("");
+    ui::ClearSkinCache();
+  }
+  const fs::path& path() const { return dir_.path(); }
+
+ private:
+  testsupport::TempDir dir_;
+};
+
+TEST(Startup, InitialisationFailuresGiveTheirCodes) {
+  {
+    ProgramFolder folder(false, true);
+    app::TOrvane w;
+    EXPECT_EQ(w.Initialise(), "001");
+  }
+  {
+    ProgramFolder folder(true, false);
+    app::TOrvane w;
+    EXPECT_EQ(w.Initialise(), "003");
+  }
+  {
+    ProgramFolder folder(true, false);
+    std::ofstream(folder.path() / "format.dat") << "<Product>\n<broken record>\n";
+    app::TOrvane w;
+    EXPECT_EQ(w.Initialise(), "003");
+  }
+}
+
+TEST(Startup, InitialisationShowsTheStoredProfileAndOutputFolder) {
+  ProgramFolder folder(true, true);
+  fs::create_directory(folder.path() / "OutputVideo");
+  app::TOrvane w;
+  ASSERT_EQ(w.Initialise(), "");
+  ASSERT_GT(w.Catalogue().Profiles.size(), 0u);
+  EXPECT_EQ(w.Catalogue().CurrentProfile, 0);
+  EXPECT_EQ(w.Edit1->text().toStdString(), folder.path().string() + "/OutputVideo/");
+  EXPECT_TRUE(w.Label1->text().startsWith("Format: "));
+  EXPECT_TRUE(w.LOGO_IMAGE->isVisibleTo(&w));
+}
+
+TEST(Startup, StoredProfileOutOfRangeFallsBackToTheFirst) {
+  ProgramFolder folder(true, true);
+  settings::SettingsStore(folder.path().string()).SetDefaultProfile(100000);
+  app::TOrvane w;
+  ASSERT_EQ(w.Initialise(), "");
+  EXPECT_EQ(w.Catalogue().CurrentProfile, 0);
+}
+
+TEST(Startup, FirstShowCountsTheDayOnce) {
+  ProgramFolder folder(true, true);
+  settings::SettingsStore store(folder.path().string());
+  store.SetAutoupdata(0);  // every day: the first show of a new day checks
+  app::TOrvane w;
+  ASSERT_EQ(w.Initialise(), "");
+  int checks = 0;
+  w.SetAutomaticUpdateCheck([&] { ++checks; });
+  w.show();
+  w.hide();
+  w.show();
+  EXPECT_EQ(checks, 1);
+  EXPECT_FALSE(w.FirstShow());
+  EXPECT_EQ(store.Date().size(), 10u);
+}
+
+TEST(Startup, ReleaseEmptiesTheMergeFolderButKeepsReadOnlyFilesAndFolders) {
+  ProgramFolder folder(true, true);
+  fs::path merge = folder.path() / "MergeVideo";
+  fs::create_directories(merge / "sub");
+  std::ofstream(merge / "part1.mp4") << "x";
+  std::ofstream(merge / "kept.mp4") << "x";
+  fs::permissions(merge / "kept.mp4", fs::perms::owner_read);
+  {
+    app::TOrvane w;
+    ASSERT_EQ(w.Initialise(), "");
+  }
+  EXPECT_FALSE(fs::exists(merge / "part1.mp4"));
+  EXPECT_TRUE(fs::exists(merge / "kept.mp4"));
+  EXPECT_TRUE(fs::exists(merge / "sub"));
+}
+
+TEST(Splash, FadesHoldsAndAnswersClicks) {
+  testsupport::TempDir dir;
+  QPixmap(40, 30).save(QString::fromStdString(dir.file("splash.png")), "PNG");
+  app::TLOGO_FLASH splash(QString::fromStdString(dir.file("splash.png")));
+  QSignalSpy closed(&splash, &app::TLOGO_FLASH::Closed);
+  splash.Start();
+  EXPECT_EQ(splash.phase(), app::TLOGO_FLASH::kFadingIn);
+  int ticks = 0;
+  while (splash.phase() == app::TLOGO_FLASH::kFadingIn && ticks < 100) {
+    splash.FadeTick();
+    ++ticks;
+  }
+  EXPECT_EQ(ticks, 19);  // 0, 15, ... 270 drawn in 18 ticks, then the hold
+  EXPECT_EQ(splash.opacity(), 255);
+  splash.HoldElapsed();
+  EXPECT_EQ(splash.phase(), app::TLOGO_FLASH::kFadingOut);
+  ticks = 0;
+  while (splash.phase() != app::TLOGO_FLASH::kClosed && ticks < 100) {
+    splash.FadeTick();
+    ++ticks;
+  }
+  EXPECT_EQ(ticks, 26);
+  EXPECT_EQ(closed.count(), 1);
+
+  app::TLOGO_FLASH clicked(QString::fromStdString(dir.file("splash.png")));
+  clicked.Start();
+  clicked.FadeTick();
+  clicked.Press();
+  EXPECT_EQ(clicked.opacity(), 255);
+  EXPECT_EQ(clicked.phase(), app::TLOGO_FLASH::kHolding);
+  clicked.Release();  // the same click keeps the hold
+  EXPECT_EQ(clicked.phase(), app::TLOGO_FLASH::kHolding);
+  clicked.Press();  // a click during the hold fades out at once
+  EXPECT_EQ(clicked.phase(), app::TLOGO_FLASH::kFadingOut);
+}
+
+TEST(Splash, MissingPictureClosesAtOnce) {
+  app::TLOGO_FLASH splash("/nonexistent/App_date.dat");
+  QSignalSpy closed(&splash, &app::TLOGO_FLASH::Closed);
+  splash.RunModal();
+  EXPECT_EQ(closed.count(), 1);
+}
+
+TEST(SingleInstance, SecondLaunchRaisesTheFirstOnlyForTheSameExecutable) {
+  testsupport::TempDir dir;
+  QString folder = QString::fromStdString(dir.path().string());
+  app::SingleInstance first("Belmire Orvane", folder);
+  first.SetOwnExecutable("/opt/quintara/quintara");
+  ASSERT_TRUE(first.Acquire());
+  app::SingleInstance second("Belmire Orvane", folder);
+  EXPECT_FALSE(second.Acquire());
+  QSignalSpy raised(&first, &app::SingleInstance::RaiseRequested);
+  ASSERT_TRUE(second.NotifyRunning("/opt/other/quintara"));
+  EXPECT_FALSE(raised.wait(300));
+  ASSERT_TRUE(second.NotifyRunning("/opt/quintara/quintara"));
+  EXPECT_TRUE(raised.wait(2000));
+}
+
+}  // namespace
