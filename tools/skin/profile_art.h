@@ -1,2 +1,19 @@
+// The profile pictures: a menu icon (80 x 100) and a large picture
+// (200 x 230) for every picture name, transparent around the drawing.
 #pragma once
-namespace skin { class OutputFolder; void writeProfilePictures(OutputFolder &out); }
+
+#include "picture_table.h"
+
+#include <QImage>
+
+namespace skin {
+
+class OutputFolder;
+
+QImage profileIcon(const PictureSpec &spec);     // 80 x 100
+QImage profilePicture(const PictureSpec &spec);  // 200 x 230
+
+// Writes Icons/<NAME>.png and Format/<NAME>.png for every picture name.
+void writeProfilePictures(OutputFolder &out);
+
+}  // namespace skin
