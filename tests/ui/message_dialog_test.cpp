@@ -23,7 +23,9 @@ TEST(MessageDialog, ModesPlaceTheButtons) {
     EXPECT_EQ(tips.OK_button->x(), c.okX) << c.mode;
     EXPECT_EQ(tips.Cancel_button->isVisibleTo(&tips), c.cancel) << c.mode;
     EXPECT_EQ(tips.CheckBox1->isVisibleTo(&tips), c.check) << c.mode;
-    if (c.cancel) EXPECT_EQ(tips.Cancel_button->x(), 306);
+    if (c.cancel) {
+      EXPECT_EQ(tips.Cancel_button->x(), 306);
+    }
   }
   tips.SetMode(1);
   tips.SetMode(7);  // unknown: buttons stay as they were
