@@ -88,7 +88,8 @@ StreamListEntries StreamLists(const std::string& info) {
       out.Audio.push_back(name + summary + "," + std::to_string(n));
       audio_numbers.push_back(n);
     } else if (kind == "Subtitle") {
-      std::string name = StreamName(language, section);
+      // "Subtitle:" itself holds "title", so the tag is looked for after it.
+      std::string name = StreamName(language, section.size() > 9 ? section.substr(9) : "");
       if (name.empty()) name = "Default";
       out.Subtitles.push_back(name + "," + std::to_string(n));
     }

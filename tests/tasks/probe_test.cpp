@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <cmath>
+#include <filesystem>
+
+#include "support/fixtures.h"
+#include "tasks/source_probe.h"
+#include "tasks/thumbnail.h"
+
+using namespace tasks;
+using testsupport::Fixture;
+
+namespace {
+
+profiles::TFormat Mp4Profile() {
+  profiles::TFormat f;
+  f.Name = "MP4 Video";
+  f.ShortName = "MP4";
+  f.Ext = ".mp4";
+  f.Width = 640;
+  f.Height = 360;
+  f.Video_Bitrate = 1500000;
+  f.Audio_Bitrate = 128000;
+  f.Frame_Rate = -1;
+  f.Sample_Rate = 44100;
+  f.Channels = 2;
+  f.VideoEncoder = "-1";
+  f.AudioEncoder = "-1";
+  f.Norm = 1;
+  f.Formate = 3;
+  return f;
+}
+
+ProbeOutcome ProbeFile(const std::string& path, int task_count = 0, const QImage& picture = QImage()) {
+  static profiles::TFormat profile = Mp4Profile();
+  engine::TFFDecoder decoder;
+  ProbeInput in;
+  in.Profile = &profile;
+  in.ProfileIndex = 7;
+  in.TaskCount = task_count;
+  in.AudioPicture = picture;
+  ProbeOutcome out = Probe(decoder, path, in);
+  EXPECT_FALSE(decoder.IsOpen());
+  return out;
+}
+
+QJsonObject FfprobeOf(const std::string& path) {
+  int status = 0;
+  std::string json = testsupport::RunCommand(
+      "ffprobe -v quiet -of json -show_format -show_streams '" + path + "'", &status);
+  EXPECT_EQ(status, 0) << path;
+  return QJsonDocument::fromJson(QByteArray::fromStdString(json)).object();
+}
+
+double Rate(const QString& fraction) {
+  QStringList p = fraction.split('/');
+  return p.size() == 2 && p[1].toDouble() != 0 ? p[0].toDouble() / p[1].toDouble() : 0;
+}
+
+}  // namespace
+
+// The probe's fields against ffprobe's independent view of the same files.
+TEST(Probe, AgreesWithFfprobe) {
+  for (const char* name : {"av.mp4", "av.avi", "wide.mkv", "audio.mp3", "audio.wav", "video_only.mp4",
+                           "two_audio.mkv", "subs.mkv"}) {
+    SCOPED_TRACE(name);
+    ProbeOutcome out = ProbeFile(Fixture(name));
+    ASSERT_TRUE(out.Item) << out.Rejection;
+    const TDVDItem& item = *out.Item;
+    QJsonObject probe = FfprobeOf(Fixture(name));
+    double seconds = probe["format"].toObject()["duration"].toString().toDouble();
+    EXPECT_NEAR(double(item.Duration), seconds * 1e6, 1000);
+    QJsonObject video, audio;
+    int videos = 0, audios = 0, subtitles = 0;
+    for (const QJsonValue& v : probe["streams"].toArray()) {
+      QJsonObject s = v.toObject();
+      QString type = s["codec_type"].toString();
+      if (type == "video") {
+        if (!videos++) video = s;
+      } else if (type == "audio") {
+        if (!audios++ || s["disposition"].toObject()["default"].toInt()) audio = s;
+      } else if (type == "subtitle") {
+        ++subtitles;
+      }
+    }
+    EXPECT_EQ(item.VideoStreamCount, videos);
+    EXPECT_EQ(item.AudioStreamCount, audios);
+    EXPECT_EQ(int(item.Subtitles.size()), subtitles + 2);
+    EXPECT_EQ(int(item.AudioTracks.size()), std::max(audios, 1));
+    EXPECT_EQ(item.SourceWidth, video["width"].toInt());
+    EXPECT_EQ(item.SourceHeight, video["height"].toInt());
+    EXPECT_EQ(item.FrameWidth, item.SourceWidth);
+    EXPECT_EQ(item.SourceVideoCodec, video["codec_name"].toString().toStdString());
+    EXPECT_NEAR(item.SourceFrameRate, Rate(video["avg_frame_rate"].toString()), 1e-9);
+    EXPECT_EQ(item.SourceAudioCodec, audio["codec_name"].toString().toStdString());
+    EXPECT_EQ(item.SourceSampleRate, audio.isEmpty() ? 0 : audio["sample_rate"].toString().toLongLong());
+    EXPECT_EQ(item.SourceChannels, audio["channels"].toInt());
+    if (audio.contains("bit_rate")) {
+      EXPECT_EQ(item.SourceAudioBitrate, audio["bit_rate"].toString().toLongLong());
+    }
+    // Stream bit rates where ffprobe knows one, else the overall rate.
+    int64_t vbr = video.contains("bit_rate") ? video["bit_rate"].toString().toLongLong()
+                                             : probe["format"].toObject()["bit_rate"].toString().toLongLong();
+    EXPECT_EQ(item.SourceVideoBitrate, std::min<int64_t>(vbr / 1000 * 1000, 10000000));
+    auto size = std::filesystem::file_size(Fixture(name));
+    // "85.998 KB" shows as "86.00 KB" and loses its decimals.
+    EXPECT_EQ(item.SourceSizeText, std::to_string(int64_t(std::round(double(size) / 1024 * 100)) / 100) + " KB");
+  }
+}
+
+TEST(Probe, FillsTheItemFromProfileAndRules) {
+  ProbeOutcome out = ProbeFile(Fixture("av.avi"), 2);
+  ASSERT_TRUE(out.Item);
+  const TDVDItem& i = *out.Item;
+  EXPECT_EQ(i.SourcePath, Fixture("av.avi"));
+  EXPECT_TRUE(i.Checked);
+  EXPECT_FALSE(i.Done || i.Downloading || i.Merged || i.Trimmed || i.Cropped || i.Highlighted);
+  EXPECT_EQ(i.OutputName, "av_avi_Output_3");
+  EXPECT_EQ(i.OutputNameW, i.OutputName);
+  EXPECT_EQ(i.SourceExt, "AVI");
+  EXPECT_EQ(i.DurationText, "00:00:02");
+  EXPECT_EQ(i.TrimStart, 0);
+  EXPECT_EQ(i.TrimEnd, i.Duration);
+  EXPECT_EQ(i.StatusText, "Ready");
+  EXPECT_EQ(i.AspectClass, 999);
+  EXPECT_EQ(i.Volume, -1);
+  EXPECT_EQ(i.SourceAspect, "1.33333333333333");
+  EXPECT_EQ(i.ProfileIndex, 7);
+  EXPECT_EQ(i.ProfileName, "MP4 Video");
+  EXPECT_EQ(i.ShortName, "MP4");
+  EXPECT_EQ(i.OutputExt, ".mp4");
+  EXPECT_EQ(i.OutWidth, 640);
+  EXPECT_EQ(i.VideoBitrate, 1500000);
+  EXPECT_EQ(i.Norm, 1);
+  EXPECT_EQ(i.Formate, 3);
+  EXPECT_EQ(i.OutputSizeText, "0 MB");
+  EXPECT_EQ(i.AudioTracks, std::vector<std::string>{"  mp3, 44100 Hz, stereo,1"});
+
+  ProbeOutcome wide = ProbeFile(Fixture("wide.mkv"));
+  ASSERT_TRUE(wide.Item);
+  EXPECT_EQ(wide.Item->SourceAspect, "1.77777777777778");
+  ProbeOutcome two = ProbeFile(Fixture("two_audio.mkv"));
+  ASSERT_TRUE(two.Item);
+  EXPECT_EQ(two.Item->AudioTracks[0], "French aac (LC), 44100 Hz, stereo,2");
+  ProbeOutcome subs = ProbeFile(Fixture("subs.mkv"));
+  ASSERT_TRUE(subs.Item);
+  EXPECT_EQ(subs.Item->Subtitles, (std::vector<std::string>{"None", "English,2", "ger,3", "Add subtitle"}));
+}
+
+TEST(Probe, RejectsWhatCannotBeConverted) {
+  testsupport::TempDir dir;
+  for (const std::string& path :
+       {Fixture("still.png"), Fixture("still.jpg"), Fixture("truncated.mp4"), Fixture("random.avi"),
+        Fixture("empty.mp4"), dir.file("missing.avi"), dir.path().string()}) {
+    ProbeOutcome out = ProbeFile(path);
+    EXPECT_FALSE(out.Item) << path;
+    EXPECT_FALSE(out.Rejection.empty()) << path;
+  }
+}
+
+TEST(Probe, UnknownDurationIsEstimatedFromSize) {
+  ProbeOutcome out = ProbeFile(Fixture("unknown.h264"));
+  ASSERT_TRUE(out.Item) << out.Rejection;
+  const TDVDItem& i = *out.Item;
+  EXPECT_EQ(i.SourceVideoBitrate, 1000);  // no rate known anywhere
+  int64_t size = int64_t(std::filesystem::file_size(Fixture("unknown.h264")));
+  EXPECT_EQ(i.Duration, std::llround(double(size) / 1048576 / 0.0001) * 1000000);
+  EXPECT_EQ(i.TrimEnd, i.Duration);
+}
+
+TEST(Probe, ThumbnailsAreLetterboxedOrTheAudioPicture) {
+  ProbeOutcome wide = ProbeFile(Fixture("wide.mkv"));
+  ASSERT_TRUE(wide.Item);
+  const QImage& t = wide.Item->Thumbnail;
+  ASSERT_EQ(t.size(), QSize(130, 99));
+  EXPECT_EQ(t.pixelColor(65, 2), QColor(Qt::black));  // band above the 130 x 73 picture
+  EXPECT_EQ(t.pixelColor(65, 96), QColor(Qt::black));
+  EXPECT_NE(t.pixelColor(65, 49), QColor(Qt::black));
+
+  QImage red(40, 40, QImage::Format_RGB32);
+  red.fill(Qt::red);
+  ProbeOutcome audio = ProbeFile(Fixture("audio.mp3"), 0, red);
+  ASSERT_TRUE(audio.Item);
+  EXPECT_EQ(audio.Item->Thumbnail.size(), QSize(130, 99));
+  EXPECT_EQ(audio.Item->Thumbnail.pixelColor(65, 49), QColor(Qt::red));
+  EXPECT_EQ(audio.Item->SourceAspect, "0");
+  EXPECT_EQ(audio.Item->AudioTracks, std::vector<std::string>{"  mp3, 44100 Hz, stereo,0"});
+
+  ProbeOutcome fallback = ProbeFile(Fixture("audio.wav"));
+  ASSERT_TRUE(fallback.Item);
+  EXPECT_EQ(fallback.Item->Thumbnail, AudioThumbnail(QImage()));
+  EXPECT_FALSE(fallback.Item->Thumbnail.isNull());
+}
+
+TEST(ProbeRules, VideoBitrateSizeTextAndDuration) {
+  const std::string info = "  Duration: 00:01:00.000, start: 0.000000, bitrate: 530 kb/s\n";
+  EXPECT_EQ(SourceVideoBitrateOf(5000000, info), 5000000);
+  EXPECT_EQ(SourceVideoBitrateOf(1000, info), 530000);  // not above 1000
+  EXPECT_EQ(SourceVideoBitrateOf(10000000, info), 530000);
+  EXPECT_EQ(SourceVideoBitrateOf(-1, "bitrate: 20000 kb/s\n"), 10000000);
+  EXPECT_EQ(SourceVideoBitrateOf(-1, "bitrate: N/A\n"), 1000);
+  EXPECT_EQ(SourceVideoBitrateOf(-1, ""), 1000);
+
+  EXPECT_EQ(SourceSizeTextOf("  File Size: 110.67 KB\n  File Name: x"), "110 KB");
+  EXPECT_EQ(SourceSizeTextOf("File Size: 1.50 mb"), "1 MB");
+  EXPECT_EQ(SourceSizeTextOf("File Size: 512 kb\n"), "512 KB");
+  EXPECT_EQ(SourceSizeTextOf("nothing"), "");
+
+  // 10 MiB at 1 Mbit/s reads as 100 s; kept when the file says 60 s, taken
+  // when it says 10 s.
+  EXPECT_EQ(CheckedDuration(60000000, 10 * 1048576, 1000000, 0), 60000000);
+  EXPECT_EQ(CheckedDuration(10000000, 10 * 1048576, 1000000, 0), 100000000);
+  EXPECT_EQ(CheckedDuration(1, 10 * 1048576, 1000000, 0), 100000000);
+  EXPECT_EQ(CheckedDuration(1, 10 * 1048576, 0, 0), 1);  // no rate: nothing to estimate from
+
+  EXPECT_EQ(OutputNameFor("/a/b/clip.avi", 2), "clip_avi_Output_3");
+  EXPECT_EQ(OutputNameFor("/a/my.file.v2.mkv", 0), "my_file_v2_mkv_Output_1");
+}
