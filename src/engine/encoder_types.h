@@ -1,0 +1,59 @@
+#pragma once
+// Records and callbacks of the encoder (TFFEncoder).
+#include <cstdint>
+#include <string>
+
+namespace engine {
+
+// Input of a task: an option string in the ffmpeg tool's syntax
+// (" -ss 12.5 -f mpegts"); the file name is passed beside it.
+struct TInputOptions {
+  std::string Options;
+};
+
+// Output of a task. VideoInputHook / VideoOutputHook ask the encoder to pass
+// every decoded source frame / every filtered frame to the event sink.
+struct TOutputOptions {
+  std::string FileName;
+  std::string Options;
+  bool VideoInputHook = false;
+  bool VideoOutputHook = false;
+};
+
+// A frame handed to a hook: 24-bit BGR, rows top-down, Stride bytes apart
+// with Stride = (Width * 3 + 3) & ~3 (the TFastBMP layout). The hook may
+// change the pixels in place; the buffer is only valid during the call.
+struct THookFrame {
+  uint8_t* Bits = nullptr;
+  int Width = 0;
+  int Height = 0;
+  int Stride = 0;
+};
+
+// Thread priority of the encoder's worker threads, mapped onto nice values.
+enum class TThreadPriority { Idle, Lowest, Lower, Normal, Higher, Highest };
+
+// Receives the encoder's news. Every call comes from one of the encoder's
+// own threads, never from the thread that called StartTask or Stop, so an
+// application re-posts the events to its UI thread. Implementations must
+// not block on the thread that calls TFFEncoder::Stop (Stop waits for the
+// tasks, and so for these calls, to end).
+class IEncoderEvents {
+ public:
+  virtual ~IEncoderEvents() = default;
+  // A few times a second per running task, from that task's muxing thread:
+  // microseconds of output written so far and the task's expected length.
+  virtual void OnProgress(int /*task*/, int64_t /*position_us*/, int64_t /*total_us*/) {}
+  // Once per task when it ends (from the task's control thread), then once
+  // with task -1 when the whole batch is over. finished: the output is
+  // complete under its name; failed: an error ended it (error_text says
+  // which task, stage and FFmpeg error); neither: it was stopped.
+  virtual void OnTerminate(int /*task*/, bool /*finished*/, bool /*failed*/, const std::string& /*error_text*/) {}
+  // Frame hooks, from the task's video thread, one call at a time for the
+  // whole encoder. time_us: the input hook gets the frame's time in the
+  // source, the output hook its time in the output.
+  virtual void OnVideoInputHook(int /*task*/, THookFrame& /*frame*/, int64_t /*time_us*/) {}
+  virtual void OnVideoOutputHook(int /*task*/, THookFrame& /*frame*/, int64_t /*time_us*/) {}
+};
+
+}  // namespace engine

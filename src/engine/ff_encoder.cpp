@@ -1,0 +1,237 @@
+#include "engine/ff_encoder.h"
+
+#include "engine/transcode_input.h"
+#include "engine/transcode_task.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+namespace engine {
+
+struct TFFEncoder::Task {
+  std::vector<std::unique_ptr<TranscodeInput>> inputs;
+  bool has_output = false;
+  TOutputOptions output;
+  TParsedOptions output_options;
+  State state = State::Added;
+  std::unique_ptr<TranscodeTask> runner;
+};
+
+TFFEncoder::TFFEncoder(IEncoderEvents* events) : events_(events) {}
+
+TFFEncoder::~TFFEncoder() {
+  Stop();
+  JoinEndedThreads();
+}
+
+void TFFEncoder::SetEvents(IEncoderEvents* events) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  events_ = events;
+}
+
+bool TFFEncoder::Error(const std::string& text) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  last_error_ = text;
+  return false;
+}
+
+std::string TFFEncoder::LastErrorText() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return last_error_;
+}
+
+TFFEncoder::Task* TFFEncoder::FindTask(int task) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (task < 0 || task >= int(tasks_.size())) return nullptr;
+  return tasks_[task].get();
+}
+
+int TFFEncoder::AddTask(const std::string& file_name, const TInputOptions& options) {
+  if (IsWorking()) return Error("cannot add a task while the encoder is working"), -1;
+  TParsedOptions parsed;
+  std::string error;
+  if (!ParseOptions(options.Options, TOptionPlace::Input, parsed, error)) return Error("input options: " + error), -1;
+  std::unique_ptr<TranscodeInput> input = OpenTranscodeInput(file_name, parsed, error);
+  if (!input) return Error(error), -1;
+  auto task = std::make_unique<Task>();
+  task->inputs.push_back(std::move(input));
+  std::lock_guard<std::mutex> lock(mutex_);
+  tasks_.push_back(std::move(task));
+  return int(tasks_.size()) - 1;
+}
+
+bool TFFEncoder::AddInput(int task, const std::string& file_name, const TInputOptions& options) {
+  Task* t = FindTask(task);
+  if (!t || t->state != State::Added) return Error("no task " + std::to_string(task) + " to add an input to");
+  TParsedOptions parsed;
+  std::string error;
+  if (!ParseOptions(options.Options, TOptionPlace::Input, parsed, error)) return Error("input options: " + error);
+  std::unique_ptr<TranscodeInput> input = OpenTranscodeInput(file_name, parsed, error);
+  if (!input) return Error(error);
+  std::lock_guard<std::mutex> lock(mutex_);
+  t->inputs.push_back(std::move(input));
+  return true;
+}
+
+bool TFFEncoder::SetOutput(int task, const TOutputOptions& output) {
+  Task* t = FindTask(task);
+  if (!t || t->state != State::Added) return Error("no task " + std::to_string(task) + " to set the output of");
+  TParsedOptions parsed;
+  std::string error;
+  if (!ParseOptions(output.Options, TOptionPlace::Output, parsed, error)) return Error("output options: " + error);
+  if (output.FileName.empty()) return Error("no output file name");
+  const char* forced = parsed.format.empty() ? nullptr : parsed.format.c_str();
+  if (!av_guess_format(forced, output.FileName.c_str(), nullptr))
+    return Error(forced ? "unknown output format \"" + parsed.format + "\" (option \"-f\")"
+                        : "no output format for \"" + output.FileName + "\"");
+  std::lock_guard<std::mutex> lock(mutex_);
+  t->output = output;
+  t->output_options = parsed;
+  t->has_output = true;
+  return true;
+}
+
+TOutputOptions TFFEncoder::GetOutputOptions(int task, int output) const {
+  Task* t = FindTask(task);
+  std::lock_guard<std::mutex> lock(mutex_);
+  return t && output == 0 ? t->output : TOutputOptions{};
+}
+
+void TFFEncoder::ClearTasks() {
+  Stop();
+  JoinEndedThreads();
+  std::lock_guard<std::mutex> lock(mutex_);
+  tasks_.clear();
+}
+
+bool TFFEncoder::RemoveTask(int task) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (task < 0 || task >= int(tasks_.size())) return last_error_ = "no task " + std::to_string(task), false;
+  State s = tasks_[task]->state;
+  if (s == State::Pending || s == State::Running) return last_error_ = "task " + std::to_string(task) + " is running", false;
+  tasks_.erase(tasks_.begin() + task);
+  return true;
+}
+
+int TFFEncoder::TaskCount() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return int(tasks_.size());
+}
+
+bool TFFEncoder::IsWorking() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return batch_active_;
+}
+
+bool TFFEncoder::StartTask(int max_running) {
+  JoinEndedThreads();
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (batch_active_) return last_error_ = "the encoder is already working", false;
+  int waiting = 0;
+  for (auto& t : tasks_)
+    if (t->state == State::Added) t->state = State::Pending, ++waiting;
+  if (!waiting) return last_error_ = "no task to start", false;
+  batch_active_ = true;
+  end_claimed_ = false;
+  max_running_ = max_running < 1 ? 1 : max_running;
+  for (int i = 0; i < int(tasks_.size()) && running_ < max_running_; ++i)
+    if (tasks_[i]->state == State::Pending) LaunchLocked(i);
+  return true;
+}
+
+void TFFEncoder::LaunchLocked(int index) {
+  Task& t = *tasks_[index];
+  t.state = State::Running;
+  ++running_;
+  if (t.has_output) {
+    std::vector<TranscodeInput*> inputs;
+    for (auto& in : t.inputs) inputs.push_back(in.get());
+    t.runner = std::make_unique<TranscodeTask>(index, inputs, t.output, t.output_options, events_, &hook_mutex_,
+                                               &priority_);
+  }
+  threads_.emplace_back([this, index] { RunTask(index); });
+}
+
+void TFFEncoder::RunTask(int index) {
+  TranscodeTask* runner;
+  IEncoderEvents* events;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    runner = tasks_[index]->runner.get();
+    events = events_;
+  }
+  TranscodeResult r;
+  if (runner) r = runner->Run();
+  else r.failed = true, r.error = "task " + std::to_string(index) + ": no output was set";
+  if (r.failed) Error(r.error);
+  if (events) events->OnTerminate(index, r.finished, r.failed, r.error);
+  bool end = false;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    tasks_[index]->state = State::Ended;
+    --running_;
+    if (!stopping_) {
+      for (int i = 0; i < int(tasks_.size()) && running_ < max_running_; ++i)
+        if (tasks_[i]->state == State::Pending) LaunchLocked(i);
+      end = end_claimed_ = running_ == 0;
+    }
+    batch_ended_.notify_all();
+  }
+  if (!end) return;  // others run, or Stop reports the end
+  if (events) events->OnTerminate(-1, false, false, "");
+  std::lock_guard<std::mutex> lock(mutex_);
+  batch_active_ = false;
+  batch_ended_.notify_all();
+}
+
+void TFFEncoder::Stop() {
+  std::vector<int> never_started;
+  IEncoderEvents* events;
+  {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!batch_active_) return;
+    if (end_claimed_) {
+      batch_ended_.wait(lock, [this] { return !batch_active_; });
+      return;
+    }
+    stopping_ = true;
+    events = events_;
+    for (int i = 0; i < int(tasks_.size()); ++i) {
+      Task& t = *tasks_[i];
+      if (t.state == State::Pending) t.state = State::Ended, never_started.push_back(i);
+      if (t.state == State::Running && t.runner) t.runner->Stop();
+    }
+  }
+  for (int i : never_started)
+    if (events) events->OnTerminate(i, false, false, "stopped");
+  {
+    std::unique_lock<std::mutex> lock(mutex_);
+    batch_ended_.wait(lock, [this] { return running_ == 0; });
+  }
+  if (events) events->OnTerminate(-1, false, false, "");
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    batch_active_ = false;
+    stopping_ = false;
+    batch_ended_.notify_all();
+  }
+  JoinEndedThreads();
+}
+
+void TFFEncoder::Wait() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  batch_ended_.wait(lock, [this] { return !batch_active_; });
+}
+
+void TFFEncoder::JoinEndedThreads() {
+  std::vector<std::thread> threads;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (batch_active_) return;
+    threads.swap(threads_);
+  }
+  for (auto& t : threads) t.join();
+}
+
+}  // namespace engine

@@ -1,0 +1,102 @@
+#pragma once
+// TFFEncoder: the conversion engine. A task has one or more inputs and one
+// output, each with an option string in the ffmpeg tool's syntax; StartTask
+// runs the added tasks, at most n at once, each on worker threads of its
+// own (demux, decode and filter, encode, mux, overlapping through bounded
+// queues).
+//
+// Threads: the methods are meant for one controlling thread (the UI
+// thread). Events and hooks arrive on the encoder's threads through the
+// IEncoderEvents sink (see encoder_types.h): OnProgress from a task's
+// muxing thread, OnTerminate(task) from the task's control thread, the
+// batch end OnTerminate(-1) from the control thread of the last task to end
+// (or from Stop when no task was running), the hooks from a task's video
+// thread.
+//
+// Output options of the engine's own: "-join 1" concatenates the task's
+// inputs in order by stream copy into the output.
+//
+// Files: an output is written as TARGET.part beside the target and renamed
+// when its task finishes; a failed or stopped task removes it, so nothing
+// appears under the target's name.
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/encoder_priority.h"
+#include "engine/encoder_types.h"
+#include "engine/option_parser.h"
+
+namespace engine {
+
+class TranscodeInput;
+class TranscodeTask;
+
+class TFFEncoder {
+ public:
+  explicit TFFEncoder(IEncoderEvents* events = nullptr);
+  ~TFFEncoder();  // stops running tasks and waits for them
+  TFFEncoder(const TFFEncoder&) = delete;
+  TFFEncoder& operator=(const TFFEncoder&) = delete;
+
+  // The sink may be changed only while no batch runs.
+  void SetEvents(IEncoderEvents* events);
+
+  // Opens the first input of a new task. Returns the task's index, or -1
+  // (LastErrorText names the file or the option at fault).
+  int AddTask(const std::string& file_name, const TInputOptions& options);
+  // Adds a further input to a task (another source for -map, or a part to join).
+  bool AddInput(int task, const std::string& file_name, const TInputOptions& options);
+  // Sets the task's output: file name, option string and hook flags.
+  bool SetOutput(int task, const TOutputOptions& output);
+  TOutputOptions GetOutputOptions(int task, int output = 0) const;
+  // Forget tasks. Not while a batch runs (ClearTasks stops it first).
+  void ClearTasks();
+  bool RemoveTask(int task);
+  int TaskCount() const;
+
+  // Runs every added task that has not run yet, at most max_running at
+  // once; the rest start as others end. False when a batch already runs or
+  // no task waits.
+  bool StartTask(int max_running);
+  // Tells every running task to stop, starts no further task, and waits
+  // until the batch has ended (within about a second).
+  void Stop();
+  // Blocks until the current batch, if any, has ended.
+  void Wait();
+  bool IsWorking() const;
+
+  void SetThreadPriority(TThreadPriority priority) { priority_.Set(priority); }
+  TThreadPriority ThreadPriority() const { return priority_.Get(); }
+
+  std::string LastErrorText() const;
+
+ private:
+  enum class State { Added, Pending, Running, Ended };
+  struct Task;
+
+  bool Error(const std::string& text) const;
+  Task* FindTask(int task) const;
+  void LaunchLocked(int index);
+  void RunTask(int index);
+  void JoinEndedThreads();
+
+  IEncoderEvents* events_;
+  EncoderPriority priority_;
+  std::mutex hook_mutex_;         // one hook call at a time, encoder-wide
+  mutable std::mutex mutex_;      // guards everything below
+  std::condition_variable batch_ended_;
+  std::vector<std::unique_ptr<Task>> tasks_;
+  std::vector<std::thread> threads_;  // control threads of this batch
+  bool batch_active_ = false;
+  bool stopping_ = false;
+  bool end_claimed_ = false;  // a thread is reporting the batch end
+  int max_running_ = 1;
+  int running_ = 0;
+  mutable std::string last_error_;
+};
+
+}  // namespace engine

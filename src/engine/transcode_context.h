@@ -1,0 +1,44 @@
+#pragma once
+// State shared by the stages of one running task.
+#include <atomic>
+#include <mutex>
+#include <string>
+
+#include "engine/encoder_priority.h"
+#include "engine/encoder_types.h"
+
+namespace engine {
+
+class TranscodeContext {
+ public:
+  int task = 0;
+  IEncoderEvents* events = nullptr;  // may be null
+  std::mutex* hook_mutex = nullptr;  // one hook call at a time, encoder-wide
+  EncoderPriority* priority = nullptr;
+  // Set by Stop or by the first failure; every stage checks it at each wait.
+  std::atomic<bool> stop{false};
+  std::atomic<bool> user_stop{false};
+
+  // Records the first failure ("task 2, video encoder: ...") and stops the task.
+  void Fail(const std::string& stage, const std::string& text) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (error_.empty()) error_ = "task " + std::to_string(task) + ", " + stage + ": " + text;
+    }
+    stop = true;
+  }
+  bool Failed() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return !error_.empty();
+  }
+  std::string Error() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return error_;
+  }
+
+ private:
+  mutable std::mutex mutex_;  // guards error_
+  std::string error_;
+};
+
+}  // namespace engine

@@ -1,0 +1,73 @@
+#include "engine/transcode_demuxer.h"
+
+namespace engine {
+
+TranscodeDemuxer::TranscodeDemuxer(TranscodeContext& ctx, TranscodeInput& input, std::vector<DemuxRoute> routes,
+                                   TranscodeMuxer& mux, int64_t seek_us, int64_t offset_us, int64_t duration_us)
+    : ctx_(ctx),
+      input_(input),
+      routes_(std::move(routes)),
+      mux_(mux),
+      seek_us_(seek_us),
+      offset_us_(offset_us),
+      duration_us_(duration_us) {}
+
+bool TranscodeDemuxer::HasRoutes() const {
+  for (const auto& r : routes_)
+    if (r.open) return true;
+  return false;
+}
+
+void TranscodeDemuxer::EndRoute(DemuxRoute& r) {
+  if (!r.open) return;
+  r.open = false;
+  if (r.decoder) r.decoder->Push(nullptr);
+  else mux_.Queue().Push(MuxItem{r.copy_stream, nullptr, {1, 1}});
+}
+
+bool TranscodeDemuxer::Copy(DemuxRoute& r, PacketPtr packet) {
+  const AVRational tb = input_.Stream(packet->stream_index).time_base;
+  const int64_t shift = av_rescale_q(offset_us_, AV_TIME_BASE_Q, tb);
+  if (packet->pts != AV_NOPTS_VALUE) packet->pts -= shift;
+  if (packet->dts != AV_NOPTS_VALUE) packet->dts -= shift;
+  const int64_t ts = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+  if (duration_us_ >= 0 && ts != AV_NOPTS_VALUE && av_rescale_q(ts, tb, AV_TIME_BASE_Q) >= duration_us_) {
+    EndRoute(r);
+    return true;
+  }
+  return mux_.Queue().Push(MuxItem{r.copy_stream, std::move(packet), tb});
+}
+
+void TranscodeDemuxer::Run() {
+  PriorityScope scope(ctx_.priority);
+  // A source that cannot seek is decoded from its start; frames before
+  // the start time are dropped by the decoding stages either way.
+  if (seek_us_ > 0) (void)input_.Seek(seek_us_);
+  int64_t packets = 0;
+  while (HasRoutes()) {
+    PacketPtr packet = MakePacket();
+    int rc = input_.Read(packet.get());
+    if (ctx_.stop) return;
+    if (rc == AVERROR_EOF) break;
+    // A damaged tail ends the input like the ffmpeg tool does; an input
+    // that yields nothing readable fails the task.
+    if (rc == AVERROR_INVALIDDATA && packets > 0) break;
+    if (rc < 0) {
+      ctx_.Fail("demuxer", "cannot read \"" + input_.Name() + "\": " + AvErrorText(rc));
+      return;
+    }
+    ++packets;
+    if (packet->stream_index < 0 || size_t(packet->stream_index) >= routes_.size()) continue;
+    DemuxRoute& r = routes_[packet->stream_index];
+    if (!r.open) continue;
+    if (r.decoder) {
+      if (!r.decoder->Push(std::move(packet))) r.open = false;  // the stage has all it wants
+    } else if (!Copy(r, std::move(packet))) {
+      return;  // stopped
+    }
+    if (ctx_.stop) return;
+  }
+  for (auto& r : routes_) EndRoute(r);
+}
+
+}  // namespace engine

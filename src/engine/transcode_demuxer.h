@@ -1,0 +1,37 @@
+#pragma once
+// The demuxing stage: reads one input and hands each packet to the stage
+// that wants its stream (a decoder queue, or the muxer for stream copy).
+#include <vector>
+
+#include "engine/transcode_input.h"
+#include "engine/transcode_muxer.h"
+
+namespace engine {
+
+struct DemuxRoute {
+  TranscodeQueue<PacketPtr>* decoder = nullptr;  // decoded streams
+  int copy_stream = -1;                          // stream-copied: output stream index
+  bool open = false;
+};
+
+class TranscodeDemuxer {
+ public:
+  // routes: one per input stream. offset_us: input time that becomes output
+  // 0 (copied packets are shifted by it); duration_us: -t or -1.
+  TranscodeDemuxer(TranscodeContext& ctx, TranscodeInput& input, std::vector<DemuxRoute> routes, TranscodeMuxer& mux,
+                   int64_t seek_us, int64_t offset_us, int64_t duration_us);
+  void Run();  // the thread body
+  bool HasRoutes() const;
+
+ private:
+  bool Copy(DemuxRoute& r, PacketPtr packet);
+  void EndRoute(DemuxRoute& r);
+
+  TranscodeContext& ctx_;
+  TranscodeInput& input_;
+  std::vector<DemuxRoute> routes_;
+  TranscodeMuxer& mux_;
+  int64_t seek_us_, offset_us_, duration_us_;
+};
+
+}  // namespace engine

@@ -1,0 +1,60 @@
+#include "engine/transcode_hook.h"
+
+namespace engine {
+
+FramePtr MakeBgrFrame(int width, int height) {
+  FramePtr f = MakeFrame();
+  if (!f) return nullptr;
+  const int stride = (width * 3 + 3) & ~3;
+  f->buf[0] = av_buffer_alloc(size_t(stride) * height);
+  if (!f->buf[0]) return nullptr;
+  f->data[0] = f->buf[0]->data;
+  f->linesize[0] = stride;
+  f->width = width;
+  f->height = height;
+  f->format = AV_PIX_FMT_BGR24;
+  return f;
+}
+
+FramePtr TranscodeHook::Apply(const AVFrame* frame, int64_t time_us, AVPixelFormat out_format) {
+  const int w = frame->width, h = frame->height;
+  FramePtr bgr = MakeBgrFrame(w, h);
+  const char* stage = point_ == Point::Input ? "input hook" : "output hook";
+  if (!bgr || av_frame_copy_props(bgr.get(), frame) < 0) {
+    ctx_.Fail(stage, "out of memory");
+    return nullptr;
+  }
+  to_bgr_.reset(sws_getCachedContext(to_bgr_.release(), w, h, AVPixelFormat(frame->format), w, h, AV_PIX_FMT_BGR24,
+                                     SWS_BICUBIC, nullptr, nullptr, nullptr));
+  if (!to_bgr_) {
+    ctx_.Fail(stage, "cannot convert the picture to BGR");
+    return nullptr;
+  }
+  int rc = sws_scale(to_bgr_.get(), frame->data, frame->linesize, 0, h, bgr->data, bgr->linesize);
+  if (rc < 0) {
+    ctx_.Fail(stage, "cannot convert the picture to BGR: " + AvErrorText(rc));
+    return nullptr;
+  }
+  if (ctx_.events) {
+    THookFrame hf{bgr->data[0], w, h, bgr->linesize[0]};
+    std::lock_guard<std::mutex> lock(*ctx_.hook_mutex);
+    if (point_ == Point::Input) ctx_.events->OnVideoInputHook(ctx_.task, hf, time_us);
+    else ctx_.events->OnVideoOutputHook(ctx_.task, hf, time_us);
+  }
+  if (out_format == AV_PIX_FMT_BGR24) return bgr;
+  FramePtr out = MakeFrame();
+  out->width = w, out->height = h, out->format = out_format;
+  if ((rc = av_frame_get_buffer(out.get(), 0)) < 0 || (rc = av_frame_copy_props(out.get(), frame)) < 0) {
+    ctx_.Fail(stage, "out of memory: " + AvErrorText(rc));
+    return nullptr;
+  }
+  from_bgr_.reset(sws_getCachedContext(from_bgr_.release(), w, h, AV_PIX_FMT_BGR24, w, h, out_format, SWS_BICUBIC,
+                                       nullptr, nullptr, nullptr));
+  if (!from_bgr_ || (rc = sws_scale(from_bgr_.get(), bgr->data, bgr->linesize, 0, h, out->data, out->linesize)) < 0) {
+    ctx_.Fail(stage, "cannot convert the picture back from BGR");
+    return nullptr;
+  }
+  return out;
+}
+
+}  // namespace engine

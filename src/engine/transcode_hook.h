@@ -1,0 +1,29 @@
+#pragma once
+// Conversions around a frame hook: a frame to the 24-bit BGR layout of
+// TFastBMP (stride (w*3+3)&~3, rows top-down), the hook call under the
+// encoder-wide hook mutex, and back. Used only by tasks that asked for a
+// hook. One object per hook point, used by one thread.
+#include "engine/av_ptr.h"
+#include "engine/transcode_context.h"
+
+namespace engine {
+
+class TranscodeHook {
+ public:
+  enum class Point { Input, Output };
+  TranscodeHook(TranscodeContext& ctx, Point point) : ctx_(ctx), point_(point) {}
+  // Converts `frame` to BGR, calls the hook with `time_us`, and returns the
+  // picture in `out_format`; null on failure (the task has been failed).
+  // BGR24 as `out_format` returns the hook's buffer itself.
+  FramePtr Apply(const AVFrame* frame, int64_t time_us, AVPixelFormat out_format);
+
+ private:
+  TranscodeContext& ctx_;
+  Point point_;
+  SwsPtr to_bgr_, from_bgr_;
+};
+
+// A frame whose single plane is laid out as TFastBMP rows.
+FramePtr MakeBgrFrame(int width, int height);
+
+}  // namespace engine

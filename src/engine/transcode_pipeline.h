@@ -1,0 +1,28 @@
+#pragma once
+// The stages of one running task, owned by TranscodeTask::Run.
+#include <memory>
+#include <vector>
+
+#include "engine/transcode_audio.h"
+#include "engine/transcode_demuxer.h"
+#include "engine/transcode_task.h"
+#include "engine/transcode_video.h"
+
+namespace engine {
+
+struct TranscodeTask::Pipeline {
+  OutputContextPtr oc;
+  std::unique_ptr<TranscodeMuxer> mux;
+  std::vector<std::unique_ptr<TranscodeVideo>> videos;
+  std::vector<std::unique_ptr<TranscodeAudio>> audios;
+  std::vector<std::vector<DemuxRoute>> routes;  // per input, per stream
+  std::vector<std::unique_ptr<TranscodeDemuxer>> demuxers;
+  std::vector<int> copied;  // stream-copied output streams
+  struct PendingStage {
+    StageSetup setup;
+    int input, stream;
+  };
+  std::vector<PendingStage> pending;  // decoded streams, set up before the muxer exists
+};
+
+}  // namespace engine

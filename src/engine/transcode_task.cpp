@@ -1,0 +1,142 @@
+#include "engine/transcode_task.h"
+
+#include <filesystem>
+#include <thread>
+
+#include "engine/transcode_join.h"
+#include "engine/transcode_pipeline.h"
+
+namespace engine {
+
+
+std::string TemporaryOutputName(const std::string& target) { return target + ".part"; }
+
+TranscodeTask::TranscodeTask(int task, std::vector<TranscodeInput*> inputs, const TOutputOptions& output,
+                             const TParsedOptions& options, IEncoderEvents* events, std::mutex* hook_mutex,
+                             EncoderPriority* priority)
+    : inputs_(std::move(inputs)), output_(output), options_(options) {
+  ctx_.task = task;
+  ctx_.events = events;
+  ctx_.hook_mutex = hook_mutex;
+  ctx_.priority = priority;
+}
+
+TranscodeTask::~TranscodeTask() {
+  for (TranscodeInput* in : inputs_) in->SetStopFlag(nullptr);
+}
+
+void TranscodeTask::Stop() {
+  ctx_.user_stop = true;
+  ctx_.stop = true;
+}
+
+int64_t TranscodeTask::ExpectedDurationUs() const {
+  int64_t total = -1;
+  for (TranscodeInput* in : inputs_) {
+    int64_t d = in->DurationUs();
+    if (d < 0) continue;
+    int64_t ss = in->Options().start_us != INT64_MIN ? in->Options().start_us : 0;
+    if (options_.start_us != INT64_MIN) ss += options_.start_us;
+    if (options_.join) total = (total < 0 ? 0 : total) + d;
+    else total = std::max(total, std::max<int64_t>(0, d - ss));
+  }
+  if (!options_.join && options_.duration_us >= 0) total = total < 0 ? options_.duration_us : std::min(total, options_.duration_us);
+  return total < 0 ? 0 : total;
+}
+
+TranscodeResult TranscodeTask::Run() {
+  PriorityScope scope(ctx_.priority);
+  for (TranscodeInput* in : inputs_) in->SetStopFlag(&ctx_.stop);
+  const std::string temp = TemporaryOutputName(output_.FileName);
+  std::error_code ec;
+  if (options_.join) {
+    JoinInputs(ctx_, inputs_, options_, output_.FileName, temp, ExpectedDurationUs());
+  } else {
+    Pipeline p;
+    if (Build(p, temp)) Execute(p);
+    else ctx_.stop = true;
+    const bool complete = p.mux && p.mux->Completed() && !ctx_.stop;
+    p = Pipeline();  // closes the file before it is renamed
+    if (!complete && !ctx_.Failed() && !ctx_.user_stop) ctx_.Fail("muxer", "the output was not completed");
+  }
+  TranscodeResult r;
+  if (!ctx_.stop && !ctx_.Failed()) {
+    std::filesystem::rename(temp, output_.FileName, ec);
+    if (ec) ctx_.Fail("output", "cannot rename \"" + temp + "\" to \"" + output_.FileName + "\": " + ec.message());
+  }
+  if (ctx_.Failed() || ctx_.user_stop) std::filesystem::remove(temp, ec);
+  r.failed = ctx_.Failed() && !ctx_.user_stop;
+  r.finished = !ctx_.Failed() && !ctx_.user_stop;
+  r.error = ctx_.user_stop ? "stopped" : ctx_.Error();
+  return r;
+}
+
+bool TranscodeTask::Build(Pipeline& p, const std::string& temp) {
+  const char* forced = options_.format.empty() ? nullptr : options_.format.c_str();
+  const AVOutputFormat* of = av_guess_format(forced, output_.FileName.c_str(), nullptr);
+  if (!of) {
+    ctx_.Fail("output", "no output format for \"" + output_.FileName + "\"" + (forced ? std::string(" (-f ") + forced + ")" : ""));
+    return false;
+  }
+  AVFormatContext* raw = nullptr;
+  int rc = avformat_alloc_output_context2(&raw, of, nullptr, temp.c_str());
+  if (rc < 0 || !raw) return ctx_.Fail("output", "cannot set up the " + std::string(of->name) + " muxer: " + AvErrorText(rc)), false;
+  p.oc.reset(raw);
+  p.routes.resize(inputs_.size());
+  for (size_t i = 0; i < inputs_.size(); ++i) p.routes[i].resize(inputs_[i]->StreamCount());
+  std::vector<std::pair<int, int>> picked;
+  if (!SelectStreams(picked)) return false;
+  for (auto [in, st] : picked)
+    if (!AddStream(p, in, st)) return false;
+  if (p.oc->nb_streams == 0) return ctx_.Fail("output", "no stream to write to \"" + output_.FileName + "\""), false;
+  AVDictionary* mux_opts = EncoderOptions(options_.format_opts, options_.format_defaults);
+  p.mux = std::make_unique<TranscodeMuxer>(ctx_, p.oc.get(), mux_opts, ExpectedDurationUs());
+  for (int index : p.copied) p.mux->SetReady(index);
+  std::string error;
+  for (Pipeline::PendingStage& ps : p.pending) {
+    StageSetup& s = ps.setup;
+    s.mux = p.mux.get();
+    const int index = s.out_stream->index;
+    DemuxRoute& route = p.routes[ps.input][ps.stream];
+    route.open = true;
+    if (s.in.type == AVMEDIA_TYPE_VIDEO) {
+      auto v = std::make_unique<TranscodeVideo>(s, index);
+      if (!v->Open(error)) return ctx_.Fail("video decoder", error), false;
+      route.decoder = &v->Packets();
+      p.videos.push_back(std::move(v));
+    } else {
+      auto a = std::make_unique<TranscodeAudio>(s, index);
+      if (!a->Open(error)) return ctx_.Fail("audio decoder", error), false;
+      route.decoder = &a->Packets();
+      p.audios.push_back(std::move(a));
+    }
+  }
+  return true;
+}
+
+void TranscodeTask::Execute(Pipeline& p) {
+  std::vector<std::thread> threads;
+  TranscodeMuxer* mux = p.mux.get();
+  threads.emplace_back([mux] { mux->Run(); });
+  for (auto& s : p.videos) {
+    TranscodeVideo* v = s.get();
+    threads.emplace_back([v] { v->RunDecode(); });
+    threads.emplace_back([v] { v->RunEncode(); });
+  }
+  for (auto& s : p.audios) {
+    TranscodeAudio* a = s.get();
+    threads.emplace_back([a] { a->Run(); });
+  }
+  for (size_t i = 0; i < inputs_.size(); ++i) {
+    const TParsedOptions& io = inputs_[i]->Options();
+    int64_t ss = (io.start_us != INT64_MIN ? io.start_us : 0) + (options_.start_us != INT64_MIN ? options_.start_us : 0);
+    auto d = std::make_unique<TranscodeDemuxer>(ctx_, *inputs_[i], p.routes[i], *mux, ss, inputs_[i]->StartUs() + ss,
+                                                options_.duration_us);
+    TranscodeDemuxer* dp = d.get();
+    if (dp->HasRoutes()) threads.emplace_back([dp] { dp->Run(); });
+    p.demuxers.push_back(std::move(d));
+  }
+  for (auto& t : threads) t.join();
+}
+
+}  // namespace engine

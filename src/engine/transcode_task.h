@@ -1,0 +1,50 @@
+#pragma once
+// One conversion task: its inputs, its output and the pipeline that joins
+// them. Run() builds the stages (demuxers, decoders, filters, encoders,
+// muxer), runs them on threads of their own, waits for them and then
+// renames the temporary output to its target name, or removes it.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/transcode_context.h"
+#include "engine/transcode_input.h"
+
+namespace engine {
+
+struct TranscodeResult {
+  bool finished = false;
+  bool failed = false;
+  std::string error;
+};
+
+class TranscodeTask {
+ public:
+  // The inputs are owned by the caller and outlive Run().
+  TranscodeTask(int task, std::vector<TranscodeInput*> inputs, const TOutputOptions& output,
+                const TParsedOptions& options, IEncoderEvents* events, std::mutex* hook_mutex,
+                EncoderPriority* priority);
+  ~TranscodeTask();
+  // Runs on the calling thread until the task ends.
+  TranscodeResult Run();
+  // Any thread: asks the running task to end as soon as possible.
+  void Stop();
+
+ private:
+  struct Pipeline;
+  bool Build(Pipeline& p, const std::string& temp_name);
+  bool SelectStreams(std::vector<std::pair<int, int>>& picked);
+  bool AddStream(Pipeline& p, int input, int stream);
+  int64_t ExpectedDurationUs() const;
+  void Execute(Pipeline& p);
+
+  TranscodeContext ctx_;
+  std::vector<TranscodeInput*> inputs_;
+  TOutputOptions output_;
+  TParsedOptions options_;
+};
+
+// The output file name used while a task writes (beside the target).
+std::string TemporaryOutputName(const std::string& target);
+
+}  // namespace engine
