@@ -132,11 +132,11 @@ QImage primaryButton(QSize size, const QString &text, ButtonState state, const Q
     else if (state == ButtonState::Pressed)
         fill = palette::accentPressed;
     else if (state == ButtonState::Disabled)
-        fill = QColor(0xC5, 0xCC, 0xD6);
+        fill = QColor(0xDD, 0xE2, 0xE9);
     p.setPen(Qt::NoPen);
     p.setBrush(fill);
     p.drawRoundedRect(QRectF(img.rect()), 6, 6);
-    p.setPen(state == ButtonState::Disabled ? QColor(0xF4, 0xF6, 0xF8) : QColor(Qt::white));
+    p.setPen(state == ButtonState::Disabled ? QColor(0x8A, 0x93, 0xA0) : QColor(Qt::white));
     p.setFont(uiFont(15, QFont::Bold));
     p.drawText(QRectF(img.rect()).translated(0, state == ButtonState::Pressed ? 1 : 0),
                Qt::AlignCenter, text);

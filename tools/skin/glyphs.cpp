@@ -1,6 +1,8 @@
 #include "glyphs.h"
 
 #include <QPainterPath>
+#include <QtMath>
+#include <cmath>
 
 namespace skin {
 
@@ -29,14 +31,24 @@ QPainterPath circle(qreal cx, qreal cy, qreal r)
 
 QPainterPath gear()
 {
-    QPainterPath path = circle(12, 12, 3);
-    path.addEllipse(QPointF(12, 12), 6.5, 6.5);
+    // Eight flat-topped teeth around a ring, with the hub hole.
+    QPainterPath path;
+    const auto at = [](qreal r, qreal deg) {
+        const qreal a = qDegreesToRadians(deg);
+        return QPointF(12 + r * std::sin(a), 12 - r * std::cos(a));
+    };
     for (int i = 0; i < 8; ++i) {
-        QTransform t;
-        t.translate(12, 12);
-        t.rotate(i * 45.0);
-        path.addPath(t.map(poly({{0, -6.5}, {0, -9.5}})));
+        const qreal a = i * 45.0;
+        const QPointF pts[] = {at(6.6, a - 17), at(9.4, a - 9), at(9.4, a + 9), at(6.6, a + 17)};
+        if (i == 0)
+            path.moveTo(pts[0]);
+        else
+            path.lineTo(pts[0]);
+        for (int k = 1; k < 4; ++k)
+            path.lineTo(pts[k]);
     }
+    path.closeSubpath();
+    path.addEllipse(QPointF(12, 12), 2.8, 2.8);
     return path;
 }
 

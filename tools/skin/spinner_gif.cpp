@@ -23,19 +23,25 @@ constexpr int kSize = 48;
 constexpr int kFrames = 12;
 constexpr int kDelay = 10;  // hundredths of a second per frame
 
+constexpr int kLevels = 128;
+
 // Every colour of the spinner lies between the background and the accent,
-// so a 256-step ramp between the two is an exact palette.
+// so a ramp between the two is an exact palette. The encoder merges equal
+// palette entries and then loses their pixels, so every entry must differ:
+// 128 steps keep the ramp distinct, and the unused rest gets distinct
+// colours far from it.
 std::vector<uint32_t> rampPalette(const QColor &background)
 {
     std::vector<uint32_t> pal(256);
     for (int i = 0; i < 256; ++i) {
-        const QColor c = mix(background, palette::accent, i / 255.0);
+        const QColor c = i < kLevels ? mix(background, palette::accent, i / double(kLevels - 1))
+                                     : QColor(i, 255 - i, 0);
         pal[i] = 0xFF000000u | uint32_t(c.red()) << 16 | uint32_t(c.green()) << 8 | uint32_t(c.blue());
     }
     return pal;
 }
 
-// Frame f as ramp positions 0..255 (0 background, 255 accent).
+// Frame f as levels 0..255 (0 background, 255 accent).
 QImage spinnerFrame(int f)
 {
     QImage img(kSize, kSize, QImage::Format_Grayscale8);
@@ -122,8 +128,12 @@ bool GifEncoder::add(const QImage &indices, const std::vector<uint32_t> &pal, in
         error = engine::AvErrorText(rc);
         return false;
     }
-    for (int y = 0; y < kSize; ++y)
-        std::copy_n(indices.constScanLine(y), kSize, frame->data[0] + y * frame->linesize[0]);
+    for (int y = 0; y < kSize; ++y) {
+        const uchar *level = indices.constScanLine(y);
+        uint8_t *dst = frame->data[0] + y * frame->linesize[0];
+        for (int x = 0; x < kSize; ++x)
+            dst[x] = uint8_t((level[x] * (kLevels - 1) + 127) / 255);
+    }
     std::copy(pal.begin(), pal.end(), reinterpret_cast<uint32_t *>(frame->data[1]));
     frame->pts = pts;
     if ((rc = avcodec_send_frame(enc_.get(), frame.get())) < 0) {

@@ -110,7 +110,7 @@ QImage emptyListPicture()
     QPainter p(&img);
     prepare(p);
     drawPanel(p, QRectF(0, 0, 753, 473));
-    const QRectF drop(376.5 - 200, 236.5 - 140, 400, 250);
+    const QRectF drop(376.5 - 225, 236.5 - 130, 450, 230);
     p.setPen(QPen(palette::border, 1.5, Qt::DashLine));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(drop, 14, 14);
@@ -121,12 +121,8 @@ QImage emptyListPicture()
     drawGlyph(p, Glyph::Plus, QRectF(c.x() - 40, c.y() - 40, 80, 80), palette::accent, 6);
     p.setPen(palette::text);
     p.setFont(uiFont(18, QFont::DemiBold));
-    p.drawText(QRectF(drop.left(), 268, drop.width(), 30), Qt::AlignCenter,
+    p.drawText(QRectF(drop.left(), 272, drop.width(), 30), Qt::AlignCenter,
                "Click \"Add Files\" to add videos and audio");
-    p.setPen(palette::muted);
-    p.setFont(uiFont(13));
-    p.drawText(QRectF(drop.left(), 300, drop.width(), 22), Qt::AlignCenter,
-               "or download a video from a web page");
     return img;
 }
 
