@@ -1,0 +1,149 @@
+#include "editing/effects/geometry_effects.h"
+
+#include <gtest/gtest.h>
+
+#include "editing/effects/pictures.h"
+
+namespace {
+
+using namespace effects_test;
+using namespace effects;
+
+TEST(GeometryEffects, MirrorsSwapAcrossTheMiddle) {
+  for (int n = 1; n <= 6; ++n) {
+    const TFastBMP original = Random(n, n + 1, unsigned(n));
+    TFastBMP lr(original), tb(original);
+    MirrorLeftRight(lr);
+    MirrorTopBottom(tb);
+    for (int y = 0; y < n + 1; ++y)
+      for (int x = 0; x < n; ++x) {
+        EXPECT_EQ(At(lr, x, y), At(original, n - 1 - x, y));
+        EXPECT_EQ(At(tb, x, y), At(original, x, n - y));
+      }
+  }
+}
+
+TEST(GeometryEffects, RotateByZeroCopiesAnySize) {
+  for (auto [w, h] : {std::pair{1, 1}, {3, 5}, {4, 4}, {7, 2}}) {
+    const TFastBMP src = Random(w, h, 4);
+    TFastBMP dst(w, h);
+    RotateInto(src, dst, w / 2, 0, h / 2);
+    EXPECT_TRUE(SamePixels(dst, src)) << w << "x" << h;
+  }
+}
+
+TEST(GeometryEffects, RotateBy180MirrorsBothWaysOnEvenSizes) {
+  const TFastBMP src = Random(6, 4, 8);
+  TFastBMP expected(src);
+  MirrorLeftRight(expected);
+  MirrorTopBottom(expected);
+  for (double angle : {180.0, -180.0}) {
+    TFastBMP dst(6, 4);
+    RotateInto(src, dst, 3, angle, 2);
+    EXPECT_TRUE(SamePixels(dst, expected)) << angle;
+  }
+}
+
+TEST(GeometryEffects, RotateBy90TurnsClockwise) {
+  const TFastBMP src = Random(4, 4, 9);
+  TFastBMP dst(4, 4);
+  RotateInto(src, dst, 2, 90, 2);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(At(dst, x, y), At(src, y, 3 - x)) << x << "," << y;
+}
+
+TEST(GeometryEffects, RotateLeavesPixelsWithoutSourceAlone) {
+  // A 4 x 2 picture turned into a 4 x 4 square: columns 1 and 2 get it.
+  const TFastBMP src = Random(4, 2, 10);
+  TFastBMP dst = Gray(4, 4, [](int, int) { return 77; });
+  RotateInto(src, dst, 2, 90, 2);
+  for (int y = 0; y < 4; ++y) {
+    EXPECT_EQ(At(dst, 0, y), (Pixel{77, 77, 77}));
+    EXPECT_EQ(At(dst, 1, y), At(src, y, 1));
+    EXPECT_EQ(At(dst, 2, y), At(src, y, 0));
+    EXPECT_EQ(At(dst, 3, y), (Pixel{77, 77, 77}));
+  }
+}
+
+// Expected picture from a column map and a row map.
+void ExpectMapped(const TFastBMP& dst, const TFastBMP& src, const std::vector<int>& cols,
+                  const std::vector<int>& rows) {
+  ASSERT_EQ(size_t(dst.Width()), cols.size());
+  ASSERT_EQ(size_t(dst.Height()), rows.size());
+  for (int y = 0; y < dst.Height(); ++y)
+    for (int x = 0; x < dst.Width(); ++x)
+      EXPECT_EQ(At(dst, x, y), At(src, cols[x], rows[y])) << x << "," << y;
+}
+
+TEST(GeometryEffects, ResizeNearestCases) {
+  struct Case {
+    int sw, sh, dw, dh;
+    std::vector<int> cols, rows;
+  };
+  const std::vector<Case> cases = {
+      {2, 2, 4, 4, {0, 0, 1, 1}, {0, 0, 1, 1}},        // factor 2: 2 copies each
+      {2, 1, 3, 2, {0, 1, 1}, {0, 0}},                 // factor 1.5: round(2.0) copies, later wins
+      {2, 2, 2, 6, {0, 1}, {0, 0, 0, 1, 1, 1}},        // factor 3: 4 copies, overwritten by the next
+      {4, 1, 2, 1, {0, 2}, {0}},                       // 16.16 stepping down
+      {3, 3, 2, 2, {0, 1}, {0, 1}},                    // step 1.5
+      {2, 4, 4, 2, {0, 0, 1, 1}, {0, 2}},              // one factor below 1: stepping both ways
+      {1, 1, 3, 2, {0, 0, 0}, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    const TFastBMP src = Random(c.sw, c.sh, 11);
+    TFastBMP dst(c.dw, c.dh);
+    ResizeNearest(src, dst);
+    ExpectMapped(dst, src, c.cols, c.rows);
+  }
+}
+
+TEST(GeometryEffects, ResizeBilinearHandComputed) {
+  // Black to white over three pixels: steps of 10922 / 32768.
+  const TFastBMP src = Filled(2, 1, [](int x, int) { return x ? Pixel{255, 255, 255} : Pixel{0, 0, 0}; });
+  TFastBMP dst(3, 1);
+  ResizeBilinear(src, dst);
+  EXPECT_EQ(At(dst, 0, 0), (Pixel{0, 0, 0}));
+  EXPECT_EQ(At(dst, 1, 0), (Pixel{84, 84, 84}));
+  EXPECT_EQ(At(dst, 2, 0), (Pixel{169, 169, 169}));
+
+  // 2 x 2 to 4 x 4: step 8192, so (2, 2) sits halfway both ways.
+  const TFastBMP corners = Gray(2, 2, [](int x, int y) { return (y * 2 + x) * 60; });
+  TFastBMP mid(4, 4);
+  ResizeBilinear(corners, mid);
+  // fx = fy = 16384: each corner weighs 8192, the mean 90.
+  EXPECT_EQ(At(mid, 2, 2)[0], (0 + 60 + 120 + 180) / 4);
+  EXPECT_EQ(At(mid, 0, 0)[0], 0);
+}
+
+TEST(GeometryEffects, ResizeBilinearSpecialShapes) {
+  const TFastBMP tall = Random(1, 3, 12);
+  TFastBMP a(3, 5), b(3, 5);
+  ResizeBilinear(tall, a);
+  ResizeNearest(tall, b);
+  EXPECT_TRUE(SamePixels(a, b));  // one pixel wide goes to nearest
+
+  const TFastBMP same = Random(5, 4, 13);
+  TFastBMP copy(5, 4);
+  ResizeBilinear(same, copy);
+  EXPECT_TRUE(SamePixels(copy, same));
+
+  // One pixel high: the row below is clamped and carries no weight.
+  Guarded flat(Filled(2, 1, [](int x, int) { return x ? Pixel{200, 100, 0} : Pixel{0, 100, 200}; }));
+  TFastBMP wide(3, 3);
+  ResizeBilinear(flat.view(), wide);
+  for (int y = 0; y < 3; ++y) EXPECT_EQ(At(wide, 1, y), (Pixel{66, 100, 133}));
+}
+
+TEST(GeometryEffects, EmptyPicturesAreLeftAlone) {
+  TFastBMP empty, some = Random(3, 3, 1);
+  const TFastBMP before(some);
+  ResizeNearest(empty, some);
+  ResizeBilinear(empty, some);
+  RotateInto(empty, some, 1, 90, 1);
+  ResizeBilinear(some, empty);
+  MirrorLeftRight(empty);
+  MirrorTopBottom(empty);
+  EXPECT_TRUE(SamePixels(some, before));
+}
+
+}  // namespace
