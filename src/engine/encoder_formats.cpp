@@ -7,6 +7,11 @@ extern "C" {
 
 namespace engine {
 
+const AVOutputFormat* OutputFormatFor(const std::string& forced_format, const std::string& file_name) {
+  if (!forced_format.empty()) return av_guess_format(forced_format.c_str(), nullptr, nullptr);
+  return av_guess_format(nullptr, file_name.c_str(), nullptr);
+}
+
 std::string OutputFormatForFile(const std::string& file_name) {
   const AVOutputFormat* f = av_guess_format(nullptr, file_name.c_str(), nullptr);
   return f ? f->name : "";

@@ -3,7 +3,13 @@
 // FFmpeg's own tables. Any thread.
 #include <string>
 
+struct AVOutputFormat;
+
 namespace engine {
+
+// The muxer for an output: the one named by "-f" when given (null when
+// FFmpeg has none of that name), else the one FFmpeg guesses from the name.
+const AVOutputFormat* OutputFormatFor(const std::string& forced_format, const std::string& file_name);
 
 enum class TCodecKind { Video, Audio };
 

@@ -1,5 +1,6 @@
 #include "engine/ff_encoder.h"
 
+#include "engine/encoder_formats.h"
 #include "engine/transcode_input.h"
 #include "engine/transcode_task.h"
 
@@ -81,9 +82,8 @@ bool TFFEncoder::SetOutput(int task, const TOutputOptions& output) {
   std::string error;
   if (!ParseOptions(output.Options, TOptionPlace::Output, parsed, error)) return Error("output options: " + error);
   if (output.FileName.empty()) return Error("no output file name");
-  const char* forced = parsed.format.empty() ? nullptr : parsed.format.c_str();
-  if (!av_guess_format(forced, output.FileName.c_str(), nullptr))
-    return Error(forced ? "unknown output format \"" + parsed.format + "\" (option \"-f\")"
+  if (!OutputFormatFor(parsed.format, output.FileName))
+    return Error(!parsed.format.empty() ? "unknown output format \"" + parsed.format + "\" (option \"-f\")"
                         : "no output format for \"" + output.FileName + "\"");
   std::lock_guard<std::mutex> lock(mutex_);
   t->output = output;

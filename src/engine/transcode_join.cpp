@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "engine/encoder_formats.h"
+
 namespace engine {
 namespace {
 
@@ -16,7 +18,7 @@ class Joiner {
       : ctx_(ctx), inputs_(inputs), o_(o), total_us_(total) {}
 
   void Run(const std::string& target, const std::string& temp) {
-    const AVOutputFormat* of = av_guess_format(o_.format.empty() ? nullptr : o_.format.c_str(), target.c_str(), nullptr);
+    const AVOutputFormat* of = OutputFormatFor(o_.format, target);
     if (!of) return ctx_.Fail("join", "no output format for \"" + target + "\"");
     AVFormatContext* raw = nullptr;
     int rc = avformat_alloc_output_context2(&raw, of, nullptr, temp.c_str());

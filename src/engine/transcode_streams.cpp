@@ -25,9 +25,8 @@ const AVCodec* FindEncoder(const std::string& name, AVCodecID fallback) {
 
 }  // namespace
 
-bool TranscodeTask::SelectStreams(std::vector<std::pair<int, int>>& picked) {
-  const AVOutputFormat* of = av_guess_format(options_.format.empty() ? nullptr : options_.format.c_str(),
-                                             output_.FileName.c_str(), nullptr);
+bool TranscodeTask::SelectStreams(Pipeline& p, std::vector<std::pair<int, int>>& picked) {
+  const AVOutputFormat* of = p.oc->oformat;
   if (!options_.maps.empty()) {
     for (const TStreamMap& m : options_.maps) {
       if (m.file >= int(inputs_.size())) return ctx_.Fail("output", "-map names input " + std::to_string(m.file) + ", which does not exist"), false;

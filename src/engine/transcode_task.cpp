@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "engine/encoder_formats.h"
 #include "engine/transcode_join.h"
 #include "engine/transcode_pipeline.h"
 
@@ -72,12 +73,8 @@ TranscodeResult TranscodeTask::Run() {
 }
 
 bool TranscodeTask::Build(Pipeline& p, const std::string& temp) {
-  const char* forced = options_.format.empty() ? nullptr : options_.format.c_str();
-  const AVOutputFormat* of = av_guess_format(forced, output_.FileName.c_str(), nullptr);
-  if (!of) {
-    ctx_.Fail("output", "no output format for \"" + output_.FileName + "\"" + (forced ? std::string(" (-f ") + forced + ")" : ""));
-    return false;
-  }
+  const AVOutputFormat* of = OutputFormatFor(options_.format, output_.FileName);
+  if (!of) return ctx_.Fail("output", "no output format for \"" + output_.FileName + "\""), false;
   AVFormatContext* raw = nullptr;
   int rc = avformat_alloc_output_context2(&raw, of, nullptr, temp.c_str());
   if (rc < 0 || !raw) return ctx_.Fail("output", "cannot set up the " + std::string(of->name) + " muxer: " + AvErrorText(rc)), false;
@@ -85,7 +82,7 @@ bool TranscodeTask::Build(Pipeline& p, const std::string& temp) {
   p.routes.resize(inputs_.size());
   for (size_t i = 0; i < inputs_.size(); ++i) p.routes[i].resize(inputs_[i]->StreamCount());
   std::vector<std::pair<int, int>> picked;
-  if (!SelectStreams(picked)) return false;
+  if (!SelectStreams(p, picked)) return false;
   for (auto [in, st] : picked)
     if (!AddStream(p, in, st)) return false;
   if (p.oc->nb_streams == 0) return ctx_.Fail("output", "no stream to write to \"" + output_.FileName + "\""), false;

@@ -33,7 +33,7 @@ class TranscodeTask {
  private:
   struct Pipeline;
   bool Build(Pipeline& p, const std::string& temp_name);
-  bool SelectStreams(std::vector<std::pair<int, int>>& picked);
+  bool SelectStreams(Pipeline& p, std::vector<std::pair<int, int>>& picked);
   bool AddStream(Pipeline& p, int input, int stream);
   int64_t ExpectedDurationUs() const;
   void Execute(Pipeline& p);

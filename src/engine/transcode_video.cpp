@@ -45,7 +45,8 @@ void TranscodeVideo::RunDecode() {
   }
   packets_.Close();
   if (!done_ && graph_) {
-    int rc = av_buffersrc_add_frame(src_, nullptr);
+    // Close at the end of the last frame, so that fps keeps that frame.
+    int rc = av_buffersrc_close(src_, last_end_, AV_BUFFERSRC_FLAG_PUSH);
     if (rc < 0) return (void)Fail("video filter", AvErrorText(rc));
     if (!PullFiltered() && s_.ctx->stop) return;
   }
@@ -65,6 +66,8 @@ bool TranscodeVideo::HandleDecoded(AVFrame* frame) {
   }
   const AVPixelFormat source_format = AVPixelFormat(frame->format);
   frame->pts = rel;
+  const int64_t length = frame->pkt_duration > 0 ? frame->pkt_duration : av_rescale_q(1, av_inv_q(rate_), tb);
+  last_end_ = std::max(last_end_, rel + length);
   FramePtr hooked;
   AVFrame* feed = frame;
   if (s_.input_hook) {

@@ -39,6 +39,7 @@ class TranscodeVideo {
   TranscodeHook in_hook_, out_hook_;
   bool done_ = false;  // -t reached
   int64_t next_pts_ = 0;
+  int64_t last_end_ = 0;  // end of the latest frame fed to the graph
 };
 
 }  // namespace engine

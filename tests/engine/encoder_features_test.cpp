@@ -1,0 +1,202 @@
+// Frame hooks, join, subtitle extraction, several inputs and the wave adapter.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "encoder_test_support.h"
+#include "engine/encoder_formats.h"
+#include "engine/wave_input_adapter.h"
+
+namespace {
+namespace fs = std::filesystem;
+using enctest::Probe;
+using enctest::Recorder;
+using engine::TFFEncoder;
+using engine::TOutputOptions;
+
+TOutputOptions Output(const std::string& file, const std::string& options, bool in_hook = false, bool out_hook = false) {
+  TOutputOptions o;
+  o.FileName = file, o.Options = options, o.VideoInputHook = in_hook, o.VideoOutputHook = out_hook;
+  return o;
+}
+
+// Mean luma of the first decoded frame of a file (0..255).
+double MeanLuma(const std::string& file) {
+  std::string raw = testsupport::RunCommand("ffmpeg -v error -i '" + file + "' -frames:v 1 -f rawvideo -pix_fmt gray -");
+  if (raw.empty()) return -1;
+  double sum = 0;
+  for (unsigned char c : raw) sum += c;
+  return sum / double(raw.size());
+}
+
+class HookRecorder : public Recorder {
+ public:
+  void OnVideoInputHook(int task, engine::THookFrame& f, int64_t t) override { Record(in, task, f, t); }
+  void OnVideoOutputHook(int task, engine::THookFrame& f, int64_t t) override { Record(out, task, f, t); }
+  struct Seen {
+    int count = 0, width = 0, height = 0, stride = 0;
+    std::set<int64_t> times;
+    bool overlap = false;
+  } in, out;
+  std::atomic<int> inside{0};
+
+ private:
+  void Record(Seen& s, int, engine::THookFrame& f, int64_t t) {
+    if (inside++ != 0) s.overlap = true;
+    ++s.count, s.width = f.Width, s.height = f.Height, s.stride = f.Stride;
+    s.times.insert(t);
+    for (int y = 0; y < f.Height; ++y) std::memset(f.Bits + size_t(y) * f.Stride, 255, size_t(f.Width) * 3);
+    --inside;
+  }
+};
+
+TEST(EncoderHooks, SeeEveryFrameAtItsSizeAndTheirChangesReachTheOutput) {
+  testsupport::TempDir dir;
+  for (int which = 0; which < 2; ++which) {
+    HookRecorder rec;
+    TFFEncoder enc(&rec);
+    const std::string out = dir.file(which ? "out_hook.mp4" : "in_hook.mp4");
+    int t = enc.AddTask(testsupport::Fixture("av.mp4"), {""});
+    ASSERT_TRUE(enc.SetOutput(t, Output(out, " -c:v libx264 -c:a aac -vf \"scale=160:120\"", which == 0, which == 1)));
+    ASSERT_TRUE(enc.StartTask(1));
+    enc.Wait();
+    ASSERT_TRUE(rec.Ends().at(0).finished) << rec.Ends().at(0).error;
+    const auto& seen = which ? rec.out : rec.in;
+    const auto& other = which ? rec.in : rec.out;
+    EXPECT_EQ(seen.count, 50);
+    EXPECT_EQ(other.count, 0);
+    EXPECT_EQ(seen.width, which ? 160 : 320);
+    EXPECT_EQ(seen.height, which ? 120 : 240);
+    EXPECT_EQ(seen.stride, (seen.width * 3 + 3) & ~3);
+    EXPECT_EQ(seen.times.size(), 50u);
+    EXPECT_FALSE(seen.overlap);
+    EXPECT_GT(MeanLuma(out), 230) << which;
+  }
+  // Without hooks the test picture stays as it is.
+  std::string plain = dir.file("plain.mp4");
+  ASSERT_TRUE(enctest::Convert(testsupport::Fixture("av.mp4"), "", plain, " -c:v libx264").finished);
+  EXPECT_LT(MeanLuma(plain), 200);
+}
+
+TEST(EncoderJoin, ConcatenatesThePartsInOrder) {
+  testsupport::TempDir dir;
+  Recorder rec;
+  TFFEncoder enc(&rec);
+  const std::string part = testsupport::Fixture("av.mp4");
+  int t = enc.AddTask(part, {""});
+  ASSERT_TRUE(enc.AddInput(t, part, {""}));
+  ASSERT_TRUE(enc.AddInput(t, part, {""}));
+  const std::string out = dir.file("Merge Item 1.mp4");
+  ASSERT_TRUE(enc.SetOutput(t, Output(out, " -c:v copy -c:a copy -join 1")));
+  ASSERT_TRUE(enc.StartTask(5));
+  enc.Wait();
+  ASSERT_TRUE(rec.Ends().at(0).finished) << rec.Ends().at(0).error;
+  auto p = Probe(out);
+  EXPECT_NEAR(p.duration, 6.0, 0.2);
+  ASSERT_NE(p.First("video"), nullptr);
+  ASSERT_NE(p.First("audio"), nullptr);
+  // Decoding the joined file gives all 150 frames.
+  std::string frames = testsupport::RunCommand("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+                                               "stream=nb_read_frames -of csv=p=0 '" + out + "'");
+  EXPECT_EQ(std::atoi(frames.c_str()), 150);
+}
+
+TEST(EncoderJoin, RefusesPartsOfDifferentKinds) {
+  testsupport::TempDir dir;
+  const std::string out = dir.file("bad.mp4");
+  TFFEncoder enc;
+  int t = enc.AddTask(testsupport::Fixture("av.mp4"), {""});
+  ASSERT_TRUE(enc.AddInput(t, testsupport::Fixture("av.avi"), {""}));
+  ASSERT_TRUE(enc.SetOutput(t, Output(out, " -c:v copy -c:a copy -join 1")));
+  Recorder rec;
+  enc.SetEvents(&rec);
+  ASSERT_TRUE(enc.StartTask(1));
+  enc.Wait();
+  EXPECT_TRUE(rec.Ends().at(0).failed);
+  EXPECT_NE(rec.Ends().at(0).error.find("part 1"), std::string::npos);
+  EXPECT_FALSE(fs::exists(out));
+}
+
+TEST(EncoderSubtitles, ExtractsAMatroskaSubtitleStreamAsAss) {
+  testsupport::TempDir dir;
+  for (int stream : {2, 3}) {
+    const std::string out = dir.file("subs.mkv" + std::to_string(stream) + ".ass");
+    auto end = enctest::Convert(testsupport::Fixture("subs.mkv"), "", out, " -c:v ass -map 0:" + std::to_string(stream));
+    ASSERT_TRUE(end.finished) << end.error;
+    std::ifstream f(out);
+    std::string text((std::istreambuf_iterator<char>(f)), {});
+    EXPECT_EQ(text.rfind("[Script Info]", 0), 0u);
+    EXPECT_NE(text.find("[Events]"), std::string::npos);
+    EXPECT_NE(text.find("First line"), std::string::npos);
+    EXPECT_NE(text.find("Second line"), std::string::npos);
+  }
+}
+
+TEST(EncoderInputs, MapsStreamsOfTwoInputs) {
+  testsupport::TempDir dir;
+  const std::string out = dir.file("with_audio.mp4");
+  TFFEncoder enc;
+  Recorder rec;
+  enc.SetEvents(&rec);
+  int t = enc.AddTask(testsupport::Fixture("video_only.mp4"), {""});
+  ASSERT_TRUE(enc.AddInput(t, testsupport::Fixture("audio.wav"), {""}));
+  ASSERT_TRUE(enc.SetOutput(t, Output(out, " -c:v libx264 -c:a aac -map 0:0 -map 1:0")));
+  ASSERT_TRUE(enc.StartTask(1));
+  enc.Wait();
+  ASSERT_TRUE(rec.Ends().at(0).finished) << rec.Ends().at(0).error;
+  auto p = Probe(out);
+  ASSERT_NE(p.First("video"), nullptr);
+  ASSERT_NE(p.First("audio"), nullptr);
+  EXPECT_EQ(p.First("audio")->channels, 1);
+}
+
+TEST(EncoderWaveInput, WritesASilentTrackOfTheAskedLength) {
+  testsupport::TempDir dir;
+  engine::TWaveInputAdapter wia;
+  wia.SetOnReadWaveData([&wia](uint8_t* buffer, int size) {
+    if (wia.Position() > 550000) return -1;
+    auto* samples = reinterpret_cast<int16_t*>(buffer);
+    for (int i = 0; i < size / 2; ++i) samples[i] = 1;
+    return size;
+  });
+  Recorder rec;
+  TFFEncoder enc(&rec);
+  int t = enc.AddTask(wia.Id(), {"-f waveinput -ar 44100 -ac 2 -sample_fmt s16"});
+  ASSERT_GE(t, 0) << enc.LastErrorText();
+  const std::string out = dir.file("temp0.wav");
+  ASSERT_TRUE(enc.SetOutput(t, Output(out, "-t 3.5")));
+  ASSERT_TRUE(enc.StartTask(1));
+  enc.Wait();
+  ASSERT_TRUE(rec.Ends().at(0).finished) << rec.Ends().at(0).error;
+  auto p = Probe(out);
+  ASSERT_NE(p.First("audio"), nullptr);
+  EXPECT_EQ(p.First("audio")->codec, "pcm_s16le");
+  EXPECT_EQ(p.First("audio")->sample_rate, 44100);
+  EXPECT_EQ(p.First("audio")->channels, 2);
+  EXPECT_NEAR(p.duration, 3.5, 0.01);
+  EXPECT_NEAR(double(fs::file_size(out)), 3.5 * 44100 * 4 + 44, 64);
+  // An unknown adapter id is an open error.
+  EXPECT_EQ(enc.AddTask("424242", {"-f waveinput"}), -1);
+}
+
+TEST(EncoderFormats, AnswersTheBuilderQuestions) {
+  EXPECT_EQ(engine::OutputFormatForFile("aaa.mp4"), "mp4");
+  EXPECT_EQ(engine::OutputFormatForFile("aaa.nosuch"), "");
+  EXPECT_EQ(engine::DefaultCodecOfFormat("mp4", engine::TCodecKind::Video), "h264");
+  EXPECT_EQ(engine::DefaultCodecOfFormat("mp4", engine::TCodecKind::Audio), "aac");
+  EXPECT_EQ(engine::DefaultCodecOfFormat("mp3", engine::TCodecKind::Video), "png");
+  EXPECT_EQ(engine::DefaultCodecOfFormat("wav", engine::TCodecKind::Audio), "pcm_s16le");
+  engine::TEncoderName e;
+  ASSERT_TRUE(engine::EncoderForCodec("h264", e));
+  EXPECT_EQ(e.Name, "libx264");
+  ASSERT_TRUE(engine::EncoderForCodec("mp3", e));
+  EXPECT_EQ(e.Name, "libmp3lame");
+  EXPECT_FALSE(engine::EncoderForCodec("nosuchcodec", e));
+  EXPECT_TRUE(engine::HasEncoder("aac"));
+  EXPECT_FALSE(engine::HasEncoder("libfaac"));
+}
+
+}  // namespace

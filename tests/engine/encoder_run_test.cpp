@@ -1,0 +1,215 @@
+// Running tasks: stop, failure, concurrency, progress, priority, temporary names.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "encoder_test_support.h"
+
+extern "C" {
+#include <libavdevice/avdevice.h>
+}
+
+namespace {
+namespace fs = std::filesystem;
+using enctest::Recorder;
+using engine::TFFEncoder;
+using engine::TOutputOptions;
+
+// An endless generated source, so that a task runs until stopped.
+const char* kEndless = "testsrc2=size=640x480:rate=25";
+
+TOutputOptions Output(const std::string& file, const std::string& options) {
+  TOutputOptions o;
+  o.FileName = file, o.Options = options;
+  return o;
+}
+
+class EncoderRun : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { avdevice_register_all(); }
+  testsupport::TempDir dir;
+};
+
+TEST_F(EncoderRun, StopEndsWithinASecondAndLeavesNoFile) {
+  Recorder rec;
+  TFFEncoder enc(&rec);
+  const std::string out = dir.file("stopped.mp4");
+  int t = enc.AddTask(kEndless, {" -f lavfi"});
+  ASSERT_GE(t, 0) << enc.LastErrorText();
+  ASSERT_TRUE(enc.SetOutput(t, Output(out, " -c:v libx264 -b:v 1000k")));
+  ASSERT_TRUE(enc.StartTask(1));
+  EXPECT_TRUE(enc.IsWorking());
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  // While running, only the temporary name exists.
+  EXPECT_TRUE(fs::exists(out + ".part"));
+  EXPECT_FALSE(fs::exists(out));
+  auto t0 = std::chrono::steady_clock::now();
+  enc.Stop();
+  auto took = std::chrono::steady_clock::now() - t0;
+  EXPECT_LT(took, std::chrono::seconds(1));
+  EXPECT_FALSE(enc.IsWorking());
+  EXPECT_FALSE(fs::exists(out));
+  EXPECT_FALSE(fs::exists(out + ".part"));
+  auto ends = rec.Ends();
+  ASSERT_EQ(ends.size(), 2u);
+  EXPECT_EQ(ends[0].task, 0);
+  EXPECT_FALSE(ends[0].finished);
+  EXPECT_FALSE(ends[0].failed);
+  EXPECT_EQ(ends[1].task, -1);
+}
+
+TEST_F(EncoderRun, StopReportsTasksThatNeverStarted) {
+  Recorder rec;
+  TFFEncoder enc(&rec);
+  for (int i = 0; i < 3; ++i) {
+    int t = enc.AddTask(kEndless, {" -f lavfi"});
+    std::string name = std::to_string(i);
+    name += ".mp4";
+    ASSERT_TRUE(enc.SetOutput(t, Output(dir.file(name), " -c:v libx264")));
+  }
+  ASSERT_TRUE(enc.StartTask(1));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  enc.Stop();
+  auto ends = rec.Ends();
+  ASSERT_EQ(ends.size(), 4u);
+  EXPECT_EQ(ends.back().task, -1);
+  for (size_t i = 0; i + 1 < ends.size(); ++i) EXPECT_FALSE(ends[i].finished || ends[i].failed);
+  EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
+TEST_F(EncoderRun, AddTaskRejectsUnreadableInputs) {
+  TFFEncoder enc;
+  for (const char* name : {"random.avi", "empty.mp4", "no_such_file.mp4"}) {
+    EXPECT_EQ(enc.AddTask(testsupport::Fixture(name), {""}), -1) << name;
+    EXPECT_NE(enc.LastErrorText().find(name), std::string::npos) << enc.LastErrorText();
+  }
+  EXPECT_EQ(enc.AddTask(testsupport::Fixture("av.mp4"), {" -bogus"}), -1);
+  EXPECT_NE(enc.LastErrorText().find("\"-bogus\""), std::string::npos);
+  EXPECT_EQ(enc.TaskCount(), 0);
+}
+
+TEST_F(EncoderRun, SetOutputRejectsBadOptionsAndUnknownFormats) {
+  TFFEncoder enc;
+  int t = enc.AddTask(testsupport::Fixture("av.mp4"), {""});
+  ASSERT_GE(t, 0);
+  EXPECT_FALSE(enc.SetOutput(t, Output(dir.file("x.mp4"), " -b:v lots")));
+  EXPECT_NE(enc.LastErrorText().find("\"-b:v\""), std::string::npos);
+  EXPECT_FALSE(enc.SetOutput(t, Output(dir.file("x.nosuchext"), "")));
+  EXPECT_FALSE(enc.SetOutput(t, Output(dir.file("x.mp4"), " -f nosuchformat")));
+  EXPECT_NE(enc.LastErrorText().find("-f"), std::string::npos);
+  EXPECT_TRUE(enc.RemoveTask(t));
+  EXPECT_EQ(enc.TaskCount(), 0);
+}
+
+TEST_F(EncoderRun, AFailingTaskReportsFailedAndLeavesNothing) {
+  struct Case {
+    std::string out, options;
+  } cases[] = {
+      {dir.file("missing/folder/out.mp4"), " -c:v libx264"},                // the muxer cannot create the file
+      {dir.file("bad.mp4"), " -c:v libx264 -vf \"crop=9999:9999:0:0\""},  // the filter graph refuses
+      {dir.file("bad2.mp4"), " -map 0:7"},                                  // no such stream
+  };
+  for (const auto& c : cases) {
+    auto end = enctest::Convert(testsupport::Fixture("av.mp4"), "", c.out, c.options);
+    EXPECT_TRUE(end.failed) << c.options;
+    EXPECT_FALSE(end.finished);
+    EXPECT_NE(end.error.find("task 0"), std::string::npos) << end.error;
+    EXPECT_FALSE(fs::exists(c.out));
+    EXPECT_FALSE(fs::exists(c.out + ".part"));
+  }
+}
+
+// Tracks how many tasks run at once: a task counts from its first progress
+// event to its end event.
+class ConcurrencyRecorder : public Recorder {
+ public:
+  void OnProgress(int task, int64_t pos, int64_t total) override {
+    std::lock_guard<std::mutex> l(cm);
+    if (started.insert(task).second) {
+      order.push_back(task);
+      max_running = std::max<int>(max_running, int(started.size() - ended.size()));
+    }
+    Recorder::OnProgress(task, pos, total);
+  }
+  void OnTerminate(int task, bool f, bool failed, const std::string& e) override {
+    {
+      std::lock_guard<std::mutex> l(cm);
+      if (task >= 0) ended.insert(task), order.push_back(100 + task);
+    }
+    Recorder::OnTerminate(task, f, failed, e);
+  }
+  std::mutex cm;
+  std::set<int> started, ended;
+  std::vector<int> order;  // task = start, 100 + task = end
+  int max_running = 0;
+};
+
+TEST_F(EncoderRun, StartTaskLimitsTheTasksRunningAtOnce) {
+  for (int n : {1, 2}) {
+    ConcurrencyRecorder rec;
+    TFFEncoder enc(&rec);
+    for (int i = 0; i < 4; ++i) {
+      int t = enc.AddTask(testsupport::Fixture("av.mp4"), {""});
+      std::string name = std::to_string(n * 10 + i);
+      name += ".mp4";
+      ASSERT_TRUE(enc.SetOutput(t, Output(dir.file(name), " -c:v libx264 -c:a aac")));
+    }
+    ASSERT_TRUE(enc.StartTask(n));
+    EXPECT_FALSE(enc.StartTask(n));  // one batch at a time
+    enc.Wait();
+    auto ends = rec.Ends();
+    ASSERT_EQ(ends.size(), 5u);
+    for (size_t i = 0; i < 4; ++i) EXPECT_TRUE(ends[i].finished) << ends[i].error;
+    EXPECT_EQ(ends[4].task, -1);
+    EXPECT_LE(rec.max_running, n);
+    if (n == 1) {
+      EXPECT_EQ(rec.order, (std::vector<int>{0, 100, 1, 101, 2, 102, 3, 103}));
+    }
+  }
+}
+
+TEST_F(EncoderRun, ProgressRisesToTheTotal) {
+  Recorder rec;
+  TFFEncoder enc(&rec);
+  int t = enc.AddTask(testsupport::Fixture("av.mp4"), {""});
+  ASSERT_TRUE(enc.SetOutput(t, Output(dir.file("p.mp4"), " -c:v libx264 -c:a aac")));
+  ASSERT_TRUE(enc.StartTask(1));
+  enc.Wait();
+  auto& p = rec.progress[0];
+  ASSERT_FALSE(p.empty());
+  for (size_t i = 1; i < p.size(); ++i) EXPECT_GE(p[i].first, p[i - 1].first);
+  EXPECT_NEAR(double(p.back().second), 2e6, 1e5);
+  EXPECT_EQ(p.back().first, p.back().second);
+  EXPECT_EQ(enc.GetOutputOptions(t).FileName, dir.file("p.mp4"));
+}
+
+int NiceOfOtherThreads() {
+  int found = 0;
+  for (const auto& e : fs::directory_iterator("/proc/self/task")) {
+    std::ifstream f(e.path() / "stat");
+    std::string s((std::istreambuf_iterator<char>(f)), {});
+    std::istringstream rest(s.substr(s.rfind(')') + 2));
+    std::string field;
+    for (int i = 3; i <= 19 && rest >> field; ++i)
+      if (i == 19 && std::stoi(field) == 10) ++found;
+  }
+  return found;
+}
+
+TEST_F(EncoderRun, WorkerThreadsTakeThePriority) {
+  TFFEncoder enc;
+  enc.SetThreadPriority(engine::TThreadPriority::Lowest);
+  EXPECT_EQ(enc.ThreadPriority(), engine::TThreadPriority::Lowest);
+  int t = enc.AddTask(kEndless, {" -f lavfi"});
+  ASSERT_TRUE(enc.SetOutput(t, Output(dir.file("nice.mp4"), " -c:v libx264")));
+  ASSERT_TRUE(enc.StartTask(1));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_GE(NiceOfOtherThreads(), 4);
+  enc.SetThreadPriority(engine::TThreadPriority::Highest);  // a refused raise is ignored
+  enc.Stop();
+}
+
+}  // namespace
