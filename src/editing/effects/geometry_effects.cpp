@@ -54,20 +54,26 @@ void RotateInto(const TFastBMP& source, TFastBMP& destination, int cx, double an
   const int sw = source.Width(), sh = source.Height();
   const int dw = destination.Width(), dh = destination.Height();
   const int col0 = cx - (dw - sw) / 2, row0 = cy - (dh - sh) / 2;
+  // c * mx and s * mx per column, as products of the same doubles.
+  std::vector<double> cmx(static_cast<size_t>(dw)), smx(static_cast<size_t>(dw));
+  for (int x = 0; x < dw; ++x) {
+    const double mx = 2.0 * x - 2.0 * cx + 1;
+    cmx[x] = c * mx;
+    smx[x] = s * mx;
+  }
   std::vector<int> t_of(static_cast<size_t>(dw)), u_of(static_cast<size_t>(dw));
   for (int y = 0; y < dh; ++y) {
     const double my = 2.0 * y - 2.0 * cy + 1;
     const double smy = s * my, cmy = c * my;
     for (int x = 0; x < dw; ++x) {
-      const double mx = 2.0 * x - 2.0 * cx + 1;
       // Halving as integers truncates toward zero.
-      t_of[x] = (int(RoundHalfEven(c * mx - smy)) - 1) / 2;
-      u_of[x] = (int(RoundHalfEven(s * mx + cmy)) - 1) / 2;
+      t_of[x] = (int(RoundHalfEven(cmx[x] - smy)) - 1) / 2;
+      u_of[x] = (int(RoundHalfEven(smx[x] + cmy)) - 1) / 2;
     }
     uint8_t* out = destination.Row(y);
     for (int x = 0; x < dw; ++x) {
-      const int sx = col0 + t_of[x], sy = row0 + u_of[x];
-      if (sx >= 0 && sx < sw && sy >= 0 && sy < sh) CopyPixel(out + x * 3, source.Row(sy) + sx * 3);
+      const unsigned sx = unsigned(col0 + t_of[x]), sy = unsigned(row0 + u_of[x]);
+      if (sx < unsigned(sw) && sy < unsigned(sh)) CopyPixel(out + x * 3, source.Row(int(sy)) + sx * 3);
     }
   }
 }
@@ -140,19 +146,35 @@ void ResizeBilinear(const TFastBMP& source, TFastBMP& destination) {
     right[x] = std::min((X >> 15) + 1, sw - 1) * 3;
     frac_x[x] = X & 32767;
   }
+  // The four neighbours of every destination column, gathered once per pair
+  // of source rows (enlarging reuses a pair for several destination rows).
+  const size_t n = size_t(dw) * 3;
+  std::vector<uint8_t> tl(n), tr(n), bl(n), br(n);
+  std::vector<int> frac_bytes(n);
+  for (size_t i = 0; i < n; ++i) frac_bytes[i] = frac_x[i / 3];
+  int gathered = -1;
   for (int y = 0; y < dh; ++y) {
-    const int Y = y * step_y, fy = Y & 32767;
-    const uint8_t* top = source.Row(Y >> 15);
-    const uint8_t* bot = source.Row(std::min((Y >> 15) + 1, sh - 1));
-    uint8_t* out = destination.Row(y);
-    for (int x = 0; x < dw; ++x) {
-      const int fx = frac_x[x];
-      const int e = (fx * (32768 - fy)) >> 15, g = (fx * fy) >> 15;
-      const int wtl = 32768 - fy - e, wbl = fy - g;
-      const uint8_t *tl = top + left[x], *tr = top + right[x];
-      const uint8_t *bl = bot + left[x], *br = bot + right[x];
-      for (int c = 0; c < 3; ++c)
-        out[x * 3 + c] = uint8_t((tl[c] * wtl + tr[c] * e + bl[c] * wbl + br[c] * g) >> 15);
+    const int Y = y * step_y, fy = Y & 32767, iy = Y >> 15;
+    if (iy != gathered) {
+      const uint8_t* top = source.Row(iy);
+      const uint8_t* bot = source.Row(std::min(iy + 1, sh - 1));
+      for (int x = 0; x < dw; ++x)
+        for (int c = 0; c < 3; ++c) {
+          tl[x * 3 + c] = top[left[x] + c];
+          tr[x * 3 + c] = top[right[x] + c];
+          bl[x * 3 + c] = bot[left[x] + c];
+          br[x * 3 + c] = bot[right[x] + c];
+        }
+      gathered = iy;
+    }
+    // One vector loop over the bytes of the row.
+    uint8_t* __restrict out = destination.Row(y);
+    const uint8_t *__restrict a = tl.data(), *__restrict b = tr.data();
+    const uint8_t *__restrict p = bl.data(), *__restrict q = br.data();
+    const int* __restrict f = frac_bytes.data();
+    for (size_t i = 0; i < n; ++i) {
+      const int e = (f[i] * (32768 - fy)) >> 15, g = (f[i] * fy) >> 15;
+      out[i] = uint8_t((a[i] * (32768 - fy - e) + b[i] * e + p[i] * (fy - g) + q[i] * g) >> 15);
     }
   }
 }

@@ -72,12 +72,14 @@ void SharpenRowInPlace(uint8_t* cur, const uint8_t* top, const uint8_t* bot, int
 
 // A sharpen row with distinct neighbour rows. Everything but the left
 // neighbour (already changed by this walk) is summed first in a vector loop;
-// the left neighbour then runs as a short recurrence.
+// the left neighbour then runs as a short recurrence. With the common factor
+// 16 taken out, (256 c - 16 others) / 128 is (16 c - others) / 8, exactly
+// (the same rational, truncated the same way), and fits 16 bits.
 void SharpenRowApart(uint8_t* __restrict cur, const uint8_t* __restrict top,
-                     const uint8_t* __restrict bot, int w, int d, int* __restrict part) {
+                     const uint8_t* __restrict bot, int w, int d, int16_t* __restrict part) {
   const int o = 3 * d, n = 3 * w;
   auto partial = [&](int i, int l, int r) {
-    return 256 * cur[i] - 16 * (top[l] + top[i] + top[r] + cur[r] + bot[l] + bot[i] + bot[r]);
+    return int16_t(16 * cur[i] - (top[l] + top[i] + top[r] + cur[r] + bot[l] + bot[i] + bot[r]));
   };
   if (w <= 2 * d) {
     for (int i = 0; i < n; ++i) {
@@ -87,13 +89,13 @@ void SharpenRowApart(uint8_t* __restrict cur, const uint8_t* __restrict top,
   } else {
     for (int i = 0; i < o; ++i) part[i] = partial(i, i % 3, i + o);
     for (int i = o; i < n - o; ++i)
-      part[i] = 256 * cur[i] -
-                16 * (top[i - o] + top[i] + top[i + o] + cur[i + o] + bot[i - o] + bot[i] + bot[i + o]);
+      part[i] = int16_t(16 * cur[i] -
+                        (top[i - o] + top[i] + top[i + o] + cur[i + o] + bot[i - o] + bot[i] + bot[i + o]));
     for (int i = n - o; i < n; ++i) part[i] = partial(i, i - o, n - 3 + i % 3);
   }
   const int head = std::min(n, o);
-  for (int i = 0; i < head; ++i) cur[i] = uint8_t(Clamp255((part[i] - 16 * cur[i % 3]) / 128));
-  for (int i = head; i < n; ++i) cur[i] = uint8_t(Clamp255((part[i] - 16 * cur[i - o]) / 128));
+  for (int i = 0; i < head; ++i) cur[i] = uint8_t(Clamp255((part[i] - cur[i % 3]) / 8));
+  for (int i = head; i < n; ++i) cur[i] = uint8_t(Clamp255((part[i] - cur[i - o]) / 8));
 }
 
 }  // namespace
@@ -106,7 +108,7 @@ void Blur(TFastBMP& bmp, int passes) {
 void Sharpen(TFastBMP& bmp, int distance) {
   if (bmp.IsEmpty() || distance < 1) return;
   const int w = bmp.Width(), h = bmp.Height(), d = distance;
-  std::vector<int> part(static_cast<size_t>(w) * 3);
+  std::vector<int16_t> part(static_cast<size_t>(w) * 3);
   for (int y = 0; y < h; ++y) {
     const int ty = std::max(0, y - d), by = std::min(h - 1, y + d);
     if (ty == y || by == y)

@@ -1,8 +1,10 @@
 #include "editing/effects/point_effects.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <vector>
 
 namespace effects {
 
@@ -18,15 +20,44 @@ void ApplyTable(TFastBMP& bmp, const uint8_t (&table)[256]) {
   }
 }
 
-// A small, fast generator (xorshift64*); quality is ample for grain.
-struct NoiseSource {
-  uint64_t state;
-  uint32_t Next() {
-    state ^= state >> 12;
-    state ^= state << 25;
-    state ^= state >> 27;
-    return uint32_t((state * 0x2545F4914F6CDD1Dull) >> 32);
+// Sixteen independent xorshift32 generators side by side, so the compiler
+// can run them as vector lanes; quality is ample for grain.
+class NoiseLanes {
+ public:
+  static constexpr int kLanes = 16;
+  explicit NoiseLanes(uint64_t seed) {
+    for (int i = 0; i < kLanes; ++i) {
+      seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+      state_[i] = uint32_t(seed >> 32) | 1;
+    }
   }
+  // n offsets r - amplitude / 2, r uniform in 0 .. amplitude - 1 (from the
+  // top 16 bits for amplitudes up to 65536, so the lanes stay 32 bits wide).
+  void Fill(int* out, int n, uint32_t amplitude) {
+    const int half = int(amplitude / 2);
+    const bool narrow = amplitude <= 65536;
+    for (int base = 0; base < n; base += kLanes) {
+      uint32_t x[kLanes];
+      for (int i = 0; i < kLanes; ++i) {
+        uint32_t v = state_[i];
+        v ^= v << 13;
+        v ^= v >> 17;
+        v ^= v << 5;
+        state_[i] = x[i] = v;
+      }
+      int chunk[kLanes];
+      if (narrow) {
+        for (int i = 0; i < kLanes; ++i) chunk[i] = int(((x[i] >> 16) * amplitude) >> 16) - half;
+      } else {
+        for (int i = 0; i < kLanes; ++i) chunk[i] = int((uint64_t(x[i]) * amplitude) >> 32) - half;
+      }
+      const int m = std::min(kLanes, n - base);
+      for (int i = 0; i < m; ++i) out[base + i] = chunk[i];
+    }
+  }
+
+ private:
+  uint32_t state_[kLanes];
 };
 
 uint64_t FreshSeed() {
@@ -61,15 +92,17 @@ void SaturationMix(TFastBMP& bmp, int s) {
   for (int g = 0; g < 256; ++g) gray_part[g] = g - ((s * g) >> 8);
   uint8_t third[768];
   for (int i = 0; i < 768; ++i) third[i] = uint8_t(i / 3);
-  const int w = bmp.Width();
+  const int w = bmp.Width(), n = w * 3;
+  std::vector<int> base(static_cast<size_t>(n));
   for (int y = 0; y < bmp.Height(); ++y) {
-    uint8_t* p = bmp.Row(y);
-    for (int x = 0; x < w; ++x, p += 3) {
-      const int base = gray_part[third[p[0] + p[1] + p[2]]];
-      p[0] = uint8_t(Clamp255(base + ((s * p[0]) >> 8)));
-      p[1] = uint8_t(Clamp255(base + ((s * p[1]) >> 8)));
-      p[2] = uint8_t(Clamp255(base + ((s * p[2]) >> 8)));
+    uint8_t* __restrict p = bmp.Row(y);
+    int* __restrict b = base.data();
+    for (int x = 0; x < w; ++x) {
+      const int v = gray_part[third[p[x * 3] + p[x * 3 + 1] + p[x * 3 + 2]]];
+      b[x * 3] = b[x * 3 + 1] = b[x * 3 + 2] = v;
     }
+    // One vector loop over the bytes of the row.
+    for (int i = 0; i < n; ++i) p[i] = uint8_t(std::clamp(b[i] + ((s * p[i]) >> 8), 0, 255));
   }
 }
 
@@ -85,50 +118,46 @@ void GrayThirds(TFastBMP& bmp) {
   }
 }
 
-namespace {
-
-inline uint8_t PencilLevel(int d1, int d2) {
-  if (d1 > 60 || d2 > 60) return 0;
-  if (d1 > 35 || d2 > 35) return 60;
-  if (d1 > 15 || d2 > 15) return 120;
-  if (d1 <= 5 && d2 < 6) return 255;
-  return 180;
-}
-
-}  // namespace
-
 void PencilEdges(TFastBMP& bmp) {
   const int w = bmp.Width(), h = bmp.Height();
   if (w <= 0 || h <= 0) return;
-  int prev = bmp.Row(0)[0];  // the previous pixel's value before the walk
+  // Every rule compares the larger difference (d1 <= 5 and d2 < 6 is the
+  // same as max(d1, d2) <= 5), so one table of 256 levels serves.
+  uint8_t level[256];
+  for (int m = 0; m < 256; ++m)
+    level[m] = uint8_t(m > 60 ? 0 : m > 35 ? 60 : m > 15 ? 120 : m <= 5 ? 255 : 180);
+  std::vector<int> gray(static_cast<size_t>(w) + 1);  // [0] is the previous pixel
+  gray[0] = bmp.Row(0)[0];
   for (int y = 0; y < h; ++y) {
     uint8_t* p = bmp.Row(y);
     // The row below is still unchanged; the last row compares with itself.
     const uint8_t* below = y + 1 < h ? bmp.Row(y + 1) : p;
+    for (int x = 0; x < w; ++x) gray[x + 1] = p[x * 3];
     for (int x = 0; x < w; ++x) {
-      const int v = p[x * 3];
-      const int b = below[x * 3];
-      const uint8_t out = PencilLevel(std::abs(v - prev), std::abs(b - v));
-      prev = v;
-      p[x * 3] = p[x * 3 + 1] = p[x * 3 + 2] = out;
+      const int v = gray[x + 1];
+      const int m = std::max(std::abs(v - gray[x]), std::abs(below[x * 3] - v));
+      p[x * 3] = p[x * 3 + 1] = p[x * 3 + 2] = level[m];
     }
+    gray[0] = gray[w];  // the next row's first pixel compares with this row's last
   }
 }
 
 void AddNoise(TFastBMP& bmp, int amplitude, uint64_t seed) {
   if (amplitude < 1) return;
-  NoiseSource rng{seed ? seed : FreshSeed()};
-  const int half = amplitude / 2;
-  const int w = bmp.Width();
+  NoiseLanes rng(seed ? seed : FreshSeed());
+  const int w = bmp.Width(), n = w * 3;
+  std::vector<int> offset(static_cast<size_t>(w));
+  std::vector<int16_t> per_byte(static_cast<size_t>(n));
   for (int y = 0; y < bmp.Height(); ++y) {
-    uint8_t* p = bmp.Row(y);
-    for (int x = 0; x < w; ++x, p += 3) {
-      const int r = int((uint64_t(rng.Next()) * uint64_t(amplitude)) >> 32);
-      const int d = r - half;
-      p[0] = uint8_t(Clamp255(p[0] + d));
-      p[1] = uint8_t(Clamp255(p[1] + d));
-      p[2] = uint8_t(Clamp255(p[2] + d));
+    rng.Fill(offset.data(), w, uint32_t(amplitude));
+    for (int x = 0; x < w; ++x) {
+      // Offsets past +-255 clamp the same way, and then fit 16 bits.
+      const int16_t d = int16_t(std::clamp(offset[x], -255, 255));
+      per_byte[x * 3] = per_byte[x * 3 + 1] = per_byte[x * 3 + 2] = d;
     }
+    uint8_t* __restrict p = bmp.Row(y);
+    const int16_t* __restrict d = per_byte.data();
+    for (int i = 0; i < n; ++i) p[i] = uint8_t(std::clamp(p[i] + d[i], 0, 255));
   }
 }
 
