@@ -1,0 +1,92 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "conversion/run_entry.h"
+#include "conversion/run_view.h"
+#include "engine/encoder_types.h"
+#include "tasks/task_list.h"
+
+namespace engine {
+class TFFEncoder;
+}
+
+namespace conversion {
+
+// The options the argument builder made for one task.
+struct BuiltTask {
+  std::string InputName;
+  engine::TInputOptions Input;
+  engine::TOutputOptions Output;
+  int ThreadCount = 1;  // encoder threads the options ask for
+};
+
+// Builds the engine options of the item at a list index; false when it cannot.
+using TaskBuilder = std::function<bool(int list_index, BuiltTask& out)>;
+
+// Runs a batch: turns the checked, not yet converted items into encoder
+// tasks, follows their progress and remaining time, marks them done,
+// reports failures, cancels, and performs the after-conversion action.
+// Every method runs on the UI thread; the encoder's events must be handed
+// over to it there (see EncoderEventBridge).
+class RunController {
+ public:
+  RunController(tasks::TaskList& list, engine::TFFEncoder& encoder, RunView& view);
+
+  void SetBuilder(TaskBuilder b) { builder_ = std::move(b); }
+  void SetOptions(std::function<RunOptions()> o) { options_ = std::move(o); }
+  void SetMergeFolder(const std::string& folder) { merge_folder_ = folder; }
+  // Runs before the tasks are added; false abandons the run.
+  void SetSubtitlePreparation(std::function<bool()> p) { prepare_subtitles_ = std::move(p); }
+  // Adds a merged item's parts; returns the entries it added.
+  void SetMergeAdder(std::function<void(int list_index, RunTable&)> a) { add_merge_parts_ = std::move(a); }
+  // At the batch end: true when the merge join takes over the ending.
+  void SetMergeJoinPending(std::function<bool()> f) { merge_join_pending_ = std::move(f); }
+
+  void StartRun();
+  void CancelRun();
+  void OnProgress(int task, int64_t position_us, int64_t total_us);
+  void OnTerminate(int task, bool finished, bool failed);
+  void OneSecondTick();
+
+  const RunTable& Table() const { return table_; }
+  bool RunCancelled() const { return run_cancelled_; }
+  const std::string& LastOutputFile() const { return last_output_file_; }
+  bool Running() const { return running_; }
+
+  // Files directly in `folder` go; sub-folders and read-only files stay.
+  static void EmptyMergeFolder(const std::string& folder);
+  // "1 task has been finished.", "N tasks has been finished." or "".
+  static std::string FinishedText(int finished, bool merge_pending);
+  // Tasks at once for the options' batch count, the builder's summed thread
+  // count and the processor count.
+  static int TasksAtOnce(int batch_index, int thread_sum, int processors, int task_count);
+  // "Remaining time: HH:MM:SS", or "??:??:??" while it cannot be known.
+  static std::string RemainingText(int64_t elapsed_us, int progress);
+
+ private:
+  bool PrepareMergeFolder();
+  void AddItemTask(int list_index);
+  void EndBatch();
+  void AfterConversion();
+  tasks::TDVDItem* EntryRecord(const RunEntry& e);
+  RunOptions Options() const { return options_ ? options_() : RunOptions{}; }
+
+  tasks::TaskList& list_;
+  engine::TFFEncoder& encoder_;
+  RunView& view_;
+  TaskBuilder builder_;
+  std::function<RunOptions()> options_;
+  std::function<bool()> prepare_subtitles_;
+  std::function<void(int, RunTable&)> add_merge_parts_;
+  std::function<bool()> merge_join_pending_;
+  std::string merge_folder_;
+  RunTable table_;
+  int thread_sum_ = 0;
+  bool run_cancelled_ = false;
+  bool running_ = false;
+  std::string last_output_file_;
+};
+
+}  // namespace conversion

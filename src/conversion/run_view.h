@@ -1,0 +1,53 @@
+#pragma once
+#include <string>
+
+namespace conversion {
+
+// What the run controller asks of the main window. UI thread only.
+class RunView {
+ public:
+  virtual ~RunView() = default;
+  // The message dialog: mode 0 notice, 1 question; true when confirmed.
+  virtual bool Ask(int mode, const std::string& text) = 0;
+  // Disables every control but the few a run keeps, saving their states.
+  virtual void DisableControls() = 0;
+  virtual void RestoreControls() = 0;
+  // run_button shown and enabled, cancel_button hidden and disabled.
+  virtual void ShowRunButton() = 0;
+  // cancel_button shown and enabled, run_button hidden.
+  virtual void ShowCancelButton() = 0;
+  virtual bool CancelButtonVisible() const = 0;
+  virtual void SetRunButtonEnabled(bool on) = 0;
+  virtual void SetCancelButtonEnabled(bool on) = 0;
+  virtual void SetBusyCursor(bool on) = 0;
+  // The "Analyzing..." progress window; Cancelled: its OK or close was pressed.
+  virtual void ShowProgressWindow() = 0;
+  virtual void CloseProgressWindow() = 0;
+  virtual bool ProgressWindowCancelled() const = 0;
+  // Lets pending window messages run for about `ms` milliseconds.
+  virtual void ProcessMessages(int ms) = 0;
+  virtual void RepaintList() = 0;
+  virtual void HideProfileMenu() = 0;
+  virtual void ClosePlayerFile() = 0;
+  // Timer1: the one-second tick while a run is active.
+  virtual void SetTickTimer(bool on) = 0;
+  virtual void ShowWaitDialog(bool on) = 0;
+  virtual void PlaySound(const std::string& wav) = 0;
+  // Opens the output folder, with `last_output` selected when it exists.
+  virtual void OpenOutputFolder(const std::string& last_output) = 0;
+  // Timer_close: its first tick closes the main window.
+  virtual void EnableCloseTimer() = 0;
+  virtual void ShutdownComputer(bool restart) = 0;
+};
+
+// The options dialog's choices that a run reads.
+struct RunOptions {
+  int BatchCountIndex = 0;  // 0 "Auto" (10), else 1..10 tasks at once
+  int PriorityIndex = 3;    // Idle .. Highest
+  int AfterConversion = 2;  // "No Action" .. "Shut Down"
+  bool Sound = true;
+  std::string SoundFile;
+  int Processors = 1;
+};
+
+}  // namespace conversion

@@ -1,0 +1,261 @@
+#include "conversion/run_controller.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+#include "engine/engine_libraries.h"
+#include "engine/ff_encoder.h"
+#include "support/fixtures.h"
+
+namespace fs = std::filesystem;
+using conversion::RunController;
+
+namespace {
+
+// The main window as the controller sees it: records what it was asked.
+struct FakeView : conversion::RunView {
+  std::vector<std::string> messages;
+  bool answer = true;
+  bool cancel_visible = false;
+  bool tick = false;
+  int opened = 0, closes = 0, shutdowns = 0, sounds = 0;
+  std::string opened_with;
+  bool Ask(int, const std::string& text) override {
+    messages.push_back(text);
+    return answer;
+  }
+  void DisableControls() override {}
+  void RestoreControls() override {}
+  void ShowRunButton() override { cancel_visible = false; }
+  void ShowCancelButton() override { cancel_visible = true; }
+  bool CancelButtonVisible() const override { return cancel_visible; }
+  void SetRunButtonEnabled(bool) override {}
+  void SetCancelButtonEnabled(bool) override {}
+  void SetBusyCursor(bool) override {}
+  void ShowProgressWindow() override {}
+  void CloseProgressWindow() override {}
+  bool ProgressWindowCancelled() const override { return false; }
+  void ProcessMessages(int) override {}
+  void RepaintList() override {}
+  void HideProfileMenu() override {}
+  void ClosePlayerFile() override {}
+  void SetTickTimer(bool on) override { tick = on; }
+  void ShowWaitDialog(bool) override {}
+  void PlaySound(const std::string&) override { ++sounds; }
+  void OpenOutputFolder(const std::string& last) override {
+    ++opened;
+    opened_with = last;
+  }
+  void EnableCloseTimer() override { ++closes; }
+  void ShutdownComputer(bool) override { ++shutdowns; }
+};
+
+// Collects the encoder's events on its threads; the test thread plays the
+// UI thread and hands them to the controller in order.
+struct EventQueue : engine::IEncoderEvents {
+  struct E {
+    bool end;
+    int task;
+    int64_t pos, total;
+    bool finished, failed;
+  };
+  std::mutex m;
+  std::condition_variable cv;
+  std::deque<E> q;
+  void OnProgress(int t, int64_t p, int64_t total) override { Push({false, t, p, total, false, false}); }
+  void OnTerminate(int t, bool f, bool failed, const std::string&) override { Push({true, t, 0, 0, f, failed}); }
+  void Push(E e) {
+    std::lock_guard<std::mutex> l(m);
+    q.push_back(e);
+    cv.notify_all();
+  }
+  // Delivers events until the batch end; `each` runs after every event.
+  bool RunUntilBatchEnd(RunController& c, const std::function<void(const E&)>& each = {}) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    for (;;) {
+      std::unique_lock<std::mutex> l(m);
+      if (!cv.wait_until(l, deadline, [&] { return !q.empty(); })) return false;
+      E e = q.front();
+      q.pop_front();
+      l.unlock();
+      if (e.end)
+        c.OnTerminate(e.task, e.finished, e.failed);
+      else
+        c.OnProgress(e.task, e.pos, e.total);
+      if (each) each(e);
+      if (e.end && e.task < 0) return true;
+    }
+  }
+};
+
+tasks::TDVDItem& AddItem(tasks::TaskList& list, const std::string& source) {
+  auto item = std::make_unique<tasks::TDVDItem>();
+  item->SourcePath = source;
+  item->Checked = true;
+  item->Duration = 2000000;
+  return list.Append(std::move(item));
+}
+
+class RunControllerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::LoadEngineLibraries(out_.path().string());
+    encoder_.SetEvents(&events_);
+    controller_.SetOptions([this] { return options_; });
+    controller_.SetMergeFolder(out_.file("MergeVideo"));
+    controller_.SetBuilder([this](int i, conversion::BuiltTask& b) {
+      b.InputName = list_[i].SourcePath;
+      b.Output.FileName = (out_dir_.empty() ? out_.path().string() : out_dir_) + "/out" + std::to_string(i) + ".mp4";
+      b.Output.Options = " -vcodec mpeg4 -b:v 300k -acodec aac -b:a 96k" + extra_options_;
+      return true;
+    });
+  }
+  testsupport::TempDir out_;
+  tasks::TaskList list_;
+  EventQueue events_;
+  engine::TFFEncoder encoder_;
+  FakeView view_;
+  conversion::RunOptions options_;
+  std::string extra_options_;
+  std::string out_dir_;
+  RunController controller_{list_, encoder_, view_};
+};
+
+TEST_F(RunControllerTest, ConvertsEveryCheckedItemAndAsksToOpenTheFolder) {
+  for (int i = 0; i < 3; ++i) AddItem(list_, testsupport::Fixture("av.mp4"));
+  controller_.StartRun();
+  ASSERT_TRUE(view_.tick);
+  ASSERT_EQ(controller_.Table().size(), 3u);
+  ASSERT_TRUE(events_.RunUntilBatchEnd(controller_));
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(list_[i].Done) << i;
+    EXPECT_EQ(list_[i].Progress, 100) << i;
+    EXPECT_TRUE(fs::exists(out_.file("out" + std::to_string(i) + ".mp4"))) << i;
+  }
+  ASSERT_FALSE(view_.messages.empty());
+  EXPECT_EQ(view_.messages.back(), "3 tasks has been finished.\rDo you want to open output folder?");
+  EXPECT_EQ(view_.opened, 1);
+  EXPECT_EQ(view_.opened_with, controller_.LastOutputFile());
+  EXPECT_EQ(view_.sounds, 3);
+  EXPECT_FALSE(view_.cancel_visible);
+  EXPECT_FALSE(view_.tick);
+
+  // A second run skips the converted items.
+  view_.messages.clear();
+  controller_.StartRun();
+  ASSERT_EQ(view_.messages.size(), 1u);
+  EXPECT_EQ(view_.messages[0],
+            "Please select at least ONE file to Run process!\r(Finished task can not be converted agian.)");
+}
+
+TEST_F(RunControllerTest, OneTaskAtOnceRunsThemInTurn) {
+  options_.BatchCountIndex = 1;
+  for (int i = 0; i < 3; ++i) AddItem(list_, testsupport::Fixture("av.mp4"));
+  controller_.StartRun();
+  int ended = 0;
+  bool overlap = false;
+  ASSERT_TRUE(events_.RunUntilBatchEnd(controller_, [&](const EventQueue::E& e) {
+    if (e.end && e.task >= 0) ++ended;
+    if (!e.end && e.task > ended) overlap = true;  // task k may only report once k tasks ended
+  }));
+  EXPECT_FALSE(overlap);
+  EXPECT_EQ(ended, 3);
+}
+
+TEST_F(RunControllerTest, AMissingSourceIsReportedAndTheOthersStillConvert) {
+  AddItem(list_, testsupport::Fixture("av.mp4"));
+  AddItem(list_, out_.file("deleted.mp4"));
+  AddItem(list_, testsupport::Fixture("av.mp4"));
+  options_.AfterConversion = 0;
+  controller_.StartRun();
+  ASSERT_EQ(view_.messages.size(), 1u);
+  EXPECT_EQ(view_.messages[0].rfind("Title open error: ", 0), 0u) << view_.messages[0];
+  ASSERT_TRUE(events_.RunUntilBatchEnd(controller_));
+  EXPECT_TRUE(list_[0].Done);
+  EXPECT_FALSE(list_[1].Done);
+  EXPECT_TRUE(list_[2].Done);
+}
+
+TEST_F(RunControllerTest, AFailingTaskLeavesNoActionWhenNothingElseFinished) {
+  AddItem(list_, testsupport::Fixture("av.mp4"));
+  out_dir_ = out_.file("no-such-folder");  // the output cannot be created when the task starts
+  controller_.StartRun();
+  ASSERT_EQ(controller_.Table().size(), 1u) << (view_.messages.empty() ? "" : view_.messages[0]);
+  ASSERT_TRUE(events_.RunUntilBatchEnd(controller_));
+  ASSERT_FALSE(view_.messages.empty());
+  EXPECT_EQ(view_.messages.back(), "Title out0.mp4\r\r can not be convert, click 'Ok' button continue.");
+  EXPECT_EQ(list_[0].Progress, 0);
+  EXPECT_TRUE(controller_.RunCancelled());
+  EXPECT_EQ(view_.opened, 0);
+}
+
+TEST_F(RunControllerTest, CancelStopsEveryTaskWithoutAnAction) {
+  for (int i = 0; i < 2; ++i) AddItem(list_, testsupport::Fixture("av.mp4"));
+  // Slow the tasks down so that the cancel lands in the middle.
+  extra_options_ = " -vf \"scale=1920:1080,scale=320:240,scale=1920:1080,scale=320:240\"";
+  controller_.StartRun();
+  bool cancelled = false;
+  ASSERT_TRUE(events_.RunUntilBatchEnd(controller_, [&](const EventQueue::E& e) {
+    if (!cancelled && !e.end) {
+      cancelled = true;
+      controller_.CancelRun();
+    }
+  }));
+  EXPECT_TRUE(cancelled);
+  EXPECT_TRUE(controller_.RunCancelled());
+  for (int i = 0; i < 2; ++i) {
+    if (list_[i].Done) continue;  // a task may have finished before the stop
+    EXPECT_EQ(list_[i].Progress, 0);
+    EXPECT_FALSE(fs::exists(out_.file("out" + std::to_string(i) + ".mp4")));
+  }
+  EXPECT_EQ(view_.opened, 0);
+  EXPECT_EQ(view_.messages.front(), "Cancel conversion?");
+}
+
+TEST(RunRules, TasksAtOnce) {
+  struct Case {
+    int batch, threads, cpus, tasks, want;
+  } cases[] = {
+      {0, 3, 4, 3, 3},  // "Auto" is ten, cut to the task count
+      {1, 3, 4, 3, 1},
+      {0, 30, 4, 12, 2},  // too many encoder threads: two at once
+      {2, 30, 4, 12, 2},
+      {5, 8, 4, 12, 5},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(RunController::TasksAtOnce(c.batch, c.threads, c.cpus, c.tasks), c.want)
+        << c.batch << " " << c.threads << " " << c.cpus << " " << c.tasks;
+}
+
+TEST(RunRules, RemainingTextAndFinishedText) {
+  EXPECT_EQ(RunController::RemainingText(5000000, 0), "Remaining time: ??:??:??");
+  EXPECT_EQ(RunController::RemainingText(10000000, 50), "Remaining time: 00:00:10");
+  EXPECT_EQ(RunController::RemainingText(3600000000, 1), "Remaining time: ??:??:??");  // beyond a day
+  EXPECT_EQ(RunController::FinishedText(0, false), "");
+  EXPECT_EQ(RunController::FinishedText(1, false), "1 task has been finished.");
+  EXPECT_EQ(RunController::FinishedText(2, false), "2 tasks has been finished.");
+  EXPECT_EQ(RunController::FinishedText(2, true), "Tasks have been merged!");
+}
+
+TEST(RunRules, EmptyMergeFolderKeepsFoldersAndReadOnlyFiles) {
+  testsupport::TempDir dir;
+  fs::create_directory(dir.path() / "sub");
+  std::ofstream(dir.file("a.mp4")) << "x";
+  std::ofstream(dir.file(".hidden")) << "x";
+  std::ofstream(dir.file("ro.mp4")) << "x";
+  fs::permissions(dir.file("ro.mp4"), fs::perms::owner_read);
+  RunController::EmptyMergeFolder(dir.path().string());
+  EXPECT_FALSE(fs::exists(dir.file("a.mp4")));
+  EXPECT_FALSE(fs::exists(dir.file(".hidden")));
+  EXPECT_TRUE(fs::exists(dir.file("ro.mp4")));
+  EXPECT_TRUE(fs::exists(dir.path() / "sub"));
+}
+
+}  // namespace
