@@ -1,0 +1,195 @@
+#include "profiles/user_profiles.h"
+
+namespace profiles {
+namespace {
+
+// One "Save_N" section as it stands in the file, every key with its default.
+struct Section {
+  int Index = -1;
+  std::string Name;
+  int categoryid = -1;
+  std::string Icon;
+  int Width = -1, Height = -1;
+  int64_t Video_Bitrate = -1;
+  double Frame_Rate = -1.0;
+  int64_t Sample_Rate = -1;
+  int64_t Audio_Bitrate = -1;
+  int Channels = -1, Interpolation = -1, ResizeStyle = -1, Zoom = -1;
+  std::string AudioEncoder, VideoEncoder;
+  int Norm = -1, Formate = -1;
+};
+
+std::string SectionName(int n) { return "Save_" + std::to_string(n); }
+
+Section ReadSection(const settings::IniFile& ini, int n) {
+  const std::string s = SectionName(n);
+  Section v;
+  v.Index = ini.ReadInteger(s, "Index", -1);
+  v.Name = ini.ReadText(s, "Name", "");
+  v.categoryid = ini.ReadInteger(s, "categoryid", -1);
+  v.Icon = ini.ReadText(s, "Icon", "");
+  v.Width = ini.ReadInteger(s, "Width", -1);
+  v.Height = ini.ReadInteger(s, "Height", -1);
+  v.Video_Bitrate = ini.ReadInt64(s, "Video_Bitrate", -1);
+  v.Frame_Rate = ini.ReadFloat(s, "Frame_Rate", -1.0);
+  v.Sample_Rate = ini.ReadInt64(s, "Sample_Rate", -1);
+  v.Audio_Bitrate = ini.ReadInt64(s, "Audio_Bitrate", -1);
+  v.Channels = ini.ReadInteger(s, "Channels", -1);
+  v.Interpolation = ini.ReadInteger(s, "Interpolation", -1);
+  v.ResizeStyle = ini.ReadInteger(s, "ResizeStyle", -1);
+  v.Zoom = ini.ReadInteger(s, "Zoom", -1);
+  v.AudioEncoder = ini.ReadText(s, "AudioEncoder", "");
+  v.VideoEncoder = ini.ReadText(s, "VideoEncoder", "");
+  v.Norm = ini.ReadInteger(s, "Norm", -1);
+  v.Formate = ini.ReadInteger(s, "Formate", -1);
+  return v;
+}
+
+void WriteSection(const settings::IniFile& ini, int n, const Section& v) {
+  const std::string s = SectionName(n);
+  ini.WriteInteger(s, "Index", v.Index);
+  ini.WriteText(s, "Name", v.Name);
+  ini.WriteInteger(s, "categoryid", v.categoryid);
+  ini.WriteText(s, "Icon", v.Icon);
+  ini.WriteInteger(s, "Width", v.Width);
+  ini.WriteInteger(s, "Height", v.Height);
+  ini.WriteInteger(s, "Video_Bitrate", v.Video_Bitrate);
+  ini.WriteFloat(s, "Frame_Rate", v.Frame_Rate);
+  ini.WriteInteger(s, "Sample_Rate", v.Sample_Rate);
+  ini.WriteInteger(s, "Audio_Bitrate", v.Audio_Bitrate);
+  ini.WriteInteger(s, "Channels", v.Channels);
+  ini.WriteInteger(s, "Interpolation", v.Interpolation);
+  ini.WriteInteger(s, "ResizeStyle", v.ResizeStyle);
+  ini.WriteInteger(s, "Zoom", v.Zoom);
+  ini.WriteText(s, "AudioEncoder", v.AudioEncoder);
+  ini.WriteText(s, "VideoEncoder", v.VideoEncoder);
+  ini.WriteInteger(s, "Norm", v.Norm);
+  ini.WriteInteger(s, "Formate", v.Formate);
+}
+
+// The fields a section gives a profile record.
+void Overlay(TFormat& f, const Section& v) {
+  f.Name = v.Name;
+  f.categoryid = v.categoryid;
+  f.Width = v.Width;
+  f.Height = v.Height;
+  f.Video_Bitrate = v.Video_Bitrate;
+  f.Frame_Rate = v.Frame_Rate;
+  f.Sample_Rate = v.Sample_Rate;
+  f.Audio_Bitrate = v.Audio_Bitrate;
+  f.Channels = v.Channels;
+  f.Interpolation = v.Interpolation;
+  f.ResizeStyle = v.ResizeStyle;
+  f.Zoom = v.Zoom;
+  f.AudioEncoder = v.AudioEncoder;
+  f.VideoEncoder = v.VideoEncoder;
+  f.Norm = v.Norm;
+  f.Formate = v.Formate;
+}
+
+bool IsCatalogueEntry(const ProfileCatalogue& c, int index) { return index >= 0 && index <= c.CatalogueHigh && c.Valid(index); }
+
+int UserCount(const ProfileCatalogue& c) { return int(c.Profiles.size()) - (c.CatalogueHigh + 1); }
+
+}  // namespace
+
+settings::IniFile UserIni(const std::string& program_folder) { return settings::IniFile(program_folder + "User.ini"); }
+
+int LoadUserProfiles(const settings::IniFile& user_ini, ProfileCatalogue& catalogue) {
+  int added = 0;
+  for (int n = 1; n <= kUserProfileCount; ++n) {
+    if (user_ini.ReadInteger(SectionName(n), "Index", -1) == -1) continue;
+    Section v = ReadSection(user_ini, n);
+    TFormat f = IsCatalogueEntry(catalogue, v.Index) ? catalogue.Profiles[size_t(v.Index)] : TFormat{};
+    Overlay(f, v);
+    catalogue.Profiles.push_back(std::move(f));
+    ++added;
+  }
+  return added;
+}
+
+int UserProfileBase(const settings::IniFile& user_ini, const ProfileCatalogue& catalogue, int index) {
+  if (!catalogue.Valid(index)) return -1;
+  if (index <= catalogue.CatalogueHigh) return index;
+  // The k-th user profile in memory is the k-th non-empty section, as loaded.
+  int k = index - catalogue.CatalogueHigh - 1;
+  for (int n = 1; n <= kUserProfileCount; ++n) {
+    int base = user_ini.ReadInteger(SectionName(n), "Index", -1);
+    if (base == -1) continue;
+    if (k-- == 0) return base;
+  }
+  return -1;
+}
+
+int UserProfileShift::Map(int old) const {
+  if (old <= CatalogueHigh || old >= OldEnd) return old;
+  if (Dropped && old == OldEnd - 1) return -1;
+  return old + 1;
+}
+
+int UserProfileShift::MapOrBase(int old) const {
+  int v = Map(old);
+  if (v != -1 || old == -1) return v;
+  return DroppedBase >= 0 && DroppedBase <= CatalogueHigh ? DroppedBase : 0;
+}
+
+UserProfileShift SaveUserProfile(const settings::IniFile& user_ini, ProfileCatalogue& catalogue, int profile_index,
+                                 const std::string& name, const TFormat& values) {
+  UserProfileShift shift;
+  shift.CatalogueHigh = catalogue.CatalogueHigh;
+  shift.OldEnd = int(catalogue.Profiles.size());
+  shift.Dropped = UserCount(catalogue) >= kUserProfileCount;
+  if (shift.Dropped) shift.DroppedBase = UserProfileBase(user_ini, catalogue, shift.OldEnd - 1);
+
+  int base = UserProfileBase(user_ini, catalogue, profile_index);
+  if (base == -1) base = profile_index;
+  const TFormat* origin = IsCatalogueEntry(catalogue, base) ? &catalogue.Profiles[size_t(base)]
+                          : catalogue.Valid(profile_index) ? &catalogue.Profiles[size_t(profile_index)]
+                                                           : nullptr;
+  TFormat record = origin ? *origin : TFormat{};
+
+  for (int n = kUserProfileCount - 1; n >= 1; --n) {
+    // A section never written moves as one erase instead of eighteen writes.
+    if (user_ini.HasKey(SectionName(n), "Index"))
+      WriteSection(user_ini, n + 1, ReadSection(user_ini, n));
+    else if (user_ini.HasKey(SectionName(n + 1), "Index"))
+      user_ini.EraseSection(SectionName(n + 1));
+  }
+  Section v;
+  v.Index = base;
+  v.Name = name;
+  v.categoryid = 0;
+  v.Icon = record.Picture;
+  v.Width = values.Width;
+  v.Height = values.Height;
+  v.Video_Bitrate = values.Video_Bitrate;
+  v.Frame_Rate = values.Frame_Rate;
+  v.Sample_Rate = values.Sample_Rate;
+  v.Audio_Bitrate = values.Audio_Bitrate;
+  v.Channels = values.Channels;
+  v.Interpolation = values.Interpolation;
+  v.ResizeStyle = values.ResizeStyle;
+  v.Zoom = values.Zoom;
+  v.AudioEncoder = values.AudioEncoder;
+  v.VideoEncoder = values.VideoEncoder;
+  v.Norm = values.Norm;
+  v.Formate = values.Formate;
+  WriteSection(user_ini, 1, v);
+
+  Overlay(record, v);
+  if (shift.Dropped) catalogue.Profiles.pop_back();
+  catalogue.Profiles.insert(catalogue.Profiles.begin() + (catalogue.CatalogueHigh + 1), std::move(record));
+  catalogue.CurrentProfile = shift.MapOrBase(catalogue.CurrentProfile);
+  return shift;
+}
+
+void FollowShift(const settings::SettingsStore& store, const UserProfileShift& shift) {
+  int def = store.DefaultProfile();
+  if (shift.MapOrBase(def) != def) store.SetDefaultProfile(shift.MapOrBase(def));
+  for (int n = 1; n <= settings::SettingsStore::kRecentCount; ++n) {
+    int r = store.Recent(n);
+    if (shift.Map(r) != r) store.SetRecent(n, shift.Map(r));
+  }
+}
+
+}  // namespace profiles

@@ -1,0 +1,282 @@
+#include "tasks/output_settings_apply.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+
+#include "tasks/text_helpers.h"
+
+namespace tasks {
+namespace {
+
+constexpr const char* kSmartFit = "Smart Fit";
+
+std::string Trimmed(const std::string& s) {
+  size_t a = s.find_first_not_of(" \t\r\n");
+  if (a == std::string::npos) return {};
+  size_t b = s.find_last_not_of(" \t\r\n");
+  return s.substr(a, b - a + 1);
+}
+
+// The whole text (blanks around it dropped) as a number, or nothing.
+template <typename T>
+std::optional<T> Number(const std::string& text) {
+  std::string s = Trimmed(text);
+  if (s.empty()) return std::nullopt;
+  const char* first = s.data() + (s[0] == '+' ? 1 : 0);
+  T v{};
+  auto [end, ec] = std::from_chars(first, s.data() + s.size(), v);
+  if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+  if constexpr (std::is_floating_point_v<T>)
+    if (!std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+std::string UpToBlank(const std::string& text) { return text.substr(0, text.find(' ')); }
+
+std::string LeadingDigitsAndPoints(const std::string& text) {
+  size_t n = 0;
+  while (n < text.size() && (std::isdigit(static_cast<unsigned char>(text[n])) || text[n] == '.')) ++n;
+  return text.substr(0, n);
+}
+
+bool IsSmartFit(const std::string& text) { return text.find(kSmartFit) != std::string::npos; }
+
+int64_t LengthOf(const TDVDItem& item) { return item.Trimmed ? item.TrimEnd - item.TrimStart : item.Duration; }
+
+void ApplySize(TDVDItem& item, const std::string& text) {
+  if (IsSmartFit(text)) {
+    if (!item.Merged) {
+      item.OutWidth = item.SourceWidth;
+      item.OutHeight = item.SourceHeight;
+    }
+    return;
+  }
+  size_t star = text.find('*');
+  if (star == std::string::npos) return;
+  item.OutWidth = Number<int>(text.substr(0, star)).value_or(item.OutWidth);
+  item.OutHeight = Number<int>(text.substr(star + 1)).value_or(item.OutHeight);
+}
+
+void ApplyRates(TDVDItem& item, const OutputSettingsTexts& t) {
+  if (IsSmartFit(t.video_quality1))
+    item.VideoBitrate = -1;
+  else
+    item.VideoBitrate = Number<int64_t>(UpToBlank(t.video_quality1)).value_or(item.VideoBitrate / 1000) * 1000;
+
+  if (IsSmartFit(t.audio_quality1)) {
+    item.AudioBitrate = -1;
+  } else {
+    double k = Number<double>(UpToBlank(t.audio_quality1)).value_or(double(item.AudioBitrate) / 1000);
+    item.AudioBitrate = RoundHalfEven(k * 1000);
+  }
+
+  if (IsSmartFit(t.Video_FrameRate))
+    item.FrameRate = -1.0;
+  else
+    item.FrameRate = Number<double>(LeadingDigitsAndPoints(t.Video_FrameRate)).value_or(item.FrameRate);
+
+  if (IsSmartFit(t.Audio_SampleRate))
+    item.SampleRate = -1;
+  else
+    item.SampleRate = Number<int64_t>(LeadingDigitsAndPoints(t.Audio_SampleRate)).value_or(item.SampleRate);
+}
+
+void ApplyChannels(TDVDItem& item, const std::string& text) {
+  if (IsSmartFit(text)) {
+    item.Channels = -1;
+    return;
+  }
+  if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0]))) return;
+  int c = text[0] - '0';
+  item.Channels = c > 4 ? 6 : c;
+}
+
+void GiveProfile(TDVDItem& item, const profiles::TFormat& p, int index) {
+  item.ProfileIndex = index;
+  item.ProfileName = p.Name;
+  item.ShortName = p.ShortName;
+  item.OutputExt = p.Ext;
+  item.VideoBitrate = p.Video_Bitrate;
+  item.FrameRate = p.Frame_Rate;
+  item.SampleRate = p.Sample_Rate;
+  item.AudioBitrate = p.Audio_Bitrate;
+  item.Channels = p.Channels;
+  item.Interpolation = p.Interpolation;
+  item.ResizeStyle = p.ResizeStyle;
+  item.Zoom = p.Zoom;
+  item.AudioEncoder = p.AudioEncoder;
+  item.VideoEncoder = p.VideoEncoder;
+  item.Norm = p.Norm;
+  item.Formate = p.Formate;
+  item.StatusText = "Ready";
+  item.OutWidth = p.Width;
+  item.OutHeight = p.Height;
+}
+
+}  // namespace
+
+void ApplySettingsToItem(TDVDItem& item, const OutputSettingsTexts& t) {
+  ApplySize(item, t.Video_size1);
+  ApplyRates(item, t);
+  item.VideoEncoder = t.Video_Encoder;
+  item.AudioEncoder = t.Audio_Encoder;
+  item.AspectRatio = t.AspectRatio;
+  item.Norm = Number<int>(t.Norm).value_or(item.Norm);
+  ApplyChannels(item, t.Channels);
+  item.Volume = Number<int>(t.Audio_Volume).value_or(-1);
+  if (!item.Merged) {
+    item.OutputSizeText = OutputSizeEstimate(LengthOf(item), item.VideoBitrate, item.AudioBitrate,
+                                             item.SourceVideoBitrate, item.SourceAudioBitrate);
+    item.StatusText = "Ready";
+  }
+}
+
+void ApplySettings(TaskList& list, const OutputSettingsTexts& texts) {
+  for (auto& item : list.items()) {
+    for (auto& source : item->MergeSources) ApplySettingsToItem(*source, texts);
+    ApplySettingsToItem(*item, texts);
+  }
+}
+
+void MergedOutputSize(const TDVDItem& merged, int& width, int& height) {
+  width = height = 0;
+  if (merged.MergeSources.empty()) return;
+  int w = 0, hmax = 0, hmin = merged.MergeSources.front()->SourceHeight;
+  for (const auto& s : merged.MergeSources) {
+    w = std::max(w, s->SourceWidth);
+    hmax = std::max(hmax, s->SourceHeight);
+    hmin = std::min(hmin, s->SourceHeight);
+  }
+  if (hmax <= 0) return;
+  int64_t c = RoundHalfEven((double(hmin) + hmax) / 2);
+  width = int(RoundHalfEven(double(w) * double(c) / hmax)) & ~1;
+  height = int(c) & ~1;
+}
+
+double SizeTextMegabytes(const std::string& text) {
+  std::string t = Trimmed(text);
+  size_t blank = t.find(' ');
+  double v = Number<double>(t.substr(0, blank)).value_or(0);
+  std::string unit = blank == std::string::npos ? "" : Trimmed(t.substr(blank + 1));
+  for (char& ch : unit) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+  if (unit == "MB") return v;
+  if (unit == "GB") return v * 1024;
+  return v / 1024;
+}
+
+std::string MegabytesText(double megabytes) {
+  char buf[64];
+  if (megabytes >= 1024)
+    std::snprintf(buf, sizeof buf, "%.1f GB", double(RoundHalfEven(megabytes / 1024 * 10)) / 10);
+  else
+    std::snprintf(buf, sizeof buf, "%lld MB", static_cast<long long>(RoundHalfEven(megabytes)));
+  return buf;
+}
+
+void ApplyProfileToItems(TaskList& list, const profiles::TFormat& profile, int index) {
+  for (auto& item : list.items()) {
+    double out_sum = 0, source_sum = 0;
+    for (auto& s : item->MergeSources) {
+      GiveProfile(*s, profile, index);
+      s->OutputSizeText = OutputSizeEstimate(LengthOf(*s), profile.Video_Bitrate, profile.Audio_Bitrate,
+                                             s->SourceVideoBitrate, s->SourceAudioBitrate);
+      out_sum += SizeTextMegabytes(s->OutputSizeText);
+      source_sum += SizeTextMegabytes(s->SourceSizeText);
+    }
+    GiveProfile(*item, profile, index);
+    if (item->Merged) {
+      if (profile.Width == -1) MergedOutputSize(*item, item->OutWidth, item->OutHeight);
+      item->OutputSizeText = MegabytesText(out_sum > 0 ? out_sum : source_sum);
+    } else {
+      item->OutputSizeText = OutputSizeEstimate(LengthOf(*item), profile.Video_Bitrate, profile.Audio_Bitrate,
+                                                item->SourceVideoBitrate, item->SourceAudioBitrate);
+    }
+  }
+}
+
+profiles::TFormat UserProfileValuesOf(const TDVDItem& item) {
+  profiles::TFormat v;
+  v.Width = item.OutWidth;
+  v.Height = item.OutHeight;
+  v.Video_Bitrate = item.VideoBitrate;
+  v.Frame_Rate = item.FrameRate;
+  v.Sample_Rate = item.SampleRate;
+  v.Audio_Bitrate = item.AudioBitrate;
+  v.Channels = item.Channels;
+  v.Interpolation = item.Interpolation;
+  v.ResizeStyle = item.ResizeStyle;
+  v.Zoom = item.Zoom;
+  v.AudioEncoder = item.AudioEncoder;
+  v.VideoEncoder = item.VideoEncoder;
+  v.Norm = item.Norm;
+  v.Formate = item.Formate;
+  return v;
+}
+
+void FollowShift(TaskList& list, const profiles::UserProfileShift& shift) {
+  for (auto& item : list.items()) {
+    for (auto& s : item->MergeSources) s->ProfileIndex = shift.MapOrBase(s->ProfileIndex);
+    item->ProfileIndex = shift.MapOrBase(item->ProfileIndex);
+  }
+}
+
+OutputValuesSnapshot::Values OutputValuesSnapshot::Of(const TDVDItem& i) {
+  return {i.ProfileIndex, i.ProfileName,  i.ShortName,    i.OutputExt,     i.OutWidth,      i.OutHeight,
+          i.VideoBitrate, i.FrameRate,    i.SampleRate,   i.AudioBitrate,  i.Channels,      i.Interpolation,
+          i.ResizeStyle,  i.Zoom,         i.AudioEncoder, i.VideoEncoder,  i.AspectRatio,   i.Norm,
+          i.Volume,       i.Formate,      i.OutputSizeText, i.StatusText};
+}
+
+void OutputValuesSnapshot::Put(TDVDItem& i, const Values& v) {
+  i.ProfileIndex = v.ProfileIndex;
+  i.ProfileName = v.ProfileName;
+  i.ShortName = v.ShortName;
+  i.OutputExt = v.OutputExt;
+  i.OutWidth = v.OutWidth;
+  i.OutHeight = v.OutHeight;
+  i.VideoBitrate = v.VideoBitrate;
+  i.FrameRate = v.FrameRate;
+  i.SampleRate = v.SampleRate;
+  i.AudioBitrate = v.AudioBitrate;
+  i.Channels = v.Channels;
+  i.Interpolation = v.Interpolation;
+  i.ResizeStyle = v.ResizeStyle;
+  i.Zoom = v.Zoom;
+  i.AudioEncoder = v.AudioEncoder;
+  i.VideoEncoder = v.VideoEncoder;
+  i.AspectRatio = v.AspectRatio;
+  i.Norm = v.Norm;
+  i.Volume = v.Volume;
+  i.Formate = v.Formate;
+  i.OutputSizeText = v.OutputSizeText;
+  i.StatusText = v.StatusText;
+}
+
+void OutputValuesSnapshot::Take(TaskList& list) {
+  entries_.clear();
+  for (auto& item : list.items()) {
+    for (auto& s : item->MergeSources) entries_.push_back({s.get(), Of(*s)});
+    entries_.push_back({item.get(), Of(*item)});
+  }
+}
+
+void OutputValuesSnapshot::FollowShift(const profiles::UserProfileShift& shift) {
+  for (Entry& e : entries_) e.values.ProfileIndex = shift.MapOrBase(e.values.ProfileIndex);
+}
+
+void OutputValuesSnapshot::Restore(TaskList& list) const {
+  auto put = [this](TDVDItem& i) {
+    for (const Entry& e : entries_)
+      if (e.item == &i) Put(i, e.values);
+  };
+  for (auto& item : list.items()) {
+    for (auto& s : item->MergeSources) put(*s);
+    put(*item);
+  }
+}
+
+}  // namespace tasks
