@@ -47,6 +47,26 @@ void MirrorTopBottom(TFastBMP& bmp) {
     std::swap_ranges(bmp.Row(i), bmp.Row(i) + bytes, bmp.Row(j));
 }
 
+namespace {
+
+void RotateQuarters(const TFastBMP& source, TFastBMP& destination, int cx, int cy, int c, int s, int col0,
+                    int row0) {
+  const int sw = source.Width(), sh = source.Height();
+  const int dw = destination.Width(), dh = destination.Height();
+  for (int y = 0; y < dh; ++y) {
+    const int my = 2 * y - 2 * cy + 1;
+    uint8_t* out = destination.Row(y);
+    for (int x = 0; x < dw; ++x) {
+      const int mx = 2 * x - 2 * cx + 1;
+      const unsigned sx = unsigned(col0 + (c * mx - s * my - 1) / 2);
+      const unsigned sy = unsigned(row0 + (s * mx + c * my - 1) / 2);
+      if (sx < unsigned(sw) && sy < unsigned(sh)) CopyPixel(out + x * 3, source.Row(int(sy)) + sx * 3);
+    }
+  }
+}
+
+}  // namespace
+
 void RotateInto(const TFastBMP& source, TFastBMP& destination, int cx, double angle, int cy) {
   if (source.IsEmpty() || destination.IsEmpty()) return;
   const double rad = -angle * std::numbers::pi / 180.0;
@@ -54,6 +74,14 @@ void RotateInto(const TFastBMP& source, TFastBMP& destination, int cx, double an
   const int sw = source.Width(), sh = source.Height();
   const int dw = destination.Width(), dh = destination.Height();
   const int col0 = cx - (dw - sw) / 2, row0 = cy - (dh - sh) / 2;
+  // A whole number of quarter turns: cos and sin are 0 or +-1 up to an error
+  // far below 1e-12, which cannot move a value that is an integer off its
+  // rounding, so integer arithmetic gives the same pixels.
+  const double quarters = angle / 90.0;
+  if (quarters == std::floor(quarters) && std::fabs(quarters) < 1e9) {
+    RotateQuarters(source, destination, cx, cy, int(std::lround(c)), int(std::lround(s)), col0, row0);
+    return;
+  }
   // c * mx and s * mx per column, as products of the same doubles.
   std::vector<double> cmx(static_cast<size_t>(dw)), smx(static_cast<size_t>(dw));
   for (int x = 0; x < dw; ++x) {
@@ -146,35 +174,49 @@ void ResizeBilinear(const TFastBMP& source, TFastBMP& destination) {
     right[x] = std::min((X >> 15) + 1, sw - 1) * 3;
     frac_x[x] = X & 32767;
   }
-  // The four neighbours of every destination column, gathered once per pair
-  // of source rows (enlarging reuses a pair for several destination rows).
+  // The four neighbours of every destination byte, gathered once per pair
+  // of source rows; when the pair moves down by one row the old bottom row
+  // becomes the new top.
   const size_t n = size_t(dw) * 3;
   std::vector<uint8_t> tl(n), tr(n), bl(n), br(n);
-  std::vector<int> frac_bytes(n);
-  for (size_t i = 0; i < n; ++i) frac_bytes[i] = frac_x[i / 3];
+  std::vector<uint16_t> frac(n), e(n), g(n);
+  for (size_t i = 0; i < n; ++i) frac[i] = uint16_t(frac_x[i / 3]);
+  auto gather = [&](int row, std::vector<uint8_t>& l, std::vector<uint8_t>& r) {
+    const uint8_t* src = source.Row(row);
+    for (int x = 0; x < dw; ++x)
+      for (int c = 0; c < 3; ++c) {
+        l[x * 3 + c] = src[left[x] + c];
+        r[x * 3 + c] = src[right[x] + c];
+      }
+  };
   int gathered = -1;
   for (int y = 0; y < dh; ++y) {
-    const int Y = y * step_y, fy = Y & 32767, iy = Y >> 15;
+    const int Y = y * step_y, iy = Y >> 15;
+    const uint32_t fy = uint32_t(Y & 32767);
     if (iy != gathered) {
-      const uint8_t* top = source.Row(iy);
-      const uint8_t* bot = source.Row(std::min(iy + 1, sh - 1));
-      for (int x = 0; x < dw; ++x)
-        for (int c = 0; c < 3; ++c) {
-          tl[x * 3 + c] = top[left[x] + c];
-          tr[x * 3 + c] = top[right[x] + c];
-          bl[x * 3 + c] = bot[left[x] + c];
-          br[x * 3 + c] = bot[right[x] + c];
-        }
+      if (gathered >= 0 && iy == gathered + 1) {
+        tl.swap(bl);
+        tr.swap(br);
+      } else {
+        gather(iy, tl, tr);
+      }
+      gather(std::min(iy + 1, sh - 1), bl, br);
       gathered = iy;
     }
-    // One vector loop over the bytes of the row.
+    // Vector loops over the bytes of the row: 16-bit weights, 32-bit sums.
+    const uint16_t* __restrict f = frac.data();
+    uint16_t* __restrict ev = e.data();
+    uint16_t* __restrict gv = g.data();
+    for (size_t i = 0; i < n; ++i) {
+      ev[i] = uint16_t((uint32_t(f[i]) * (32768 - fy)) >> 15);
+      gv[i] = uint16_t((uint32_t(f[i]) * fy) >> 15);
+    }
     uint8_t* __restrict out = destination.Row(y);
     const uint8_t *__restrict a = tl.data(), *__restrict b = tr.data();
     const uint8_t *__restrict p = bl.data(), *__restrict q = br.data();
-    const int* __restrict f = frac_bytes.data();
     for (size_t i = 0; i < n; ++i) {
-      const int e = (f[i] * (32768 - fy)) >> 15, g = (f[i] * fy) >> 15;
-      out[i] = uint8_t((a[i] * (32768 - fy - e) + b[i] * e + p[i] * (fy - g) + q[i] * g) >> 15);
+      const uint32_t wtl = 32768 - fy - ev[i], wbl = fy - gv[i];
+      out[i] = uint8_t((a[i] * wtl + b[i] * uint32_t(ev[i]) + p[i] * wbl + q[i] * uint32_t(gv[i])) >> 15);
     }
   }
 }

@@ -53,6 +53,8 @@ void BlurPass(TFastBMP& bmp, int d) {
   }
 }
 
+constexpr int kBlock = 8;  // bytes of one independent sharpen block
+
 inline uint8_t SharpenValue(int centre, int others) {
   return uint8_t(Clamp255((256 * centre - 16 * others) / 128));
 }
@@ -95,7 +97,17 @@ void SharpenRowApart(uint8_t* __restrict cur, const uint8_t* __restrict top,
   }
   const int head = std::min(n, o);
   for (int i = 0; i < head; ++i) cur[i] = uint8_t(Clamp255((part[i] - cur[i % 3]) / 8));
-  for (int i = head; i < n; ++i) cur[i] = uint8_t(Clamp255((part[i] - cur[i - o]) / 8));
+  int i = head;
+  // The recurrence reaches o bytes back, so blocks of up to o bytes are
+  // independent: read the block's left neighbours first, then compute it.
+  if (o >= kBlock) {
+    for (; i + kBlock <= n; i += kBlock) {
+      int16_t left[kBlock];
+      for (int k = 0; k < kBlock; ++k) left[k] = cur[i + k - o];
+      for (int k = 0; k < kBlock; ++k) cur[i + k] = uint8_t(std::clamp((part[i + k] - left[k]) / 8, 0, 255));
+    }
+  }
+  for (; i < n; ++i) cur[i] = uint8_t(Clamp255((part[i] - cur[i - o]) / 8));
 }
 
 }  // namespace

@@ -10,16 +10,6 @@ namespace effects {
 
 namespace {
 
-inline int Clamp255(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
-
-void ApplyTable(TFastBMP& bmp, const uint8_t (&table)[256]) {
-  const int n = bmp.Width() * 3;
-  for (int y = 0; y < bmp.Height(); ++y) {
-    uint8_t* p = bmp.Row(y);
-    for (int i = 0; i < n; ++i) p[i] = table[p[i]];
-  }
-}
-
 // Sixteen independent xorshift32 generators side by side, so the compiler
 // can run them as vector lanes; quality is ample for grain.
 class NoiseLanes {
@@ -68,53 +58,93 @@ uint64_t FreshSeed() {
 
 }  // namespace
 
+// The curves are written as arithmetic on every byte of a row rather than as
+// 256-entry tables: the same values, but the compiler can run them as
+// vector loops, which a table lookup prevents.
 void ToneCurve(TFastBMP& bmp, int level) {
-  uint8_t table[256];
-  const int mag = std::abs(level);
-  for (int v = 0; v < 256; ++v)
-    table[v] = uint8_t(level <= 0 ? Clamp255(v - ((v * mag) >> 8))
-                                  : Clamp255(v + ((level * (255 - v)) >> 8)));
-  ApplyTable(bmp, table);
+  const int n = bmp.Width() * 3, mag = std::abs(level);
+  for (int y = 0; y < bmp.Height(); ++y) {
+    uint8_t* __restrict p = bmp.Row(y);
+    if (level <= 0) {
+      for (int i = 0; i < n; ++i) p[i] = uint8_t(std::clamp(p[i] - ((p[i] * mag) >> 8), 0, 255));
+    } else {
+      for (int i = 0; i < n; ++i) p[i] = uint8_t(std::clamp(p[i] + ((level * (255 - p[i])) >> 8), 0, 255));
+    }
+  }
 }
 
 void ContrastCurve(TFastBMP& bmp, int amount) {
-  uint8_t table[256];
-  for (int v = 0; v < 256; ++v) {
-    const int step = (std::abs(128 - v) * amount) / 256;  // C++ division truncates toward zero
-    table[v] = uint8_t(Clamp255(v <= 126 ? v - step : v + step));
-  }
-  ApplyTable(bmp, table);
-}
-
-void SaturationMix(TFastBMP& bmp, int s) {
-  // The gray part g - ((s * g) >> 8) per gray level, and the sum / 3 table.
-  int gray_part[256];
-  for (int g = 0; g < 256; ++g) gray_part[g] = g - ((s * g) >> 8);
-  uint8_t third[768];
-  for (int i = 0; i < 768; ++i) third[i] = uint8_t(i / 3);
-  const int w = bmp.Width(), n = w * 3;
-  std::vector<int> base(static_cast<size_t>(n));
+  const int n = bmp.Width() * 3;
   for (int y = 0; y < bmp.Height(); ++y) {
     uint8_t* __restrict p = bmp.Row(y);
-    int* __restrict b = base.data();
-    for (int x = 0; x < w; ++x) {
-      const int v = gray_part[third[p[x * 3] + p[x * 3 + 1] + p[x * 3 + 2]]];
-      b[x * 3] = b[x * 3 + 1] = b[x * 3 + 2] = v;
+    for (int i = 0; i < n; ++i) {
+      const int v = p[i];
+      const int step = (std::abs(128 - v) * amount) / 256;  // truncates toward zero
+      p[i] = uint8_t(std::clamp(v <= 126 ? v - step : v + step, 0, 255));
     }
-    // One vector loop over the bytes of the row.
-    for (int i = 0; i < n; ++i) p[i] = uint8_t(std::clamp(b[i] + ((s * p[i]) >> 8), 0, 255));
+  }
+}
+
+namespace {
+
+// A copy of one row with two spare bytes on each side, and every byte's
+// position in its pixel (0, 1, 2, 0, ...). With them the sum of a pixel's
+// three channels can be formed at each of its bytes in one vector loop.
+class PixelRow {
+ public:
+  explicit PixelRow(int width) : n_(width * 3), bytes_(size_t(n_) + 4, 0), phase_(size_t(n_)) {
+    for (int i = 0; i < n_; ++i) phase_[size_t(i)] = uint8_t(i % 3);
+  }
+  // Loads `row`, each byte mapped through `f`; returns the padded copy.
+  template <class F>
+  const uint8_t* Load(const uint8_t* __restrict row, F f) {
+    uint8_t* __restrict b = bytes_.data() + 2;
+    for (int i = 0; i < n_; ++i) b[i] = f(row[i]);
+    return b;
+  }
+  // The sum of the three bytes of the pixel that holds byte i of `b`.
+  static int Sum(const uint8_t* __restrict b, const uint8_t* __restrict phase, int i) {
+    const int ahead = b[i] + b[i + 1] + b[i + 2];
+    const int middle = b[i - 1] + b[i] + b[i + 1];
+    const int behind = b[i - 2] + b[i - 1] + b[i];
+    return phase[i] == 0 ? ahead : phase[i] == 1 ? middle : behind;
+  }
+  const uint8_t* phase() const { return phase_.data(); }
+  int size() const { return n_; }
+
+ private:
+  int n_;
+  std::vector<uint8_t> bytes_;
+  std::vector<uint8_t> phase_;
+};
+
+}  // namespace
+
+void SaturationMix(TFastBMP& bmp, int s) {
+  if (bmp.IsEmpty()) return;
+  PixelRow row(bmp.Width());
+  const int n = row.size();
+  const uint8_t* __restrict phase = row.phase();
+  for (int y = 0; y < bmp.Height(); ++y) {
+    uint8_t* __restrict p = bmp.Row(y);
+    const uint8_t* __restrict b = row.Load(p, [](uint8_t v) { return v; });
+    for (int i = 0; i < n; ++i) {
+      const int g = (PixelRow::Sum(b, phase, i) * 21846) >> 16;  // the sum / 3, exactly, up to 765
+      p[i] = uint8_t(std::clamp(g - ((s * g) >> 8) + ((s * b[i]) >> 8), 0, 255));
+    }
   }
 }
 
 void GrayThirds(TFastBMP& bmp) {
-  const int w = bmp.Width();
+  if (bmp.IsEmpty()) return;
+  PixelRow row(bmp.Width());
+  const int n = row.size();
+  const uint8_t* __restrict phase = row.phase();
   for (int y = 0; y < bmp.Height(); ++y) {
-    uint8_t* p = bmp.Row(y);
-    for (int x = 0; x < w; ++x, p += 3) {
-      // (v * 171) >> 9 is v / 3 for every byte value.
-      const uint8_t g = uint8_t(((p[0] * 171) >> 9) + ((p[1] * 171) >> 9) + ((p[2] * 171) >> 9));
-      p[0] = p[1] = p[2] = g;
-    }
+    uint8_t* __restrict p = bmp.Row(y);
+    // (v * 171) >> 9 is v / 3 for every byte value.
+    const uint8_t* __restrict t = row.Load(p, [](uint8_t v) { return uint8_t((v * 171) >> 9); });
+    for (int i = 0; i < n; ++i) p[i] = uint8_t(PixelRow::Sum(t, phase, i));
   }
 }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <numbers>
+
 #include "editing/effects/pictures.h"
 
 namespace {
@@ -62,6 +65,65 @@ TEST(GeometryEffects, RotateLeavesPixelsWithoutSourceAlone) {
     EXPECT_EQ(At(dst, 1, y), At(src, y, 1));
     EXPECT_EQ(At(dst, 2, y), At(src, y, 0));
     EXPECT_EQ(At(dst, 3, y), (Pixel{77, 77, 77}));
+  }
+}
+
+// The rotation rule written out with the C library's rounding (halves to
+// even in the default mode), one pixel at a time.
+void ReferenceRotate(const TFastBMP& src, TFastBMP& dst, int cx, double angle, int cy) {
+  const double c = std::cos(-angle * std::numbers::pi / 180), s = std::sin(-angle * std::numbers::pi / 180);
+  for (int y = 0; y < dst.Height(); ++y)
+    for (int x = 0; x < dst.Width(); ++x) {
+      const double mx = 2 * x - 2 * cx + 1, my = 2 * y - 2 * cy + 1;
+      const int t = (int(std::nearbyint(c * mx - s * my)) - 1) / 2;
+      const int u = (int(std::nearbyint(s * mx + c * my)) - 1) / 2;
+      const int sx = cx + t - (dst.Width() - src.Width()) / 2, sy = cy + u - (dst.Height() - src.Height()) / 2;
+      if (sx >= 0 && sx < src.Width() && sy >= 0 && sy < src.Height()) Set(dst, x, y, At(src, sx, sy));
+    }
+}
+
+TEST(GeometryEffects, RotateFollowsTheRuleAtAnyAngle) {
+  struct Shape {
+    int sw, sh, dw, dh;
+  };
+  for (Shape sh : {Shape{7, 5, 7, 5}, Shape{6, 4, 6, 6}, Shape{5, 9, 9, 9}, Shape{1, 1, 3, 3}, Shape{16, 9, 16, 16}})
+    for (double angle : {0.0, 90.0, -90.0, 180.0, 270.0, 360.0, 450.0, -630.0, 30.0, 45.0, -135.0, 12.5}) {
+      const TFastBMP src = Random(sh.sw, sh.sh, 17);
+      TFastBMP fast = Gray(sh.dw, sh.dh, [](int, int) { return 3; }), slow(fast);
+      RotateInto(src, fast, sh.dw / 2, angle, sh.dh / 2);
+      ReferenceRotate(src, slow, sh.dw / 2, angle, sh.dh / 2);
+      EXPECT_TRUE(SamePixels(fast, slow)) << sh.sw << "x" << sh.sh << " -> " << sh.dw << "x" << sh.dh << " by " << angle;
+    }
+}
+
+// The bilinear rule, one destination pixel at a time.
+void ReferenceBilinear(const TFastBMP& src, TFastBMP& dst) {
+  const int sx = ((src.Width() - 1) * 32768) / dst.Width(), sy = ((src.Height() - 1) * 32768) / dst.Height();
+  for (int y = 0; y < dst.Height(); ++y)
+    for (int x = 0; x < dst.Width(); ++x) {
+      const int X = x * sx, Y = y * sy, fx = X & 32767, fy = Y & 32767;
+      const int x0 = X >> 15, y0 = Y >> 15;
+      const int x1 = std::min(x0 + 1, src.Width() - 1), y1 = std::min(y0 + 1, src.Height() - 1);
+      const int e = (fx * (32768 - fy)) >> 15, g = (fx * fy) >> 15;
+      Pixel p;
+      for (int c = 0; c < 3; ++c)
+        p[c] = (At(src, x0, y0)[c] * (32768 - fy - e) + At(src, x1, y0)[c] * e + At(src, x0, y1)[c] * (fy - g) +
+                At(src, x1, y1)[c] * g) >> 15;
+      Set(dst, x, y, p);
+    }
+}
+
+TEST(GeometryEffects, ResizeBilinearFollowsTheRule) {
+  struct Shape {
+    int sw, sh, dw, dh;
+  };
+  for (Shape sh : {Shape{2, 2, 9, 7}, Shape{17, 13, 5, 4}, Shape{320, 240, 97, 301}, Shape{7, 1, 20, 3},
+                   Shape{40, 30, 40, 31}, Shape{3, 50, 60, 2}}) {
+    Guarded src(Random(sh.sw, sh.sh, 18));
+    TFastBMP fast(sh.dw, sh.dh), slow(sh.dw, sh.dh);
+    ResizeBilinear(src.view(), fast);
+    ReferenceBilinear(src.view(), slow);
+    EXPECT_TRUE(SamePixels(fast, slow)) << sh.sw << "x" << sh.sh << " -> " << sh.dw << "x" << sh.dh;
   }
 }
 

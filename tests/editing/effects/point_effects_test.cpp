@@ -141,3 +141,39 @@ TEST(PointEffects, EmptyPicturesAreLeftAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace effects_test;
+
+// The per-pixel rules written out directly, for pictures of every width.
+Pixel ReferenceSaturation(Pixel p, int s) {
+  const int g = (p[0] + p[1] + p[2]) / 3;
+  Pixel out;
+  for (int c = 0; c < 3; ++c) out[c] = std::clamp(g - ((s * g) >> 8) + ((s * p[c]) >> 8), 0, 255);
+  return out;
+}
+
+Pixel ReferenceThirds(Pixel p) {
+  const int v = p[0] / 3 + p[1] / 3 + p[2] / 3;
+  return {v, v, v};
+}
+
+TEST(PointEffects, PixelRulesHoldForEveryWidth) {
+  for (int w = 1; w <= 9; ++w)
+    for (int s : {0, 5, 256, 380, -40, 1000}) {
+      const effects::TFastBMP original = Random(w, 3, unsigned(w * 31 + s));
+      Guarded sat(original), thirds(original);
+      effects::SaturationMix(sat.view(), s);
+      effects::GrayThirds(thirds.view());
+      for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < w; ++x) {
+          ASSERT_EQ(At(sat.view(), x, y), ReferenceSaturation(At(original, x, y), s)) << w << " " << s;
+          ASSERT_EQ(At(thirds.view(), x, y), ReferenceThirds(At(original, x, y))) << w;
+        }
+      EXPECT_TRUE(sat.GuardsIntact());
+      EXPECT_TRUE(thirds.GuardsIntact());
+    }
+}
+
+}  // namespace
