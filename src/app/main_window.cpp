@@ -11,6 +11,12 @@
 
 #include "app/about_dialog.h"
 #include "app/help_dialog.h"
+#include "app/main_list_adapter.h"
+#include "app/main_run_view.h"
+#include "app/progress_window.h"
+#include "conversion/encoder_event_bridge.h"
+#include "engine/ff_decoder.h"
+#include "engine/ff_encoder.h"
 #include "ui/skin.h"
 #include "ui/vex_button.h"
 #include "ui/vex_scroll_bar.h"
@@ -61,6 +67,7 @@ TOrvane::TOrvane(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWi
   CreateProfileArea();
   CreateBottomBar();
   CreateMenus();
+  CreateEngine();
   Timer_close = new QTimer(this);
   Timer_close->setObjectName("Timer_close");
   connect(Timer_close, &QTimer::timeout, this, [this] {

@@ -3,9 +3,15 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <set>
+#include <string>
+#include <vector>
 
+#include "conversion/run_controller.h"
 #include "profiles/profile_catalogue.h"
 #include "settings/settings_store.h"
+#include "tasks/task_list.h"
+#include "ui/control_states.h"
 
 class QActionGroup;
 class QCheckBox;
@@ -15,16 +21,25 @@ class QMenu;
 class QTimer;
 
 namespace conversion {
+class EncoderEventBridge;
 class SystemPower;
-}
+}  // namespace conversion
+namespace engine {
+class TFFDecoder;
+class TFFEncoder;
+}  // namespace engine
 namespace ui {
+class TForm_wait;
 class TVexButton;
 class TVexScrollBar;
 }  // namespace ui
 
 namespace app {
+class MainListAdapter;
+class MainRunView;
 class TForm_about;
 class TForm_help;
+class TProgressWindow;
 
 // The main window: a borderless 1000 x 650 frame drawn from its background
 // picture, with the title bar buttons, the tool bar, the task list area, the
@@ -50,10 +65,19 @@ class TOrvane : public QWidget {
   bool FirstShow() const { return first_show_; }
   // Runs when the automatic update schedule says a check is due.
   void SetAutomaticUpdateCheck(std::function<void()> check) { automatic_update_check_ = std::move(check); }
-  // Set by the run controller: the last file a run wrote.
-  void SetLastOutputFile(const QString& path) { last_output_file_ = path; }
-  // Called when the user confirms closing during a run.
-  void SetStopConversion(std::function<void()> stop) { stop_conversion_ = std::move(stop); }
+  void SetWaitDialog(ui::TForm_wait* wait) { wait_ = wait; }
+
+  tasks::TaskList& TaskList() { return task_list_; }
+  conversion::RunController& Run() { return *run_; }
+  engine::TFFEncoder& Encoder() { return *encoder_; }
+  // Adds files through the chooser set to one of its filters (1-based).
+  void AddSourcesWithFilter(int filter);
+  // Adds the given files as the add command does.
+  void AddFiles(const std::vector<std::string>& files);
+  // The after-conversion choice of PopupMenu_done.
+  int AfterConversionChoice() const;
+  // Repaints the task list.
+  void RepaintList();
 
   // Controls, named as the window's layout names them.
   QWidget* main_back = nullptr;
@@ -87,6 +111,8 @@ class TOrvane : public QWidget {
   ui::TVexButton* cancel_button = nullptr;
   QLineEdit* Edit3 = nullptr;
   QTimer* Timer_close = nullptr;
+  QTimer* Timer1 = nullptr;  // the run's one-second tick
+  TProgressWindow* progress_window = nullptr;
 
   QMenu* PopupMenu_info = nullptr;
   QMenu* PopupMenu3 = nullptr;
@@ -119,6 +145,12 @@ class TOrvane : public QWidget {
   void FormShow();
   void ReleaseAtExit();
   void PaintProfilePicture();
+  void CreateEngine();
+  bool BuildTask(int list_index, conversion::BuiltTask& out);
+  conversion::RunOptions CurrentRunOptions() const;
+
+  friend class MainRunView;
+  friend class MainListAdapter;
 
   settings::SettingsStore settings_;
   profiles::ProfileCatalogue catalogue_;
@@ -126,8 +158,17 @@ class TOrvane : public QWidget {
   QPixmap profile_picture_;  // background under PaintBox2 with the profile's picture over it
   conversion::SystemPower* power_ = nullptr;
   std::function<void()> automatic_update_check_;
-  std::function<void()> stop_conversion_;
-  QString last_output_file_;
+  tasks::TaskList task_list_;
+  std::unique_ptr<engine::TFFDecoder> decoder_;
+  std::unique_ptr<engine::TFFEncoder> encoder_;
+  conversion::EncoderEventBridge* bridge_ = nullptr;
+  std::unique_ptr<MainRunView> run_view_;
+  std::unique_ptr<MainListAdapter> list_adapter_;
+  std::unique_ptr<conversion::RunController> run_;
+  std::set<std::string> taken_outputs_;
+  ui::TForm_wait* wait_ = nullptr;
+  ui::ControlStates run_states_;
+  ui::ControlStates wait_states_;
   bool first_show_ = true;
   bool released_ = false;
 };

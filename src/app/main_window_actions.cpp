@@ -11,6 +11,7 @@
 #include "app/about_dialog.h"
 #include "app/file_manager.h"
 #include "app/main_window.h"
+#include "engine/ff_encoder.h"
 #include "ui/message_dialog.h"
 #include "ui/vex_button.h"
 
@@ -60,7 +61,8 @@ void TOrvane::OpenLink(const char* key, const QString& prefix) {
 void TOrvane::yyysys_maxClick() {
   if (cancel_button->isVisible()) {
     if (!ui::ShowMessage(ui::TForm_Tips::kQuestion, "Conversion in progress, are you sure exit?")) return;
-    if (stop_conversion_) stop_conversion_();
+    encoder_->Stop();
+    Timer1->stop();
   }
   close();
 }
@@ -84,8 +86,9 @@ void TOrvane::VexButton7Click() {
 }
 
 void TOrvane::VexButton5Click() {
-  if (!last_output_file_.isEmpty() && QFileInfo::exists(last_output_file_)) {
-    ShowFileInFolder(last_output_file_);
+  QString last = QString::fromStdString(run_->LastOutputFile());
+  if (!last.isEmpty() && QFileInfo::exists(last)) {
+    ShowFileInFolder(last);
     return;
   }
   OpenWithDesktop(QString::fromStdString(settings_.OutputDIR()));

@@ -8,7 +8,10 @@
 
 #include "app/main_window.h"
 #include "conversion/system_power.h"
+#include "conversion/encoder_event_bridge.h"
 #include "engine/engine_libraries.h"
+#include "engine/ff_encoder.h"
+#include "engine/wave_player.h"
 #include "maintenance/update_schedule.h"
 #include "profiles/profile_summary.h"
 #include "ui/skin.h"
@@ -96,6 +99,12 @@ void TOrvane::ShutdownComputer(bool restart) {
 void TOrvane::ReleaseAtExit() {
   if (released_) return;
   released_ = true;
+  bridge_->Progress = nullptr;
+  bridge_->Terminate = nullptr;
+  bridge_->InputHook = nullptr;
+  bridge_->OutputHook = nullptr;
+  encoder_->Stop();
+  engine::StopWave();
   // The merge work folder keeps no parts between runs of the program.
   QDir merge(QString::fromStdString(settings_.program_folder()) + "MergeVideo");
   for (const QFileInfo& fi : merge.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot)) {

@@ -28,6 +28,7 @@ int RunApplication(QApplication& application) {
   auto main_window = std::make_unique<TOrvane>();
   auto* wait = new ui::TForm_wait(main_window.get());
   wait->SetMainWindow(main_window.get());
+  main_window->SetWaitDialog(wait);
   auto* tips = new ui::TForm_Tips(main_window.get());
   tips->SetMainWindow(main_window.get());
   ui::SetMessageDialog(tips);

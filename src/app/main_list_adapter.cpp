@@ -1,0 +1,38 @@
+#include "app/main_list_adapter.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+
+#include "app/main_window.h"
+#include "ui/vex_button.h"
+#include "ui/vex_scroll_bar.h"
+#include "ui/wait_dialog.h"
+
+namespace app {
+
+void MainListAdapter::BeginWait() {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  w_.wait_states_.DisableAll(&w_, QList<QWidget*>{w_.VexButton6, w_.yyysys_max, w_.Edit3});
+  if (w_.wait_) w_.wait_->ShowWaiting();
+}
+
+void MainListAdapter::EndWait() {
+  if (w_.wait_) w_.wait_->CloseWaiting();
+  w_.wait_states_.Restore();
+  QApplication::restoreOverrideCursor();
+}
+
+void MainListAdapter::ProcessEvents() { QCoreApplication::processEvents(); }
+
+void MainListAdapter::ShowLogo(bool shown) { w_.LOGO_IMAGE->setVisible(shown); }
+
+void MainListAdapter::RepaintList() { w_.RepaintList(); }
+
+void MainListAdapter::SetListCommandsEnabled(bool enabled) {
+  w_.Clear_button->setEnabled(enabled);
+  w_.run_button->setEnabled(enabled);
+}
+
+}  // namespace app

@@ -1,0 +1,23 @@
+#pragma once
+#include "tasks/task_list_view.h"
+
+namespace app {
+class TOrvane;
+
+// The main window as the task list's core operations see it.
+class MainListAdapter : public tasks::TaskListView {
+ public:
+  explicit MainListAdapter(TOrvane& w) : w_(w) {}
+
+  void BeginWait() override;
+  void EndWait() override;
+  void ProcessEvents() override;
+  void ShowLogo(bool shown) override;
+  void RepaintList() override;
+  void SetListCommandsEnabled(bool enabled) override;
+
+ private:
+  TOrvane& w_;
+};
+
+}  // namespace app

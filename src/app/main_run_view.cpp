@@ -1,0 +1,100 @@
+#include "app/main_run_view.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+
+#include "app/file_manager.h"
+#include "app/main_window.h"
+#include "app/progress_window.h"
+#include "engine/wave_player.h"
+#include "ui/message_dialog.h"
+#include "ui/vex_button.h"
+#include "ui/vex_scroll_bar.h"
+#include "ui/wait_dialog.h"
+
+namespace app {
+
+bool MainRunView::Ask(int mode, const std::string& text) { return ui::ShowMessage(mode, QString::fromStdString(text)); }
+
+void MainRunView::DisableControls() {
+  w_.run_states_.DisableAll(&w_, QList<QWidget*>{w_.VexButton6, w_.yyysys_max, w_.VexScrollBar1, w_.run_button, w_.cancel_button,
+                                  w_.PaintBox1, w_.Edit3});
+}
+
+void MainRunView::RestoreControls() { w_.run_states_.Restore(); }
+
+void MainRunView::ShowRunButton() {
+  w_.run_button->setEnabled(true);
+  w_.run_button->show();
+  w_.cancel_button->hide();
+  w_.cancel_button->setEnabled(false);
+}
+
+void MainRunView::ShowCancelButton() {
+  w_.cancel_button->setEnabled(true);
+  w_.cancel_button->show();
+  w_.run_button->hide();
+}
+
+bool MainRunView::CancelButtonVisible() const { return w_.cancel_button->isVisibleTo(&w_); }
+void MainRunView::SetRunButtonEnabled(bool on) { w_.run_button->setEnabled(on); }
+void MainRunView::SetCancelButtonEnabled(bool on) { w_.cancel_button->setEnabled(on); }
+
+void MainRunView::SetBusyCursor(bool on) {
+  if (on == busy_) return;
+  busy_ = on;
+  if (on)
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  else
+    QApplication::restoreOverrideCursor();
+}
+
+void MainRunView::ShowProgressWindow() { w_.progress_window->Open("Analyzing...", &w_); }
+void MainRunView::CloseProgressWindow() { w_.progress_window->Close(); }
+bool MainRunView::ProgressWindowCancelled() const { return w_.progress_window->Cancelled(); }
+
+void MainRunView::ProcessMessages(int ms) {
+  QElapsedTimer t;
+  t.start();
+  do {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, ms > 0 ? ms : 1);
+  } while (t.elapsed() < ms);
+}
+
+void MainRunView::RepaintList() { w_.RepaintList(); }
+void MainRunView::HideProfileMenu() {}
+void MainRunView::ClosePlayerFile() {}
+
+void MainRunView::SetTickTimer(bool on) {
+  if (on)
+    w_.Timer1->start();
+  else
+    w_.Timer1->stop();
+}
+
+void MainRunView::ShowWaitDialog(bool on) {
+  if (!w_.wait_) return;
+  if (on)
+    w_.wait_->ShowWaiting();
+  else
+    w_.wait_->CloseWaiting();
+}
+
+void MainRunView::PlaySound(const std::string& wav) { engine::PlayWaveAsync(wav); }
+
+void MainRunView::OpenOutputFolder(const std::string& last_output) {
+  QString last = QString::fromStdString(last_output);
+  if (!last.isEmpty() && QFileInfo::exists(last))
+    ShowFileInFolder(last);
+  else
+    OpenWithDesktop(QString::fromStdString(w_.Settings().OutputDIR()));
+}
+
+void MainRunView::EnableCloseTimer() { w_.Timer_close->start(0); }
+void MainRunView::ShutdownComputer(bool restart) { w_.ShutdownComputer(restart); }
+
+}  // namespace app

@@ -1,0 +1,133 @@
+// The main window's task list and conversion wiring: the engine, the add
+// command and the run controller.
+#include <QActionGroup>
+#include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTimer>
+#include <thread>
+
+#include "app/main_list_adapter.h"
+#include "app/main_run_view.h"
+#include "app/main_window.h"
+#include "app/progress_window.h"
+#include "conversion/argument_builder.h"
+#include "conversion/encoder_event_bridge.h"
+#include "engine/ff_decoder.h"
+#include "engine/ff_encoder.h"
+#include "tasks/add_sources.h"
+#include "tasks/open_filters.h"
+#include "ui/skin.h"
+#include "ui/vex_button.h"
+
+namespace app {
+namespace {
+
+// "AVI *.avi;*.avm" with its patterns as Qt's "AVI (*.avi *.AVI *.avm *.AVM)".
+QString NameFilter(const tasks::OpenFilter& f) {
+  QString caption = QString::fromUtf8(f.Caption);
+  int star = caption.indexOf('*');
+  QString name = (star > 0 ? caption.left(star) : caption).trimmed();
+  QStringList patterns;
+  for (const QString& p : QString::fromUtf8(f.Patterns).split(';', Qt::SkipEmptyParts)) {
+    patterns << p.toLower() << p.toUpper();
+  }
+  patterns.removeDuplicates();
+  return name + " (" + patterns.join(' ') + ")";
+}
+
+}  // namespace
+
+void TOrvane::CreateEngine() {
+  decoder_ = std::make_unique<engine::TFFDecoder>();
+  bridge_ = new conversion::EncoderEventBridge(this);
+  encoder_ = std::make_unique<engine::TFFEncoder>(bridge_);
+  run_view_ = std::make_unique<MainRunView>(*this);
+  list_adapter_ = std::make_unique<MainListAdapter>(*this);
+  run_ = std::make_unique<conversion::RunController>(task_list_, *encoder_, *run_view_);
+  run_->SetMergeFolder(settings_.program_folder() + "MergeVideo");
+  run_->SetOptions([this] { return CurrentRunOptions(); });
+  run_->SetBuilder([this](int i, conversion::BuiltTask& b) { return BuildTask(i, b); });
+  bridge_->Progress = [this](int task, int64_t pos, int64_t total) { run_->OnProgress(task, pos, total); };
+  bridge_->Terminate = [this](int task, bool finished, bool failed, const std::string&) {
+    if (task < 0) taken_outputs_.clear();
+    run_->OnTerminate(task, finished, failed);
+  };
+  Timer1 = new QTimer(this);
+  Timer1->setObjectName("Timer1");
+  Timer1->setInterval(1000);
+  connect(Timer1, &QTimer::timeout, this, [this] { run_->OneSecondTick(); });
+  progress_window = new TProgressWindow(this);
+
+  connect(ADD_VIDEO, &QAbstractButton::clicked, this, [this] { AddSourcesWithFilter(12); });
+  connect(PopupMenu3->actions().at(0), &QAction::triggered, this, [this] { AddSourcesWithFilter(11); });
+  connect(PopupMenu3->actions().at(1), &QAction::triggered, this, [this] { AddSourcesWithFilter(10); });
+  connect(run_button, &QAbstractButton::clicked, this, [this] {
+    taken_outputs_.clear();
+    run_->StartRun();
+  });
+  connect(cancel_button, &QAbstractButton::clicked, this, [this] { run_->CancelRun(); });
+}
+
+bool TOrvane::BuildTask(int list_index, conversion::BuiltTask& out) {
+  conversion::BuildContext context;
+  context.OutputFolder = Edit1->text().toStdString();
+  context.CoreIndex = settings_.CpuCore();
+  context.ProgramFolder = settings_.program_folder();
+  context.TakenOutputs = &taken_outputs_;
+  tasks::TDVDItem& item = task_list_[list_index];
+  conversion::OutputBuildNotes notes;
+  if (!conversion::BuildOutputOptions(item, context, out.Output, &notes)) return false;
+  conversion::InputRecord input = conversion::BuildInputOptions(item, context);
+  out.InputName = input.FileName;
+  out.Input = input.Options;
+  out.ThreadCount = notes.RequestedThreads;
+  taken_outputs_.insert(out.Output.FileName);
+  return true;
+}
+
+conversion::RunOptions TOrvane::CurrentRunOptions() const {
+  conversion::RunOptions o;
+  o.BatchCountIndex = settings_.BatchCount();
+  o.PriorityIndex = settings_.ThreadMode();
+  o.Sound = settings_.Sound();
+  o.SoundFile = settings_.SoundFile();
+  o.AfterConversion = AfterConversionChoice();
+  o.Processors = std::max(1u, std::thread::hardware_concurrency());
+  return o;
+}
+
+int TOrvane::AfterConversionChoice() const {
+  QList<QAction*> actions = done_group->actions();
+  for (int i = 0; i < actions.size(); ++i)
+    if (actions[i]->isChecked()) return i;
+  return 0;
+}
+
+void TOrvane::AddSourcesWithFilter(int filter) {
+  QStringList filters;
+  for (const tasks::OpenFilter& f : tasks::kOpenFilters) filters << NameFilter(f);
+  QFileDialog dialog(this, "Add Files");
+  dialog.setFileMode(QFileDialog::ExistingFiles);
+  dialog.setNameFilters(filters);
+  if (filter >= 1 && filter <= filters.size()) dialog.selectNameFilter(filters[filter - 1]);
+  if (dialog.exec() != QDialog::Accepted) return;
+  std::vector<std::string> files;
+  for (const QString& f : dialog.selectedFiles()) files.push_back(f.toStdString());
+  AddFiles(files);
+}
+
+void TOrvane::AddFiles(const std::vector<std::string>& files) {
+  if (!catalogue_.Valid(catalogue_.CurrentProfile)) return;
+  tasks::ProbeInput input;
+  input.Profile = &catalogue_.Current();
+  input.ProfileIndex = catalogue_.CurrentProfile;
+  input.AudioPicture = ui::SkinPicture("audio_thumb").toImage();
+  tasks::AddSources(task_list_, *decoder_, files, input, *list_adapter_);
+}
+
+void TOrvane::RepaintList() { PaintBox1->update(); }
+
+}  // namespace app
