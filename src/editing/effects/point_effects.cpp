@@ -22,28 +22,30 @@ class NoiseLanes {
     }
   }
   // n offsets r - amplitude / 2, r uniform in 0 .. amplitude - 1 (from the
-  // top 16 bits for amplitudes up to 65536, so the lanes stay 32 bits wide).
-  void Fill(int* out, int n, uint32_t amplitude) {
+  // top 16 bits for amplitudes up to 65535, so the lanes stay 32 bits wide).
+  void Fill(int* __restrict out, int n, uint32_t amplitude) {
     const int half = int(amplitude / 2);
-    const bool narrow = amplitude <= 65536;
+    uint32_t st[kLanes];
+    for (int i = 0; i < kLanes; ++i) st[i] = state_[i];
+    int chunk[kLanes];
     for (int base = 0; base < n; base += kLanes) {
-      uint32_t x[kLanes];
       for (int i = 0; i < kLanes; ++i) {
-        uint32_t v = state_[i];
-        v ^= v << 13;
-        v ^= v >> 17;
-        v ^= v << 5;
-        state_[i] = x[i] = v;
+        st[i] ^= st[i] << 13;
+        st[i] ^= st[i] >> 17;
+        st[i] ^= st[i] << 5;
       }
-      int chunk[kLanes];
-      if (narrow) {
-        for (int i = 0; i < kLanes; ++i) chunk[i] = int(((x[i] >> 16) * amplitude) >> 16) - half;
+      if (amplitude <= 65535) {
+        const uint16_t a16 = uint16_t(amplitude);
+        uint16_t hi[kLanes];
+        for (int i = 0; i < kLanes; ++i) hi[i] = uint16_t(st[i] >> 16);
+        for (int i = 0; i < kLanes; ++i) chunk[i] = int(uint16_t((uint32_t(hi[i]) * a16) >> 16)) - half;
       } else {
-        for (int i = 0; i < kLanes; ++i) chunk[i] = int((uint64_t(x[i]) * amplitude) >> 32) - half;
+        for (int i = 0; i < kLanes; ++i) chunk[i] = int((uint64_t(st[i]) * amplitude) >> 32) - half;
       }
       const int m = std::min(kLanes, n - base);
       for (int i = 0; i < m; ++i) out[base + i] = chunk[i];
     }
+    for (int i = 0; i < kLanes; ++i) state_[i] = st[i];
   }
 
  private:
@@ -151,23 +153,28 @@ void GrayThirds(TFastBMP& bmp) {
 void PencilEdges(TFastBMP& bmp) {
   const int w = bmp.Width(), h = bmp.Height();
   if (w <= 0 || h <= 0) return;
-  // Every rule compares the larger difference (d1 <= 5 and d2 < 6 is the
-  // same as max(d1, d2) <= 5), so one table of 256 levels serves.
-  uint8_t level[256];
-  for (int m = 0; m < 256; ++m)
-    level[m] = uint8_t(m > 60 ? 0 : m > 35 ? 60 : m > 15 ? 120 : m <= 5 ? 255 : 180);
-  std::vector<int> gray(static_cast<size_t>(w) + 1);  // [0] is the previous pixel
+  // gray[0] is the previous pixel in reading order, gray[x + 1] pixel x, both
+  // as they were before the walk; `low` the row below, not changed yet.
+  std::vector<int16_t> gray(static_cast<size_t>(w) + 1), low(static_cast<size_t>(w));
+  std::vector<uint8_t> level(static_cast<size_t>(w));
   gray[0] = bmp.Row(0)[0];
   for (int y = 0; y < h; ++y) {
     uint8_t* p = bmp.Row(y);
-    // The row below is still unchanged; the last row compares with itself.
-    const uint8_t* below = y + 1 < h ? bmp.Row(y + 1) : p;
-    for (int x = 0; x < w; ++x) gray[x + 1] = p[x * 3];
+    const uint8_t* below = y + 1 < h ? bmp.Row(y + 1) : p;  // the last row compares with itself
     for (int x = 0; x < w; ++x) {
-      const int v = gray[x + 1];
-      const int m = std::max(std::abs(v - gray[x]), std::abs(below[x * 3] - v));
-      p[x * 3] = p[x * 3 + 1] = p[x * 3 + 2] = level[m];
+      gray[x + 1] = p[x * 3];
+      low[x] = below[x * 3];
     }
+    const int16_t* __restrict g = gray.data();
+    const int16_t* __restrict b = low.data();
+    uint8_t* __restrict out = level.data();
+    for (int x = 0; x < w; ++x) {
+      // Every rule compares the larger difference: d1 <= 5 and d2 < 6 is max <= 5.
+      const int v = g[x + 1];
+      const int m = std::max(std::abs(v - g[x]), std::abs(b[x] - v));
+      out[x] = uint8_t(m > 60 ? 0 : m > 35 ? 60 : m > 15 ? 120 : m > 5 ? 180 : 255);
+    }
+    for (int x = 0; x < w; ++x) p[x * 3] = p[x * 3 + 1] = p[x * 3 + 2] = out[x];
     gray[0] = gray[w];  // the next row's first pixel compares with this row's last
   }
 }
