@@ -1,0 +1,44 @@
+// Runs N copies of one conversion through TFFEncoder with StartTask(N).
+// Usage: encoder_driver N OUTDIR INPUT "OUTPUT OPTIONS" [EXT]
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "engine/ff_encoder.h"
+
+namespace {
+class Sink : public engine::IEncoderEvents {
+ public:
+  void OnTerminate(int task, bool finished, bool, const std::string& error) override {
+    if (task >= 0 && !finished) {
+      std::fprintf(stderr, "task %d: %s\n", task, error.c_str());
+      failed = true;
+    }
+  }
+  bool failed = false;
+};
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 5) {
+    std::fprintf(stderr, "usage: %s N OUTDIR INPUT OPTIONS [EXT]\n", argv[0]);
+    return 2;
+  }
+  const int n = std::atoi(argv[1]);
+  const std::string ext = argc > 5 ? argv[5] : ".mp4";
+  Sink sink;
+  engine::TFFEncoder enc(&sink);
+  for (int i = 0; i < n; ++i) {
+    int t = enc.AddTask(argv[3], {""});
+    engine::TOutputOptions o;
+    o.FileName = std::string(argv[2]) + "/out" + std::to_string(i) + ext;
+    o.Options = argv[4];
+    if (t < 0 || !enc.SetOutput(t, o)) {
+      std::fprintf(stderr, "%s\n", enc.LastErrorText().c_str());
+      return 1;
+    }
+  }
+  if (!enc.StartTask(n)) return 1;
+  enc.Wait();
+  return sink.failed ? 1 : 0;
+}

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# One 1280x720 25 fps 60 s H.264/AAC AVI to 640x360 MP4 at 1500 kb/s through
+# the engine (bench/encoder_driver) and through the ffmpeg tool with the same
+# option string, as ratios of CPU and wall time; then eight such tasks with
+# StartTask(8) against eight ffmpeg runs one after the other.
+# Usage: encode.sh BUILD_DIR
+set -euo pipefail
+build=$(cd "${1:?build folder}" && pwd)
+driver=$build/bench/encoder_driver
+[ -x "$driver" ] || { echo "missing $driver"; exit 1; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+src=$build/fixtures/bench_720p60.avi
+if [ ! -s "$src" ]; then
+  mkdir -p "$build/fixtures"
+  ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=1280x720:rate=25:duration=60 \
+    -f lavfi -i sine=frequency=440:sample_rate=48000:duration=60 -ac 2 \
+    -c:v libx264 -preset veryfast -pix_fmt yuv420p -b:v 4000k -c:a aac -b:a 128k -shortest "$src.part.avi"
+  mv "$src.part.avi" "$src"
+fi
+# The argument builder's string for this job; the ffmpeg tool spells the
+# audio strictness "-strict:a".
+opts=' -b:v 1500k -b:a 128k -vol 200 -ac 2 -ar 44100 -r 25 -c:a aac -astrict experimental -c:v libx264 -aspect 1.77777777777778 -sn -vf "scale=640:360"'
+ffopts=(-b:v 1500k -b:a 128k -vol 200 -ac 2 -ar 44100 -r 25 -c:a aac -strict:a experimental -c:v libx264 -aspect 1.77777777777778 -sn -vf scale=640:360)
+TIMEFORMAT='%R %U %S'
+measure() { { time "$@" >/dev/null 2>"$work/err"; } 2>&1 | tail -1; }
+ff_one() { ffmpeg -hide_banner -nostdin -loglevel error -y -i "$src" "${ffopts[@]}" "$1"; }
+ff_eight() { for i in $(seq 0 7); do ff_one "$work/ff$i.mp4"; done; }
+mkdir -p "$work/e1" "$work/e8"
+read -r ew eu es < <(measure "$driver" 1 "$work/e1" "$src" "$opts")
+read -r fw fu fs < <(measure ff_one "$work/ff.mp4")
+read -r e8w e8u e8s < <(measure "$driver" 8 "$work/e8" "$src" "$opts")
+read -r f8w f8u f8s < <(measure ff_eight)
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
+echo "one task: engine wall ${ew}s cpu $(awk -v u="$eu" -v s="$es" 'BEGIN{print u+s}')s;" \
+     "ffmpeg wall ${fw}s cpu $(awk -v u="$fu" -v s="$fs" 'BEGIN{print u+s}')s"
+echo "one task: cpu ratio $(ratio "$(awk -v u="$eu" -v s="$es" 'BEGIN{print u+s}')" "$(awk -v u="$fu" -v s="$fs" 'BEGIN{print u+s}')")" \
+     "(goal <= 1.02), wall ratio $(ratio "$ew" "$fw") (goal <= 1.0)"
+echo "eight tasks: engine StartTask(8) wall ${e8w}s cpu $(awk -v u="$e8u" -v s="$e8s" 'BEGIN{print u+s}')s;" \
+     "ffmpeg sequential wall ${f8w}s cpu $(awk -v u="$f8u" -v s="$f8s" 'BEGIN{print u+s}')s;" \
+     "wall ratio $(ratio "$e8w" "$f8w") (goal <= 0.333 on 8+ cores, this machine has $(nproc))"
