@@ -1,10 +1,8 @@
 #include "tasks/output_settings_apply.h"
 
-#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <optional>
 
 #include "tasks/text_helpers.h"
@@ -95,28 +93,6 @@ void ApplyChannels(TDVDItem& item, const std::string& text) {
   item.Channels = c > 4 ? 6 : c;
 }
 
-void GiveProfile(TDVDItem& item, const profiles::TFormat& p, int index) {
-  item.ProfileIndex = index;
-  item.ProfileName = p.Name;
-  item.ShortName = p.ShortName;
-  item.OutputExt = p.Ext;
-  item.VideoBitrate = p.Video_Bitrate;
-  item.FrameRate = p.Frame_Rate;
-  item.SampleRate = p.Sample_Rate;
-  item.AudioBitrate = p.Audio_Bitrate;
-  item.Channels = p.Channels;
-  item.Interpolation = p.Interpolation;
-  item.ResizeStyle = p.ResizeStyle;
-  item.Zoom = p.Zoom;
-  item.AudioEncoder = p.AudioEncoder;
-  item.VideoEncoder = p.VideoEncoder;
-  item.Norm = p.Norm;
-  item.Formate = p.Formate;
-  item.StatusText = "Ready";
-  item.OutWidth = p.Width;
-  item.OutHeight = p.Height;
-}
-
 }  // namespace
 
 void ApplySettingsToItem(TDVDItem& item, const OutputSettingsTexts& t) {
@@ -139,62 +115,6 @@ void ApplySettings(TaskList& list, const OutputSettingsTexts& texts) {
   for (auto& item : list.items()) {
     for (auto& source : item->MergeSources) ApplySettingsToItem(*source, texts);
     ApplySettingsToItem(*item, texts);
-  }
-}
-
-void MergedOutputSize(const TDVDItem& merged, int& width, int& height) {
-  width = height = 0;
-  if (merged.MergeSources.empty()) return;
-  int w = 0, hmax = 0, hmin = merged.MergeSources.front()->SourceHeight;
-  for (const auto& s : merged.MergeSources) {
-    w = std::max(w, s->SourceWidth);
-    hmax = std::max(hmax, s->SourceHeight);
-    hmin = std::min(hmin, s->SourceHeight);
-  }
-  if (hmax <= 0) return;
-  int64_t c = RoundHalfEven((double(hmin) + hmax) / 2);
-  width = int(RoundHalfEven(double(w) * double(c) / hmax)) & ~1;
-  height = int(c) & ~1;
-}
-
-double SizeTextMegabytes(const std::string& text) {
-  std::string t = Trimmed(text);
-  size_t blank = t.find(' ');
-  double v = Number<double>(t.substr(0, blank)).value_or(0);
-  std::string unit = blank == std::string::npos ? "" : Trimmed(t.substr(blank + 1));
-  for (char& ch : unit) ch = char(std::toupper(static_cast<unsigned char>(ch)));
-  if (unit == "MB") return v;
-  if (unit == "GB") return v * 1024;
-  return v / 1024;
-}
-
-std::string MegabytesText(double megabytes) {
-  char buf[64];
-  if (megabytes >= 1024)
-    std::snprintf(buf, sizeof buf, "%.1f GB", double(RoundHalfEven(megabytes / 1024 * 10)) / 10);
-  else
-    std::snprintf(buf, sizeof buf, "%lld MB", static_cast<long long>(RoundHalfEven(megabytes)));
-  return buf;
-}
-
-void ApplyProfileToItems(TaskList& list, const profiles::TFormat& profile, int index) {
-  for (auto& item : list.items()) {
-    double out_sum = 0, source_sum = 0;
-    for (auto& s : item->MergeSources) {
-      GiveProfile(*s, profile, index);
-      s->OutputSizeText = OutputSizeEstimate(LengthOf(*s), profile.Video_Bitrate, profile.Audio_Bitrate,
-                                             s->SourceVideoBitrate, s->SourceAudioBitrate);
-      out_sum += SizeTextMegabytes(s->OutputSizeText);
-      source_sum += SizeTextMegabytes(s->SourceSizeText);
-    }
-    GiveProfile(*item, profile, index);
-    if (item->Merged) {
-      if (profile.Width == -1) MergedOutputSize(*item, item->OutWidth, item->OutHeight);
-      item->OutputSizeText = MegabytesText(out_sum > 0 ? out_sum : source_sum);
-    } else {
-      item->OutputSizeText = OutputSizeEstimate(LengthOf(*item), profile.Video_Bitrate, profile.Audio_Bitrate,
-                                                item->SourceVideoBitrate, item->SourceAudioBitrate);
-    }
   }
 }
 

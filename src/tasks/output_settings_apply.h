@@ -1,7 +1,6 @@
 #pragma once
 // The other direction of the output settings dialog: its controls' texts
-// written into every task item, a profile's values given to every item, and
-// a snapshot of the items' output values that a declined visit puts back.
+// written into every task item, and a snapshot of the items' output values that a declined visit puts back.
 // UI thread only, like the task list.
 #include <string>
 #include <vector>
@@ -28,21 +27,6 @@ void ApplySettingsToItem(TDVDItem& item, const OutputSettingsTexts& texts);
 // ApplySettingsToItem for every item; for a merged item first for each of
 // its sources, then for the item itself.
 void ApplySettings(TaskList& list, const OutputSettingsTexts& texts);
-
-// Gives every item (and every source of a merged item) the values of
-// profile `index`, as choosing that profile in the menu does. A merged item
-// whose profile keeps the source size gets the common size of its sources,
-// and the sum of its sources' sizes as its output size.
-void ApplyProfileToItems(TaskList& list, const profiles::TFormat& profile, int index);
-
-// The common output size of a merged item's sources (both even), 0 x 0 for
-// an item without sources.
-void MergedOutputSize(const TDVDItem& merged, int& width, int& height);
-
-// A size text ("700 MB", "1.2 GB", "300 KB") read back as megabytes.
-double SizeTextMegabytes(const std::string& text);
-// Megabytes as "0 MB", or "0.0 GB" from 1024 MB on.
-std::string MegabytesText(double megabytes);
 
 // The item's output values as a profile record, for saving it as a user
 // profile.
