@@ -3,7 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "cli/convert_command.h"
+#include "cli/options_command.h"
 #include "cli/probe_command.h"
+#include "cli/profiles_command.h"
 
 namespace cli {
 namespace {
@@ -16,6 +19,9 @@ struct Command {
 
 constexpr Command kCommands[] = {
     {"probe", "probe FILE...   one JSON line per file with its task item", &RunProbe},
+    {"profiles", "profiles        the catalogue: index, category, name, extension", &RunProfiles},
+    {"options", "options --profile N [--out DIR] FILE   the option strings built for FILE", &RunOptions},
+    {"convert", "convert --profile N [--out DIR] [--tasks K] FILE...   convert the files", &RunConvert},
 };
 
 void Usage(std::ostream& err) {

@@ -1,0 +1,52 @@
+#pragma once
+// "options": the option strings the argument builder makes for a file, and
+// the pieces that "convert" shares with it (arguments, probing, building).
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "conversion/argument_builder.h"
+#include "engine/ff_decoder.h"
+#include "profiles/profile_catalogue.h"
+#include "tasks/tdvditem.h"
+
+namespace cli {
+
+// The arguments of "options" and "convert".
+struct TaskArgs {
+  int Profile = -1;          // --profile N (required)
+  std::string OutDir;        // --out DIR; empty: the stored output folder
+  std::optional<int> Tasks;  // --tasks K
+  std::vector<std::string> Files;
+};
+
+// Parses `args`; false with a message in `error` for a bad or missing value.
+bool ParseTaskArgs(const std::vector<std::string>& args, bool allow_tasks, TaskArgs& out, std::string& error);
+
+// One file made ready for the encoder with the application's default
+// settings: VBR off, the profile's norm, the settings dialog's selection
+// for the item, the stored core number.
+struct PreparedTask {
+  std::unique_ptr<tasks::TDVDItem> Item;  // null when the file was rejected
+  std::string Rejection;
+  conversion::InputRecord Input;
+  engine::TOutputOptions Output;
+  int RequestedThreads = 0;
+};
+
+// Probes `file` (made absolute) as the add command does with profile
+// `profile` current, then builds its records. `task_count` numbers the
+// output name; `taken` holds outputs of earlier files of the same run.
+PreparedTask PrepareTask(engine::TFFDecoder& decoder, profiles::ProfileCatalogue& catalogue, int profile,
+                         const std::string& file, int task_count, const std::string& out_dir,
+                         const std::set<std::string>* taken);
+
+// "options --profile N [--out DIR] FILE": writes input_options=, output_options=
+// and output_file= lines. Returns 0, 1 when the file is rejected, 2 for bad
+// arguments.
+int RunOptions(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+}  // namespace cli
