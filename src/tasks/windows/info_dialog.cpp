@@ -96,6 +96,9 @@ void TForm_INFO::CreateButtons() {
   VexButton2 = new ui::TVexButton("info_close", this);  // no picture: the drawn button
   VexButton2->setObjectName("VexButton2");
   VexButton2->SetFallbackText("Close");
+  QFont f = VexButton2->font();  // the weight of the OK picture's text
+  f.setBold(true);
+  VexButton2->setFont(f);
   VexButton2->setGeometry(kWidth - 12 - 90 - 8 - 90, kHeight - 10 - 28, 90, 28);
   connect(VexButton2, &QAbstractButton::clicked, this, &QDialog::reject);
 }
