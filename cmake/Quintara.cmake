@@ -36,9 +36,9 @@ function(quintara_tests name)
   else()
     target_link_libraries(${name} PRIVATE ${A_DEPS} test_support)
   endif()
+  # The fixture and program folders are compiled into test_support.
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "QUINTARA_FIXTURES=${CMAKE_BINARY_DIR}/fixtures;QUINTARA_PROGRAM_DIR=${QUINTARA_PROGRAM_DIR};QT_QPA_PLATFORM=offscreen"
-               FIXTURES_REQUIRED media
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" FIXTURES_REQUIRED media
     DISCOVERY_TIMEOUT 60)
 endfunction()

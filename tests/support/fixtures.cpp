@@ -14,9 +14,9 @@ static fs::path EnvPath(const char* name, const char* fallback) {
   return fs::path(v && *v ? v : fallback);
 }
 
-fs::path FixturesDir() { return EnvPath("QUINTARA_FIXTURES", "build/fixtures"); }
+fs::path FixturesDir() { return EnvPath("QUINTARA_FIXTURES", QUINTARA_DEFAULT_FIXTURES); }
 std::string Fixture(const std::string& name) { return (FixturesDir() / name).string(); }
-fs::path ProgramDir() { return EnvPath("QUINTARA_PROGRAM_DIR", "build/Quintara"); }
+fs::path ProgramDir() { return EnvPath("QUINTARA_PROGRAM_DIR", QUINTARA_DEFAULT_PROGRAM_DIR); }
 
 TempDir::TempDir() {
   std::random_device rd;
