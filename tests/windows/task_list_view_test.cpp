@@ -1,0 +1,273 @@
+#include "tasks/windows/task_list_view.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "settings/program_folder.h"
+#include "support/fixtures.h"
+#include "ui/skin.h"
+#include "ui/vex_scroll_bar.h"
+
+using namespace tasks;
+using ListWidget = tasks::windows::TaskListView;
+
+namespace {
+
+QImage FakeThumbnail(QColor c) {
+  QImage img(130, 99, QImage::Format_RGB32);
+  img.fill(Qt::black);
+  QPainter p(&img);
+  p.fillRect(QRect(0, 8, 130, 83), c);
+  p.setPen(Qt::white);
+  p.drawText(img.rect(), Qt::AlignCenter, "clip");
+  return img;
+}
+
+std::unique_ptr<TDVDItem> Item(int n) {
+  auto it = std::make_unique<TDVDItem>();
+  it->OutputName = "holiday_" + std::to_string(n) + "_mp4_Output_" + std::to_string(n);
+  it->OutputExt = ".mkv";
+  it->SourcePath = "/videos/holiday_" + std::to_string(n) + ".mp4";
+  it->SourceExt = "MP4";
+  it->Checked = true;
+  it->Duration = it->TrimEnd = 95'000'000;
+  it->DurationText = "00:01:35";
+  it->SourceSizeText = "24 MB";
+  it->OutputSizeText = "18 MB";
+  it->FrameWidth = it->SourceWidth = 1280;
+  it->FrameHeight = it->SourceHeight = 720;
+  it->OutWidth = 640;
+  it->OutHeight = 360;
+  it->AudioTracks = {"English aac, 48000 Hz, stereo,1", "French aac, 48000 Hz, stereo,2"};
+  it->Subtitles = {"None", "English,3", "Add subtitle"};
+  it->Thumbnail = FakeThumbnail(QColor::fromHsv(40 * n, 160, 200));
+  it->StatusText = "Ready";
+  return it;
+}
+
+struct RecordingCore : tasks::TaskListView {
+  bool logo = false;
+  std::string forgotten;
+  void ShowLogo(bool s) override { logo = s; }
+  void ForgetMergeSource(const std::string& p) override { forgotten = p; }
+};
+
+struct ListViewFixture : testing::Test {
+  TaskList list;
+  QWidget window;
+  ui::TVexScrollBar* bar = nullptr;
+  ListWidget* view = nullptr;
+  RecordingCore core;
+  bool run = false;
+
+  void SetUp() override {
+    settings::SetProgramFolder(testsupport::ProgramDir().string() + "/");
+    ui::ClearSkinCache();
+    window.resize(1000, 650);
+    bar = new ui::TVexScrollBar(&window);
+    bar->setGeometry(734, 115, 17, 470);
+    view = new ListWidget(list, bar, &window);
+    view->move(1, 115);
+    view->SetCoreView(&core);
+    view->SetRunActive([this] { return run; });
+    for (int i = 0; i < 3; ++i) list.Append(Item(i + 1));
+    list.CurrentTask = 0;
+    view->Repaint();
+    window.show();
+  }
+  void Click(int x, int y, Qt::MouseButton b = Qt::LeftButton) { QTest::mouseClick(view, b, {}, QPoint(x, y)); }
+  void Move(int x, int y) {
+    QMouseEvent e(QEvent::MouseMove, QPointF(x, y), view->mapToGlobal(QPointF(x, y)), Qt::NoButton, Qt::NoButton,
+                  Qt::NoModifier);
+    QApplication::sendEvent(view, &e);
+  }
+  static int Y(int row, int dy) { return RowTop(row, 0) + dy; }
+};
+
+}  // namespace
+
+TEST_F(ListViewFixture, RowClickSelectsAndCheckBoxToggles) {
+  Click(400, Y(2, 40));
+  EXPECT_EQ(list.CurrentTask, 2);
+  Click(164, Y(1, 10));
+  EXPECT_EQ(list.CurrentTask, 1);
+  EXPECT_FALSE(list[1].Checked);
+  Click(164, Y(1, 10));
+  EXPECT_TRUE(list[1].Checked);
+  list[0].Downloading = true;
+  Click(164, Y(0, 10));
+  EXPECT_TRUE(list[0].Checked);
+  // Below the rows nothing changes.
+  Click(400, Y(4, 40));
+  EXPECT_EQ(list.CurrentTask, 0);
+}
+
+TEST_F(ListViewFixture, CloseButtonRemovesTheRow) {
+  QSignalSpy changed(view, &ListWidget::ListChanged);
+  Click(715, Y(1, 10));
+  ASSERT_EQ(list.count(), 2);
+  EXPECT_EQ(core.forgotten, "/videos/holiday_2.mp4");
+  EXPECT_EQ(list[1].SourcePath, "/videos/holiday_3.mp4");
+  EXPECT_EQ(changed.count(), 1);
+  run = true;  // not during a run
+  Click(715, Y(1, 10));
+  EXPECT_EQ(list.count(), 2);
+}
+
+TEST_F(ListViewFixture, EditButtonsAskForTheirDialogs) {
+  QSignalSpy clip(view, &ListWidget::ClipRequested);
+  QSignalSpy effect(view, &ListWidget::EffectRequested);
+  int state_during = -1;
+  QObject::connect(view, &ListWidget::ClipRequested, view, [&] { state_during = view->State().ClipState; });
+  Move(630, Y(2, 90));
+  Click(630, Y(2, 90));
+  ASSERT_EQ(clip.count(), 1);
+  EXPECT_EQ(clip.at(0).at(0).toInt(), 2);
+  EXPECT_EQ(state_during, kEditHover);  // lit while its dialog shows
+  EXPECT_EQ(view->State().ClipState, kEditNormal);
+  EXPECT_EQ(view->State().EditHoverRow, -1);
+  // A converted item's buttons do nothing.
+  list[1].Done = true;
+  Click(700, Y(1, 90));
+  EXPECT_EQ(effect.count(), 0);
+}
+
+TEST_F(ListViewFixture, ThumbnailAndDoubleClickPreview) {
+  QSignalSpy preview(view, &ListWidget::PreviewRequested);
+  Click(60, Y(1, 40));
+  ASSERT_EQ(preview.count(), 1);
+  EXPECT_EQ(preview.at(0).at(0).toInt(), 1);
+  EXPECT_TRUE(preview.at(0).at(1).toBool());  // the subtitle is prepared first
+  Move(400, Y(2, 40));
+  QTest::mouseDClick(view, Qt::LeftButton, {}, QPoint(400, Y(2, 40)));
+  ASSERT_EQ(preview.count(), 2);
+  EXPECT_EQ(preview.at(1).at(0).toInt(), 2);
+  EXPECT_FALSE(preview.at(1).at(1).toBool());
+}
+
+TEST_F(ListViewFixture, AudioAndSubtitleDropDown) {
+  Click(200, Y(1, 90));
+  ASSERT_TRUE(view->ListBox_item->isVisible());
+  EXPECT_EQ(view->ListBox_item->count(), 2);
+  EXPECT_EQ(view->ListBox_item->geometry().topLeft(), QPoint(1 + 153, 115 + Y(1, 0) + 100));
+  EXPECT_EQ(view->ListBox_item->width(), 138);
+  QListWidgetItem* french = view->ListBox_item->item(1);
+  QTest::mouseClick(view->ListBox_item->viewport(), Qt::LeftButton, {},
+                    view->ListBox_item->visualItemRect(french).center());
+  EXPECT_EQ(list[1].AudioIndex, 1);
+  EXPECT_FALSE(view->ListBox_item->isVisible());
+
+  // "Add subtitle" with the file dialog cancelled falls back to "None".
+  view->SetSubtitleFileChooser([] { return QString(); });
+  Click(350, Y(1, 90));
+  ASSERT_EQ(view->ListBox_item->count(), 3);
+  EXPECT_EQ(view->ListBox_item->width(), 128);
+  QListWidgetItem* add = view->ListBox_item->item(2);
+  QTest::mouseClick(view->ListBox_item->viewport(), Qt::LeftButton, {}, view->ListBox_item->visualItemRect(add).center());
+  EXPECT_EQ(list[1].SubtitleIndex, 0);
+
+  // A loaded file keeps the last entry chosen.
+  view->SetSubtitleFileChooser([] { return QString("/subs/a.srt"); });
+  QString loaded;
+  view->SetSubtitleLoader([&](int item, const QString& f) {
+    loaded = QString::number(item) + f;
+    return true;
+  });
+  Click(350, Y(1, 90));
+  add = view->ListBox_item->item(2);
+  QTest::mouseClick(view->ListBox_item->viewport(), Qt::LeftButton, {}, view->ListBox_item->visualItemRect(add).center());
+  EXPECT_EQ(list[1].SubtitleIndex, 2);
+  EXPECT_EQ(loaded, "1/subs/a.srt");
+  // A press anywhere on the list hides the drop-down list; so does the wheel.
+  Click(350, Y(1, 90));
+  Click(400, Y(0, 40));
+  EXPECT_FALSE(view->ListBox_item->isVisible());
+}
+
+TEST_F(ListViewFixture, PopupMenuByItemAndRun) {
+  list[2].Downloading = true;
+  list[2].SourcePage = "https://example.test/watch";
+  Click(400, Y(2, 40), Qt::RightButton);
+  EXPECT_EQ(list.CurrentTask, 2);
+  EXPECT_TRUE(view->PopupMenu_list->isVisible());
+  EXPECT_TRUE(view->CopyURL1->isVisible());
+  EXPECT_FALSE(view->Preview1->isVisible());
+  view->PopupMenu_list->hide();
+  Click(400, Y(0, 40), Qt::RightButton);
+  EXPECT_TRUE(view->Preview1->isVisible());
+  EXPECT_FALSE(view->CopyURL1->isVisible());
+  view->PopupMenu_list->hide();
+  // During a run every item is hidden and nothing pops up.
+  run = true;
+  Click(400, Y(1, 40), Qt::RightButton);
+  EXPECT_FALSE(view->PopupMenu_list->isVisible());
+  EXPECT_FALSE(view->Remove1->isVisible());
+  run = false;
+  // Remove1 acts on the current item.
+  list.CurrentTask = 2;
+  view->Remove1->trigger();
+  EXPECT_EQ(list.count(), 2);
+  view->Clear1->trigger();
+  EXPECT_TRUE(list.empty());
+  EXPECT_TRUE(core.logo);
+}
+
+TEST_F(ListViewFixture, WheelScrollsOnlyWhenRowsDoNotFit) {
+  list.Append(Item(4));
+  view->Repaint();
+  view->WheelScroll(false);
+  EXPECT_EQ(bar->Position(), 0);
+  list.Append(Item(5));
+  list.Append(Item(6));
+  view->Repaint();
+  EXPECT_EQ(bar->MaxHeight(), 634);
+  view->WheelScroll(false);
+  EXPECT_EQ(bar->Position(), 30);
+  // The rows follow the scroll position: row 4 now starts 30 pixels higher.
+  Click(400, RowTop(4, 30) + 5);
+  EXPECT_EQ(list.CurrentTask, 4);
+  view->WheelScroll(true);
+  EXPECT_EQ(bar->Position(), 0);
+}
+
+TEST_F(ListViewFixture, HoverFadesTheOverlayIn) {
+  Move(60, Y(0, 40));
+  EXPECT_TRUE(view->ANi_Timer->isActive());
+  EXPECT_EQ(view->cursor().shape(), Qt::PointingHandCursor);
+  QTRY_VERIFY_WITH_TIMEOUT(!view->ANi_Timer->isActive(), 2000);
+  EXPECT_EQ(view->State().OverlayAlpha, 255);
+  Move(400, Y(0, 40));
+  EXPECT_EQ(view->cursor().shape(), Qt::ArrowCursor);
+  QTRY_VERIFY_WITH_TIMEOUT(!view->ANi_Timer->isActive(), 2000);
+  EXPECT_EQ(view->State().OverlayAlpha, 80);
+}
+
+// Renders the list for a look: three rows (current, trimmed and converting,
+// converted) saved under QUINTARA_SHOTS when that is set.
+TEST_F(ListViewFixture, RendersRows) {
+  list[1].Trimmed = true;
+  list[1].TrimStart = 5'000'000;
+  list[1].Progress = 42;
+  list[1].RemainingText = "Remaining time: 00:00:31";
+  list[1].Highlighted = true;
+  list[2].Done = true;
+  list[2].Progress = 100;
+  list[2].OutWidth = -1;
+  Move(630, Y(0, 90));
+  QImage shot = view->grab().toImage();
+  EXPECT_EQ(shot.size(), QSize(728, 470));
+  // The current row's background is drawn where the first row lies, and the
+  // thumbnail shows in it.
+  EXPECT_NE(shot.pixelColor(400, Y(0, 50)), shot.pixelColor(400, 460));
+  EXPECT_EQ(shot.pixelColor(20 + 10, Y(0, 50)), list[0].Thumbnail.pixelColor(20 - 3 + 10 - 10, 48));
+  QByteArray dir = qgetenv("QUINTARA_SHOTS");
+  if (!dir.isEmpty()) shot.save(QString::fromLocal8Bit(dir) + "/task_list.png");
+}
