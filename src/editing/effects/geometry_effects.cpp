@@ -203,20 +203,33 @@ void ResizeBilinear(const TFastBMP& source, TFastBMP& destination) {
       gather(std::min(iy + 1, sh - 1), bl, br);
       gathered = iy;
     }
-    // Vector loops over the bytes of the row: 16-bit weights, 32-bit sums.
+    // Vector loops over the bytes of the row: 16-bit weights and values,
+    // whose products SSE2 widens to 32 bits eight at a time.
     const uint16_t* __restrict f = frac.data();
     uint16_t* __restrict ev = e.data();
     uint16_t* __restrict gv = g.data();
-    for (size_t i = 0; i < n; ++i) {
-      ev[i] = uint16_t((uint32_t(f[i]) * (32768 - fy)) >> 15);
-      gv[i] = uint16_t((uint32_t(f[i]) * fy) >> 15);
+    const uint16_t rest_y = uint16_t(32768 - fy), fy16 = uint16_t(fy);
+    if (fy == 0) {
+      for (size_t i = 0; i < n; ++i) {
+        ev[i] = f[i];
+        gv[i] = 0;
+      }
+    } else {
+      // (f * w) >> 15 is the high half of f * 2w, which SSE2 forms directly.
+      const uint16_t r2 = uint16_t(2 * rest_y), y2 = uint16_t(2 * fy);
+      for (size_t i = 0; i < n; ++i) {
+        ev[i] = uint16_t((uint32_t(f[i]) * r2) >> 16);
+        gv[i] = uint16_t((uint32_t(f[i]) * y2) >> 16);
+      }
     }
     uint8_t* __restrict out = destination.Row(y);
     const uint8_t *__restrict a = tl.data(), *__restrict b = tr.data();
     const uint8_t *__restrict p = bl.data(), *__restrict q = br.data();
     for (size_t i = 0; i < n; ++i) {
-      const uint32_t wtl = 32768 - fy - ev[i], wbl = fy - gv[i];
-      out[i] = uint8_t((a[i] * wtl + b[i] * uint32_t(ev[i]) + p[i] * wbl + q[i] * uint32_t(gv[i])) >> 15);
+      const uint16_t wtl = uint16_t(rest_y - ev[i]), wbl = uint16_t(fy16 - gv[i]);
+      const uint32_t sum = uint32_t(uint16_t(a[i])) * wtl + uint32_t(uint16_t(b[i])) * ev[i] +
+                           uint32_t(uint16_t(p[i])) * wbl + uint32_t(uint16_t(q[i])) * gv[i];
+      out[i] = uint8_t(sum >> 15);
     }
   }
 }

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace effects {
@@ -21,31 +22,27 @@ class NoiseLanes {
       state_[i] = uint32_t(seed >> 32) | 1;
     }
   }
-  // n offsets r - amplitude / 2, r uniform in 0 .. amplitude - 1 (from the
-  // top 16 bits for amplitudes up to 65535, so the lanes stay 32 bits wide).
-  void Fill(int* __restrict out, int n, uint32_t amplitude) {
-    const int half = int(amplitude / 2);
+  // n uniformly random 16-bit values (n a multiple of 2 * kLanes).
+  void Fill(uint16_t* __restrict out, int n) {
     uint32_t st[kLanes];
     for (int i = 0; i < kLanes; ++i) st[i] = state_[i];
-    int chunk[kLanes];
-    for (int base = 0; base < n; base += kLanes) {
+    for (int base = 0; base < n; base += 2 * kLanes) {
       for (int i = 0; i < kLanes; ++i) {
         st[i] ^= st[i] << 13;
         st[i] ^= st[i] >> 17;
         st[i] ^= st[i] << 5;
       }
-      if (amplitude <= 65535) {
-        const uint16_t a16 = uint16_t(amplitude);
-        uint16_t hi[kLanes];
-        for (int i = 0; i < kLanes; ++i) hi[i] = uint16_t(st[i] >> 16);
-        for (int i = 0; i < kLanes; ++i) chunk[i] = int(uint16_t((uint32_t(hi[i]) * a16) >> 16)) - half;
-      } else {
-        for (int i = 0; i < kLanes; ++i) chunk[i] = int((uint64_t(st[i]) * amplitude) >> 32) - half;
-      }
-      const int m = std::min(kLanes, n - base);
-      for (int i = 0; i < m; ++i) out[base + i] = chunk[i];
+      for (int i = 0; i < kLanes; ++i) out[base + i] = uint16_t(st[i]);
+      for (int i = 0; i < kLanes; ++i) out[base + kLanes + i] = uint16_t(st[i] >> 16);
     }
     for (int i = 0; i < kLanes; ++i) state_[i] = st[i];
+  }
+  uint32_t Next32() {
+    uint32_t& v = state_[0];
+    v ^= v << 13;
+    v ^= v >> 17;
+    v ^= v << 5;
+    return v;
   }
 
  private:
@@ -60,31 +57,34 @@ uint64_t FreshSeed() {
 
 }  // namespace
 
-// The curves are written as arithmetic on every byte of a row rather than as
-// 256-entry tables: the same values, but the compiler can run them as
-// vector loops, which a table lookup prevents.
-void ToneCurve(TFastBMP& bmp, int level) {
-  const int n = bmp.Width() * 3, mag = std::abs(level);
+namespace {
+
+void ApplyTable(TFastBMP& bmp, const uint8_t (&table)[256]) {
+  const int n = bmp.Width() * 3;
   for (int y = 0; y < bmp.Height(); ++y) {
-    uint8_t* __restrict p = bmp.Row(y);
-    if (level <= 0) {
-      for (int i = 0; i < n; ++i) p[i] = uint8_t(std::clamp(p[i] - ((p[i] * mag) >> 8), 0, 255));
-    } else {
-      for (int i = 0; i < n; ++i) p[i] = uint8_t(std::clamp(p[i] + ((level * (255 - p[i])) >> 8), 0, 255));
-    }
+    uint8_t* p = bmp.Row(y);
+    for (int i = 0; i < n; ++i) p[i] = table[p[i]];
   }
 }
 
+}  // namespace
+
+void ToneCurve(TFastBMP& bmp, int level) {
+  uint8_t table[256];
+  const int mag = std::abs(level);
+  for (int v = 0; v < 256; ++v)
+    table[v] = uint8_t(level <= 0 ? std::clamp(v - ((v * mag) >> 8), 0, 255)
+                                  : std::clamp(v + ((level * (255 - v)) >> 8), 0, 255));
+  ApplyTable(bmp, table);
+}
+
 void ContrastCurve(TFastBMP& bmp, int amount) {
-  const int n = bmp.Width() * 3;
-  for (int y = 0; y < bmp.Height(); ++y) {
-    uint8_t* __restrict p = bmp.Row(y);
-    for (int i = 0; i < n; ++i) {
-      const int v = p[i];
-      const int step = (std::abs(128 - v) * amount) / 256;  // truncates toward zero
-      p[i] = uint8_t(std::clamp(v <= 126 ? v - step : v + step, 0, 255));
-    }
+  uint8_t table[256];
+  for (int v = 0; v < 256; ++v) {
+    const int step = (std::abs(128 - v) * amount) / 256;  // truncates toward zero
+    table[v] = uint8_t(std::clamp(v <= 126 ? v - step : v + step, 0, 255));
   }
+  ApplyTable(bmp, table);
 }
 
 namespace {
@@ -95,7 +95,7 @@ namespace {
 class PixelRow {
  public:
   explicit PixelRow(int width) : n_(width * 3), bytes_(size_t(n_) + 4, 0), phase_(size_t(n_)) {
-    for (int i = 0; i < n_; ++i) phase_[size_t(i)] = uint8_t(i % 3);
+    for (int i = 0; i < n_; ++i) phase_[size_t(i)] = uint16_t(i % 3);
   }
   // Loads `row`, each byte mapped through `f`; returns the padded copy.
   template <class F>
@@ -104,20 +104,21 @@ class PixelRow {
     for (int i = 0; i < n_; ++i) b[i] = f(row[i]);
     return b;
   }
-  // The sum of the three bytes of the pixel that holds byte i of `b`.
-  static int Sum(const uint8_t* __restrict b, const uint8_t* __restrict phase, int i) {
-    const int ahead = b[i] + b[i + 1] + b[i + 2];
-    const int middle = b[i - 1] + b[i] + b[i + 1];
-    const int behind = b[i - 2] + b[i - 1] + b[i];
+  // The sum of the three bytes of the pixel that holds byte i of `b`, in
+  // 16 bits so that vector loops keep eight values a register.
+  static uint16_t Sum(const uint8_t* __restrict b, const uint16_t* __restrict phase, int i) {
+    const uint16_t ahead = uint16_t(b[i] + b[i + 1] + b[i + 2]);
+    const uint16_t middle = uint16_t(b[i - 1] + b[i] + b[i + 1]);
+    const uint16_t behind = uint16_t(b[i - 2] + b[i - 1] + b[i]);
     return phase[i] == 0 ? ahead : phase[i] == 1 ? middle : behind;
   }
-  const uint8_t* phase() const { return phase_.data(); }
+  const uint16_t* phase() const { return phase_.data(); }
   int size() const { return n_; }
 
  private:
   int n_;
   std::vector<uint8_t> bytes_;
-  std::vector<uint8_t> phase_;
+  std::vector<uint16_t> phase_;
 };
 
 }  // namespace
@@ -126,13 +127,30 @@ void SaturationMix(TFastBMP& bmp, int s) {
   if (bmp.IsEmpty()) return;
   PixelRow row(bmp.Width());
   const int n = row.size();
-  const uint8_t* __restrict phase = row.phase();
+  const uint16_t* __restrict phase = row.phase();
+  // (s * v) >> 8 as (s >> 8) * v + (((s & 255) * v) >> 8): exact for s >= 0,
+  // and every product fits 16 bits, which SSE2 multiplies eight at a time.
+  // Up to 1024 every intermediate value fits int16 as well.
+  const bool narrow = s >= 0 && s <= 1024;
+  const uint16_t s_hi = uint16_t(narrow ? s >> 8 : 0), s_lo = uint16_t(narrow ? s & 255 : 0);
   for (int y = 0; y < bmp.Height(); ++y) {
     uint8_t* __restrict p = bmp.Row(y);
     const uint8_t* __restrict b = row.Load(p, [](uint8_t v) { return v; });
-    for (int i = 0; i < n; ++i) {
-      const int g = (PixelRow::Sum(b, phase, i) * 21846) >> 16;  // the sum / 3, exactly, up to 765
-      p[i] = uint8_t(std::clamp(g - ((s * g) >> 8) + ((s * b[i]) >> 8), 0, 255));
+    if (narrow) {
+      for (int i = 0; i < n; ++i) {
+        const uint16_t sum = PixelRow::Sum(b, phase, i);
+        const uint16_t g = uint16_t(((uint32_t(sum) * 43691u) >> 16) >> 1);  // sum / 3, exact up to 765
+        const uint16_t c = b[i];
+        const int16_t sg = int16_t(s_hi * g + uint16_t(uint16_t(s_lo * g) >> 8));
+        const int16_t sc = int16_t(s_hi * c + uint16_t(uint16_t(s_lo * c) >> 8));
+        const int16_t v = int16_t(g - sg + sc);
+        p[i] = uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
+      }
+    } else {
+      for (int i = 0; i < n; ++i) {
+        const int g = PixelRow::Sum(b, phase, i) / 3;
+        p[i] = uint8_t(std::clamp(g - ((s * g) >> 8) + ((s * b[i]) >> 8), 0, 255));
+      }
     }
   }
 }
@@ -141,11 +159,11 @@ void GrayThirds(TFastBMP& bmp) {
   if (bmp.IsEmpty()) return;
   PixelRow row(bmp.Width());
   const int n = row.size();
-  const uint8_t* __restrict phase = row.phase();
+  const uint16_t* __restrict phase = row.phase();
   for (int y = 0; y < bmp.Height(); ++y) {
     uint8_t* __restrict p = bmp.Row(y);
     // (v * 171) >> 9 is v / 3 for every byte value.
-    const uint8_t* __restrict t = row.Load(p, [](uint8_t v) { return uint8_t((v * 171) >> 9); });
+    const uint8_t* __restrict t = row.Load(p, [](uint8_t v) { return uint8_t(uint16_t(v * 171) >> 9); });
     for (int i = 0; i < n; ++i) p[i] = uint8_t(PixelRow::Sum(t, phase, i));
   }
 }
@@ -179,23 +197,57 @@ void PencilEdges(TFastBMP& bmp) {
   }
 }
 
-void AddNoise(TFastBMP& bmp, int amplitude, uint64_t seed) {
-  if (amplitude < 1) return;
-  NoiseLanes rng(seed ? seed : FreshSeed());
-  const int w = bmp.Width(), n = w * 3;
-  std::vector<int> offset(static_cast<size_t>(w));
-  std::vector<int16_t> per_byte(static_cast<size_t>(n));
+namespace {
+
+// Amplitudes up to 511: offsets stay within +-255 and everything runs in
+// 16-bit vector lanes. A random value is drawn for every byte, and all three
+// bytes of a pixel take the one drawn for its first byte.
+void AddNoiseNarrow(TFastBMP& bmp, int amplitude, NoiseLanes& rng) {
+  const int n = bmp.Width() * 3;
+  const int padded = (n + 2 + 31) / 32 * 32;
+  std::vector<uint16_t> random(static_cast<size_t>(padded));
+  std::vector<int16_t> offset(static_cast<size_t>(n) + 2);
+  std::vector<uint16_t> phase(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) phase[size_t(i)] = uint16_t(i % 3);
+  const uint16_t a = uint16_t(amplitude);
+  const int16_t half = int16_t(amplitude / 2);
   for (int y = 0; y < bmp.Height(); ++y) {
-    rng.Fill(offset.data(), w, uint32_t(amplitude));
-    for (int x = 0; x < w; ++x) {
-      // Offsets past +-255 clamp the same way, and then fit 16 bits.
-      const int16_t d = int16_t(std::clamp(offset[x], -255, 255));
-      per_byte[x * 3] = per_byte[x * 3 + 1] = per_byte[x * 3 + 2] = d;
-    }
+    rng.Fill(random.data(), padded);
+    const uint16_t* __restrict r = random.data();
+    int16_t* __restrict o = offset.data();
+    for (int i = 0; i < n + 2; ++i) o[i] = int16_t(uint16_t((uint32_t(r[i]) * a) >> 16) - half);
+    const int16_t* __restrict d = offset.data() + 2;
+    const uint16_t* __restrict ph = phase.data();
     uint8_t* __restrict p = bmp.Row(y);
-    const int16_t* __restrict d = per_byte.data();
-    for (int i = 0; i < n; ++i) p[i] = uint8_t(std::clamp(p[i] + d[i], 0, 255));
+    for (int i = 0; i < n; ++i) {
+      // All three loads happen, so the choice is a vector select, not a branch.
+      const int16_t own = d[i], one_back = d[i - 1], two_back = d[i - 2];
+      const int16_t v = int16_t(p[i] + (ph[i] == 0 ? own : ph[i] == 1 ? one_back : two_back));
+      p[i] = uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
+    }
   }
+}
+
+void AddNoiseWide(TFastBMP& bmp, int amplitude, NoiseLanes& rng) {
+  const int half = amplitude / 2, w = bmp.Width();
+  for (int y = 0; y < bmp.Height(); ++y) {
+    uint8_t* p = bmp.Row(y);
+    for (int x = 0; x < w; ++x, p += 3) {
+      const int d = int((uint64_t(rng.Next32()) * uint64_t(amplitude)) >> 32) - half;
+      for (int c = 0; c < 3; ++c) p[c] = uint8_t(std::clamp(p[c] + d, 0, 255));
+    }
+  }
+}
+
+}  // namespace
+
+void AddNoise(TFastBMP& bmp, int amplitude, uint64_t seed) {
+  if (amplitude < 1 || bmp.IsEmpty()) return;
+  NoiseLanes rng(seed ? seed : FreshSeed());
+  if (amplitude <= 511)
+    AddNoiseNarrow(bmp, amplitude, rng);
+  else
+    AddNoiseWide(bmp, amplitude, rng);
 }
 
 }  // namespace effects
