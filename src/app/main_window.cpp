@@ -14,6 +14,7 @@
 #include "app/main_list_adapter.h"
 #include "app/main_run_view.h"
 #include "app/progress_window.h"
+#include "conversion/effects_hook.h"
 #include "conversion/encoder_event_bridge.h"
 #include "engine/ff_decoder.h"
 #include "engine/ff_encoder.h"

@@ -21,6 +21,7 @@ class QMenu;
 class QTimer;
 
 namespace conversion {
+class EffectsHook;
 class EncoderEventBridge;
 class SystemPower;
 }  // namespace conversion
@@ -165,6 +166,7 @@ class TOrvane : public QWidget {
   std::unique_ptr<MainRunView> run_view_;
   std::unique_ptr<MainListAdapter> list_adapter_;
   std::unique_ptr<conversion::RunController> run_;
+  std::unique_ptr<conversion::EffectsHook> effects_hook_;
   std::set<std::string> taken_outputs_;
   ui::TForm_wait* wait_ = nullptr;
   ui::ControlStates run_states_;

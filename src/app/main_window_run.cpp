@@ -14,6 +14,7 @@
 #include "app/main_window.h"
 #include "app/progress_window.h"
 #include "conversion/argument_builder.h"
+#include "conversion/effects_hook.h"
 #include "conversion/encoder_event_bridge.h"
 #include "engine/ff_decoder.h"
 #include "engine/ff_encoder.h"
@@ -50,6 +51,11 @@ void TOrvane::CreateEngine() {
   run_->SetMergeFolder(settings_.program_folder() + "MergeVideo");
   run_->SetOptions([this] { return CurrentRunOptions(); });
   run_->SetBuilder([this](int i, conversion::BuiltTask& b) { return BuildTask(i, b); });
+  effects_hook_ = std::make_unique<conversion::EffectsHook>(task_list_, run_->Table());
+  effects_hook_->OpenOverlay(settings_.program_folder() + "Data/oldfilm.dat");
+  bridge_->OutputHook = [this](int task, engine::THookFrame& frame, int64_t) {
+    effects_hook_->OnVideoOutputHook(task, frame);
+  };
   bridge_->Progress = [this](int task, int64_t pos, int64_t total) { run_->OnProgress(task, pos, total); };
   bridge_->Terminate = [this](int task, bool finished, bool failed, const std::string&) {
     if (task < 0) taken_outputs_.clear();

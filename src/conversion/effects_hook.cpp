@@ -1,0 +1,62 @@
+#include "conversion/effects_hook.h"
+
+#include "editing/effects/effect_renderer.h"
+#include "editing/effects/fast_bmp.h"
+#include "editing/effects/old_film_overlay.h"
+
+namespace conversion {
+
+EffectsHook::EffectsHook(const tasks::TaskList& list, const RunTable& table)
+    : list_(list), table_(table), overlay_(std::make_unique<effects::OldFilmOverlay>()) {}
+
+EffectsHook::~EffectsHook() = default;
+
+void EffectsHook::OpenOverlay(const std::string& path) { overlay_->Open(path); }
+
+effects::TEffectState EffectsHook::StateOf(const tasks::TDVDItem& item, int frame_width, int frame_height) {
+  effects::TEffectState s;
+  s.ToneLevel = item.ToneLevel;
+  s.SaturationLevel = item.SaturationLevel;
+  s.PencilOn = item.PencilOn;
+  s.MosaicSize = item.MosaicSize;
+  s.BlurPasses = item.BlurPasses;
+  s.SharpenAmount = item.SharpenAmount;
+  s.EmbossOn = item.EmbossOn;
+  s.NoiseAmount = item.NoiseAmount;
+  s.OldFilmLevel = item.OldFilmLevel;
+  s.EffectLeft = item.EffectLeft;
+  s.EffectTop = item.EffectTop;
+  s.EffectRight = item.EffectRight;
+  s.EffectBottom = item.EffectBottom;
+  s.FlipHorizontal = item.FlipHorizontal;
+  s.FlipVertical = item.FlipVertical;
+  s.Rotation = item.Rotation;
+  s.Cropped = item.Cropped;
+  s.Duration = item.Duration;
+  // The region was drawn on source frames; the encoder hands over frames
+  // already cropped and scaled to the output size.
+  int left = 0, top = 0, right = item.SourceWidth, bottom = item.SourceHeight;
+  if (item.Cropped && item.CropRight > item.CropLeft && item.CropBottom > item.CropTop) {
+    left = item.CropLeft;
+    top = item.CropTop;
+    right = item.CropRight;
+    bottom = item.CropBottom;
+  }
+  effects::MapRegionToFrame(s, left, top, right, bottom, frame_width, frame_height);
+  return s;
+}
+
+void EffectsHook::OnVideoOutputHook(int task, engine::THookFrame& frame) {
+  if (task < 0 || task >= static_cast<int>(table_.size())) return;
+  const RunEntry& entry = table_[task];
+  if (entry.ListIndex < 0 || entry.ListIndex >= list_.count()) return;
+  const tasks::TDVDItem* item = &list_[entry.ListIndex];
+  if (entry.MergePart && entry.PartIndex >= 0 && entry.PartIndex < static_cast<int>(item->MergeSources.size()))
+    item = item->MergeSources[entry.PartIndex].get();
+  effects::TEffectState state = StateOf(*item, frame.Width, frame.Height);
+  if (!effects::NeedsRender(state)) return;
+  effects::TFastBMP picture(frame.Bits, frame.Width, frame.Height, frame.Stride);
+  effects::RenderEffects(picture, effects::RenderMode::Hook, state, overlay_.get());
+}
+
+}  // namespace conversion
