@@ -1,5 +1,7 @@
 #include "profiles/profile_menu_model.h"
 
+#include <algorithm>
+
 namespace profiles {
 
 void ProfilePage::AddIcon(ProfileIcon icon) {
@@ -43,7 +45,8 @@ ProfileIcon ProfileMenuModel::MakeIcon(const ProfileCatalogue& catalogue, int in
   return icon;
 }
 
-void ProfileMenuModel::Build(const ProfileCatalogue& catalogue, const std::vector<int>& recent, IconSizeOf size_of) {
+void ProfileMenuModel::Build(const ProfileCatalogue& catalogue, const std::vector<int>& recent,
+                             IconSizeOf size_of) {
   size_of_ = std::move(size_of);
   for (auto& page : pages_) page.ClearIcons();
   for (int i = catalogue.CatalogueHigh + 1; i < int(catalogue.Profiles.size()); ++i)
@@ -59,6 +62,7 @@ void ProfileMenuModel::RebuildRecentPage(const ProfileCatalogue& catalogue, cons
   pages_[kRecentPage].ClearIcons();
   for (int index : recent)
     if (catalogue.Valid(index)) pages_[kRecentPage].AddIcon(MakeIcon(catalogue, index));
+  scroll_row_ = std::min(scroll_row_, MaxScrollRow());
 }
 
 void ProfileMenuModel::StartOpening() {
@@ -84,7 +88,8 @@ void ProfileMenuModel::Tick() {
     }
     if (!icon.Opening) {
       MenuRect home = icon.Home();
-      icon.Drawn = icon.Hovered ? MenuRect{home.Left - 5, home.Top - 5, home.Right + 5, home.Bottom + 5} : home;
+      icon.Drawn =
+          icon.Hovered ? MenuRect{home.Left - 5, home.Top - 5, home.Right + 5, home.Bottom + 5} : home;
     }
     if (icon.Delay < 0) ++icon.Delay;
   }
@@ -96,7 +101,7 @@ bool ProfileMenuModel::MouseMove(int x, int y) {
   for (auto& page : pages_) page.Hovered = tabs && page.TabContains(x, y);
   // Leaving the icons for the tab strip also ends their hover.
   for (auto& icon : pages_[size_t(current_)].Icons) {
-    icon.Hovered = !tabs && icon.Contains(x, y);
+    icon.Hovered = !tabs && ShownContains(icon, x, y);
     hand = hand || icon.Hovered;
   }
   return tabs || hand;
@@ -107,7 +112,10 @@ void ProfileMenuModel::SelectPage(int page) {
   pages_[size_t(page)].Selected = true;
   bool changed = page != current_;
   current_ = page;
-  if (changed) StartOpening();
+  if (changed) {
+    scroll_row_ = 0;
+    StartOpening();
+  }
 }
 
 ProfileMenuModel::Press ProfileMenuModel::MouseDown(int x, int y) {
@@ -121,7 +129,7 @@ ProfileMenuModel::Press ProfileMenuModel::MouseDown(int x, int y) {
     return press;
   }
   for (const auto& icon : pages_[size_t(current_)].Icons)
-    if (icon.Contains(x, y)) {
+    if (ShownContains(icon, x, y)) {
       press.What = Press::kIcon;
       press.Profile = icon.Profile;
       break;
@@ -133,6 +141,30 @@ std::string ProfileMenuModel::HoveredName() const {
   for (const auto& icon : Current().Icons)
     if (icon.Hovered) return icon.Name;
   return {};
+}
+
+int ProfileMenuModel::MaxScrollRow() const {
+  const auto& icons = Current().Icons;
+  if (icons.empty()) return 0;
+  int rows = (icons.back().Y - 40) / kRowStep + 1;
+  return std::max(0, rows - kShownRows);
+}
+
+bool ProfileMenuModel::ScrollRows(int delta) {
+  int row = std::clamp(scroll_row_ + delta, 0, MaxScrollRow());
+  if (row == scroll_row_) return false;
+  scroll_row_ = row;
+  for (auto& icon : pages_[size_t(current_)].Icons) icon.Hovered = false;
+  return true;
+}
+
+bool ProfileMenuModel::IconShown(const ProfileIcon& icon) const {
+  int row = (icon.Y - 40) / kRowStep;
+  return row >= scroll_row_ && row < scroll_row_ + kShownRows;
+}
+
+bool ProfileMenuModel::ShownContains(const ProfileIcon& icon, int x, int y) const {
+  return IconShown(icon) && icon.Contains(x, y - RowOffset());
 }
 
 std::vector<std::pair<int, int>> SlideSteps(int width, int left) {

@@ -100,13 +100,28 @@ class ProfileMenuModel {
   // The Name of the hovered icon of the current page, empty for none.
   std::string HoveredName() const;
 
+  // Two rows of icons fit on the canvas; a page with more rows scrolls by
+  // whole rows (the wheel). RowOffset is the vertical shift of the current
+  // page's icons, 0 or negative; only icons whose shifted row lies in the
+  // icon area are drawn and hit.
+  bool ScrollRows(int delta);
+  int RowOffset() const { return -kRowStep * scroll_row_; }
+  bool MoreRowsBelow() const { return scroll_row_ < MaxScrollRow(); }
+  bool IconShown(const ProfileIcon& icon) const;
+
+  static constexpr int kRowStep = 120;
+  static constexpr int kShownRows = 2;
+
  private:
   static bool InTabStrip(int x, int y) { return 0 < x && x < kMenuCanvasWidth && 0 < y && y < kTabHeight; }
   ProfileIcon MakeIcon(const ProfileCatalogue& catalogue, int index) const;
   void SelectPage(int page);
+  int MaxScrollRow() const;
+  bool ShownContains(const ProfileIcon& icon, int x, int y) const;
 
   std::vector<ProfilePage> pages_;
   int current_ = kStartPage;
+  int scroll_row_ = 0;  // of the current page
   IconSizeOf size_of_;
 };
 

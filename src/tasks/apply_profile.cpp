@@ -77,8 +77,8 @@ void ApplyProfile(TaskList& list, const profiles::ProfileCatalogue& catalogue, i
   }
 }
 
-bool ChooseProfile(TaskList& list, profiles::ProfileCatalogue& catalogue, const settings::SettingsStore& store,
-                   int index, const std::string& page) {
+bool ChooseProfile(TaskList& list, profiles::ProfileCatalogue& catalogue,
+                   const settings::SettingsStore& store, int index, const std::string& page) {
   if (!catalogue.Valid(index)) return false;
   ApplyProfile(list, catalogue, index);
   store.SetLastClick(page, index);

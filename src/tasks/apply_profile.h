@@ -26,8 +26,8 @@ void ApplyProfile(TaskList& list, const profiles::ProfileCatalogue& catalogue, i
 // already makes it current, writes it as Default and pushes it onto the
 // recent list. Returns true when the current profile changed (the recent
 // page then needs rebuilding). An invalid index changes nothing.
-bool ChooseProfile(TaskList& list, profiles::ProfileCatalogue& catalogue, const settings::SettingsStore& store,
-                   int index, const std::string& page);
+bool ChooseProfile(TaskList& list, profiles::ProfileCatalogue& catalogue,
+                   const settings::SettingsStore& store, int index, const std::string& page);
 
 // A size text ("12 MB", "1.2 GB", "800 KB") read back as megabytes; 0 when
 // it holds no number.

@@ -6,10 +6,14 @@ namespace tasks {
 
 int* ListViewState::EditStateOf(RowPart part) {
   switch (part) {
-    case RowPart::kClipButton: return &ClipState;
-    case RowPart::kCropButton: return &CropState;
-    case RowPart::kEffectButton: return &EffectState;
-    default: return nullptr;
+    case RowPart::kClipButton:
+      return &ClipState;
+    case RowPart::kCropButton:
+      return &CropState;
+    case RowPart::kEffectButton:
+      return &EffectState;
+    default:
+      return nullptr;
   }
 }
 
@@ -25,15 +29,20 @@ namespace {
 
 const char* HintOf(RowPart p) {
   switch (p) {
-    case RowPart::kClipButton: return "Clip";
-    case RowPart::kCropButton: return "Crop";
-    case RowPart::kEffectButton: return "Effect";
-    default: return "";
+    case RowPart::kClipButton:
+      return "Clip";
+    case RowPart::kCropButton:
+      return "Crop";
+    case RowPart::kEffectButton:
+      return "Effect";
+    default:
+      return "";
   }
 }
 
 // Everything but the overlays: edit buttons, the boxes; the overlay fades out.
-void MoveElsewhere(ListViewState& s, MoveOutcome& out, const TDVDItem& item, RowPart part, int row, bool run) {
+void MoveElsewhere(ListViewState& s, MoveOutcome& out, const TDVDItem& item, RowPart part, int row,
+                   bool run) {
   if (IsEditButton(part) && CanEdit(item, run)) {
     s.ClipState = part == RowPart::kClipButton ? kEditHover : kEditNormal;
     s.CropState = part == RowPart::kCropButton ? kEditHover : kEditNormal;
@@ -90,7 +99,8 @@ bool FadeStep(ListViewState& s) {
   return true;
 }
 
-DownOutcome ListMouseDown(ListViewState& s, TaskList& list, MouseButton b, int x, int y, int scroll, bool run) {
+DownOutcome ListMouseDown(ListViewState& s, TaskList& list, MouseButton b, int x, int y, int scroll,
+                          bool run) {
   DownOutcome out;
   s.ListMouseDown = true;
   int r = RowAt(y, scroll, list.count());
@@ -123,7 +133,8 @@ DownOutcome ListMouseDown(ListViewState& s, TaskList& list, MouseButton b, int x
   return out;
 }
 
-UpOutcome ListMouseUp(ListViewState& s, const TaskList& list, MouseButton b, int x, int y, int scroll, bool run) {
+UpOutcome ListMouseUp(ListViewState& s, const TaskList& list, MouseButton b, int x, int y, int scroll,
+                      bool run) {
   UpOutcome out;
   s.ListMouseDown = false;
   int r = RowAt(y, scroll, list.count());
@@ -131,14 +142,15 @@ UpOutcome ListMouseUp(ListViewState& s, const TaskList& list, MouseButton b, int
   out.Row = r;
   RowPart part = PartAt(x, y, RowTop(r, scroll));
   if (b == MouseButton::kLeft && IsEditButton(part)) {
-    const TDVDItem* current = list.CurrentTask >= 0 && list.CurrentTask < list.count() ? &list[list.CurrentTask] : nullptr;
+    const TDVDItem* current =
+        list.CurrentTask >= 0 && list.CurrentTask < list.count() ? &list[list.CurrentTask] : nullptr;
     if (EditableItem(list[r]) && current && EditableItem(*current)) {
       *s.EditStateOf(part) = kEditHover;
       s.EditHoverRow = r;
       out.HandCursor = true;
       out.Part = part;
       if (!run)
-        out.Action = part == RowPart::kClipButton ? UpAction::kClip
+        out.Action = part == RowPart::kClipButton   ? UpAction::kClip
                      : part == RowPart::kCropButton ? UpAction::kCrop
                                                     : UpAction::kEffect;
     }

@@ -67,7 +67,8 @@ struct DownOutcome {
   bool HandCursor = false;
 };
 // Sets CurrentTask, toggles the check box, presses an edit button.
-DownOutcome ListMouseDown(ListViewState& s, TaskList& list, MouseButton b, int x, int y, int scroll, bool run);
+DownOutcome ListMouseDown(ListViewState& s, TaskList& list, MouseButton b, int x, int y, int scroll,
+                          bool run);
 
 enum class UpAction { kNone, kClip, kCrop, kEffect, kPopup };
 struct UpOutcome {
@@ -76,7 +77,8 @@ struct UpOutcome {
   RowPart Part = RowPart::kNone;  // the edit button released on
   bool HandCursor = false;
 };
-UpOutcome ListMouseUp(ListViewState& s, const TaskList& list, MouseButton b, int x, int y, int scroll, bool run);
+UpOutcome ListMouseUp(ListViewState& s, const TaskList& list, MouseButton b, int x, int y, int scroll,
+                      bool run);
 
 // After an edit dialog opened from `part` has closed.
 void EditDialogClosed(ListViewState& s, RowPart part);

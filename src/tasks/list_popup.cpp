@@ -3,11 +3,18 @@
 namespace tasks {
 
 std::vector<std::string> ListPopupItems::ShownNames() const {
-  const std::pair<const char*, bool> all[] = {
-      {"Preview1", Preview1}, {"N1", N1}, {"Remove1", Remove1}, {"Clear1", Clear1}, {"N2", N2},
-      {"Edit2", Edit2}, {"N3", N3}, {"OpenFildLocation1", OpenFildLocation1},
-      {"SourceFileInformation1", SourceFileInformation1}, {"N4", N4}, {"CopyURL1", CopyURL1},
-      {"GotoSourcePage1", GotoSourcePage1}};
+  const std::pair<const char*, bool> all[] = {{"Preview1", Preview1},
+                                              {"N1", N1},
+                                              {"Remove1", Remove1},
+                                              {"Clear1", Clear1},
+                                              {"N2", N2},
+                                              {"Edit2", Edit2},
+                                              {"N3", N3},
+                                              {"OpenFildLocation1", OpenFildLocation1},
+                                              {"SourceFileInformation1", SourceFileInformation1},
+                                              {"N4", N4},
+                                              {"CopyURL1", CopyURL1},
+                                              {"GotoSourcePage1", GotoSourcePage1}};
   std::vector<std::string> out;
   for (const auto& [name, shown] : all)
     if (shown) out.push_back(name);

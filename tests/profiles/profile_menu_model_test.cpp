@@ -73,7 +73,9 @@ TEST(ProfileMenuModel, IconLayoutWrapsAfterNine) {
 TEST(ProfileMenuModel, IconSizesComeFromTheirBitmaps) {
   ProfileCatalogue c = Catalogue(2, 0, 0);
   ProfileMenuModel m;
-  m.Build(c, {}, [](const std::string& pic) { return pic == "PIC_video1" ? std::make_pair(60, 70) : std::make_pair(80, 100); });
+  m.Build(c, {}, [](const std::string& pic) {
+    return pic == "PIC_video1" ? std::make_pair(60, 70) : std::make_pair(80, 100);
+  });
   EXPECT_EQ(m.Pages()[2].Icons[1].W, 60);
   EXPECT_EQ(m.Pages()[2].Icons[1].H, 70);
   EXPECT_EQ(m.Pages()[2].Icons[0].H, 100);
@@ -159,4 +161,31 @@ TEST(ProfileMenuModel, SlideInSteps) {
   EXPECT_EQ(SlideSteps(950, 0).size(), 19u);
   EXPECT_EQ(SlideSteps(951, 0).size(), 20u);
   EXPECT_TRUE(SlideSteps(0, 0).empty());
+}
+
+TEST(ProfileMenuModel, PagesWithMoreThanTwoRowsScrollByRows) {
+  ProfileCatalogue c = Catalogue(24, 2, 0);
+  ProfileMenuModel m;
+  m.Build(c, {});
+  const auto& icons = m.Current().Icons;
+  EXPECT_TRUE(m.IconShown(icons[17]));
+  EXPECT_FALSE(m.IconShown(icons[18]));  // third row, below the canvas
+  EXPECT_EQ(m.MouseDown(18 + 40, 280 + 5).What, ProfileMenuModel::Press::kNothing);
+  EXPECT_TRUE(m.MoreRowsBelow());
+  EXPECT_FALSE(m.ScrollRows(-1));
+  EXPECT_TRUE(m.ScrollRows(1));
+  EXPECT_FALSE(m.ScrollRows(1));  // three rows: one step
+  EXPECT_EQ(m.RowOffset(), -120);
+  EXPECT_FALSE(m.IconShown(icons[0]));
+  EXPECT_TRUE(m.IconShown(icons[23]));
+  // The third row now sits where the second was.
+  auto press = m.MouseDown(18 + 40, 160 + 50);
+  EXPECT_EQ(press.What, ProfileMenuModel::Press::kIcon);
+  EXPECT_EQ(press.Profile, 18);
+  EXPECT_TRUE(m.MouseMove(111 + 40, 160 + 50));
+  EXPECT_EQ(m.HoveredName(), "video19");
+  // Another page starts at its first row.
+  m.MouseDown(200, 15);
+  EXPECT_EQ(m.RowOffset(), 0);
+  EXPECT_FALSE(m.MoreRowsBelow());
 }

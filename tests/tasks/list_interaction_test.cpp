@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "tasks/list_interaction.h"
+
+#include <gtest/gtest.h>
 
 using namespace tasks;
 

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "tasks/list_popup.h"
+
+#include <gtest/gtest.h>
 
 using namespace tasks;
 using Names = std::vector<std::string>;
@@ -11,8 +11,10 @@ TEST(ListPopup, VisibilityTable) {
     Names shown;
   };
   const Case cases[] = {
-      {false, false,
-       {"Preview1", "N1", "Remove1", "Clear1", "N2", "Edit2", "N3", "OpenFildLocation1", "SourceFileInformation1"}},
+      {false,
+       false,
+       {"Preview1", "N1", "Remove1", "Clear1", "N2", "Edit2", "N3", "OpenFildLocation1",
+        "SourceFileInformation1"}},
       {false, true, {"Remove1", "N3", "OpenFildLocation1", "N4", "CopyURL1", "GotoSourcePage1"}},
       {true, false, {}},
       {true, true, {}},

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "tasks/list_row_text.h"
+
+#include <gtest/gtest.h>
 
 using namespace tasks;
 
@@ -84,9 +84,9 @@ TEST(ListRowText, LitButtons) {
   EXPECT_TRUE(lit_crop([](TDVDItem& i) { i.FlipVertical = true; }));
   EXPECT_TRUE(lit_crop([](TDVDItem& i) { i.FlipHorizontal = true; }));
   EXPECT_TRUE(lit_crop([](TDVDItem& i) { i.Rotation = -90; }));
-  int TDVDItem::*effects[] = {&TDVDItem::ToneLevel,     &TDVDItem::MosaicSize, &TDVDItem::SaturationLevel,
-                              &TDVDItem::BlurPasses,    &TDVDItem::SharpenAmount, &TDVDItem::EmbossOn,
-                              &TDVDItem::NoiseAmount,   &TDVDItem::OldFilmLevel};
+  int TDVDItem::*effects[] = {&TDVDItem::ToneLevel,   &TDVDItem::MosaicSize,    &TDVDItem::SaturationLevel,
+                              &TDVDItem::BlurPasses,  &TDVDItem::SharpenAmount, &TDVDItem::EmbossOn,
+                              &TDVDItem::NoiseAmount, &TDVDItem::OldFilmLevel};
   for (auto field : effects) {
     TDVDItem i = Item();
     i.*field = 1;

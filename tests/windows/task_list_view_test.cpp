@@ -1,5 +1,7 @@
 #include "tasks/windows/task_list_view.h"
 
+#include <gtest/gtest.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QListWidget>
@@ -9,7 +11,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include "settings/program_folder.h"
 #include "support/fixtures.h"
@@ -83,10 +84,12 @@ struct ListViewFixture : testing::Test {
     view->Repaint();
     window.show();
   }
-  void Click(int x, int y, Qt::MouseButton b = Qt::LeftButton) { QTest::mouseClick(view, b, {}, QPoint(x, y)); }
+  void Click(int x, int y, Qt::MouseButton b = Qt::LeftButton) {
+    QTest::mouseClick(view, b, {}, QPoint(x, y));
+  }
   void Move(int x, int y) {
-    QMouseEvent e(QEvent::MouseMove, QPointF(x, y), view->mapToGlobal(QPointF(x, y)), Qt::NoButton, Qt::NoButton,
-                  Qt::NoModifier);
+    QMouseEvent e(QEvent::MouseMove, QPointF(x, y), view->mapToGlobal(QPointF(x, y)), Qt::NoButton,
+                  Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(view, &e);
   }
   static int Y(int row, int dy) { return RowTop(row, 0) + dy; }
@@ -171,7 +174,8 @@ TEST_F(ListViewFixture, AudioAndSubtitleDropDown) {
   ASSERT_EQ(view->ListBox_item->count(), 3);
   EXPECT_EQ(view->ListBox_item->width(), 128);
   QListWidgetItem* add = view->ListBox_item->item(2);
-  QTest::mouseClick(view->ListBox_item->viewport(), Qt::LeftButton, {}, view->ListBox_item->visualItemRect(add).center());
+  QTest::mouseClick(view->ListBox_item->viewport(), Qt::LeftButton, {},
+                    view->ListBox_item->visualItemRect(add).center());
   EXPECT_EQ(list[1].SubtitleIndex, 0);
 
   // A loaded file keeps the last entry chosen.
@@ -183,7 +187,8 @@ TEST_F(ListViewFixture, AudioAndSubtitleDropDown) {
   });
   Click(350, Y(1, 90));
   add = view->ListBox_item->item(2);
-  QTest::mouseClick(view->ListBox_item->viewport(), Qt::LeftButton, {}, view->ListBox_item->visualItemRect(add).center());
+  QTest::mouseClick(view->ListBox_item->viewport(), Qt::LeftButton, {},
+                    view->ListBox_item->visualItemRect(add).center());
   EXPECT_EQ(list[1].SubtitleIndex, 2);
   EXPECT_EQ(loaded, "1/subs/a.srt");
   // A press anywhere on the list hides the drop-down list; so does the wheel.

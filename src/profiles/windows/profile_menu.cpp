@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include "profiles/recent_list.h"
 #include "tasks/apply_profile.h"
@@ -26,8 +27,8 @@ QRect ToQRect(const MenuRect& r) { return QRect(r.Left, r.Top, r.Width(), r.Heig
 
 }  // namespace
 
-ProfileMenu::ProfileMenu(ProfileCatalogue& catalogue, tasks::TaskList& list, const settings::SettingsStore& store,
-                         QWidget* parent)
+ProfileMenu::ProfileMenu(ProfileCatalogue& catalogue, tasks::TaskList& list,
+                         const settings::SettingsStore& store, QWidget* parent)
     : QWidget(parent), catalogue_(catalogue), list_(list), store_(store), home_(kPanelPlace) {
   setObjectName("PRO_MENU");
   setAutoFillBackground(false);
@@ -134,6 +135,11 @@ bool ProfileMenu::eventFilter(QObject* watched, QEvent* e) {
     case QEvent::MouseButtonRelease:
       emit ListRepaintRequested();
       return true;
+    case QEvent::Wheel:
+      // Pages with more than two rows of icons scroll by rows.
+      if (model_.ScrollRows(static_cast<QWheelEvent*>(e)->angleDelta().y() > 0 ? -1 : 1))
+        Menu_Canvas->update();
+      return true;
     default:
       return QWidget::eventFilter(watched, e);
   }
@@ -160,13 +166,20 @@ void ProfileMenu::PaintCanvas(QPainter& p) {
                QString::fromStdString(page.Caption));
   }
   for (const ProfileIcon& icon : model_.Current().Icons) {
+    if (!model_.IconShown(icon)) continue;
     QPixmap pm = IconPicture(icon.Picture);
-    QRect target = ToQRect(icon.Drawn);
+    QRect target = ToQRect(icon.Drawn).translated(0, model_.RowOffset());
     if (pm.isNull() || target.width() <= 0 || target.height() <= 0) continue;
     if (target.size() == pm.size())
       p.drawPixmap(target.topLeft(), pm);
     else
       p.drawPixmap(target, pm);
+  }
+  if (model_.RowOffset() < 0 || model_.MoreRowsBelow()) {
+    p.setPen(QColor(ui::kAccent));
+    QString more =
+        model_.MoreRowsBelow() ? QString::fromUtf8("More \u25BE") : QString::fromUtf8("More \u25B4");
+    p.drawText(QRect(w - 110, 280, 100, 16), Qt::AlignRight | Qt::AlignTop, more);
   }
   std::string name = model_.HoveredName();
   if (!name.empty()) {

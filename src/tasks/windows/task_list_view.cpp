@@ -163,10 +163,17 @@ void TaskListView::mousePressEvent(QMouseEvent* e) {
   }
   update();
   switch (d.Action) {
-    case DownAction::kPreview: emit PreviewRequested(d.Row, true); break;
-    case DownAction::kShowAudioList: ShowItemList(d.Row, false); break;
-    case DownAction::kShowSubtitleList: ShowItemList(d.Row, true); break;
-    default: break;
+    case DownAction::kPreview:
+      emit PreviewRequested(d.Row, true);
+      break;
+    case DownAction::kShowAudioList:
+      ShowItemList(d.Row, false);
+      break;
+    case DownAction::kShowSubtitleList:
+      ShowItemList(d.Row, true);
+      break;
+    default:
+      break;
   }
 }
 

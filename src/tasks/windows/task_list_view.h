@@ -43,10 +43,15 @@ class TaskListView : public QWidget {
   // an empty result is a cancel) and loads it for the item (true on
   // success). Without a loader every file counts as failed.
   void SetSubtitleFileChooser(std::function<QString()> f) { choose_subtitle_ = std::move(f); }
-  void SetSubtitleLoader(std::function<bool(int item, const QString& file)> f) { load_subtitle_ = std::move(f); }
+  void SetSubtitleLoader(std::function<bool(int item, const QString& file)> f) {
+    load_subtitle_ = std::move(f);
+  }
   // The picture the rows are drawn over: the main window's background under
   // the list (default: Skin/main_back at PaintBox1's place).
-  void SetBackground(const QPixmap& back) { background_ = back; update(); }
+  void SetBackground(const QPixmap& back) {
+    background_ = back;
+    update();
+  }
 
   // Paint(): the list again, after any change to the list or an item.
   void Repaint();
