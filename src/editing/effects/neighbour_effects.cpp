@@ -104,7 +104,12 @@ void SharpenRowApart(uint8_t* __restrict cur, const uint8_t* __restrict top,
     for (; i + kBlock <= n; i += kBlock) {
       int16_t left[kBlock];
       for (int k = 0; k < kBlock; ++k) left[k] = cur[i + k - o];
-      for (int k = 0; k < kBlock; ++k) cur[i + k] = uint8_t(std::clamp((part[i + k] - left[k]) / 8, 0, 255));
+      for (int k = 0; k < kBlock; ++k) {
+        // 16-bit lanes throughout: t / 8 truncating toward zero, then clamped.
+        const int16_t t = int16_t(part[i + k] - left[k]);
+        const int16_t q = int16_t((t + ((t >> 15) & 7)) >> 3);
+        cur[i + k] = uint8_t(q < 0 ? 0 : q > 255 ? 255 : q);
+      }
     }
   }
   for (; i < n; ++i) cur[i] = uint8_t(Clamp255((part[i] - cur[i - o]) / 8));

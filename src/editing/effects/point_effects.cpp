@@ -7,6 +7,10 @@
 #include <cstring>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace effects {
 
 namespace {
@@ -32,8 +36,8 @@ class NoiseLanes {
         st[i] ^= st[i] >> 17;
         st[i] ^= st[i] << 5;
       }
-      for (int i = 0; i < kLanes; ++i) out[base + i] = uint16_t(st[i]);
-      for (int i = 0; i < kLanes; ++i) out[base + kLanes + i] = uint16_t(st[i] >> 16);
+      // Both halves of every lane, in memory order: no narrowing, one block copy.
+      std::memcpy(out + base, st, sizeof st);
     }
     for (int i = 0; i < kLanes; ++i) state_[i] = st[i];
   }
@@ -171,33 +175,42 @@ void GrayThirds(TFastBMP& bmp) {
 void PencilEdges(TFastBMP& bmp) {
   const int w = bmp.Width(), h = bmp.Height();
   if (w <= 0 || h <= 0) return;
-  // gray[0] is the previous pixel in reading order, gray[x + 1] pixel x, both
-  // as they were before the walk; `low` the row below, not changed yet.
-  std::vector<int16_t> gray(static_cast<size_t>(w) + 1), low(static_cast<size_t>(w));
-  std::vector<uint8_t> level(static_cast<size_t>(w));
+  // Every rule compares the larger difference (d1 <= 5 and d2 < 6 is the
+  // same as max(d1, d2) <= 5), so one table of 256 levels serves.
+  uint8_t level[256];
+  for (int m = 0; m < 256; ++m)
+    level[m] = uint8_t(m > 60 ? 0 : m > 35 ? 60 : m > 15 ? 120 : m <= 5 ? 255 : 180);
+  std::vector<int> gray(static_cast<size_t>(w) + 1);  // [0] is the previous pixel
   gray[0] = bmp.Row(0)[0];
   for (int y = 0; y < h; ++y) {
     uint8_t* p = bmp.Row(y);
-    const uint8_t* below = y + 1 < h ? bmp.Row(y + 1) : p;  // the last row compares with itself
+    // The row below is still unchanged; the last row compares with itself.
+    const uint8_t* below = y + 1 < h ? bmp.Row(y + 1) : p;
+    for (int x = 0; x < w; ++x) gray[x + 1] = p[x * 3];
     for (int x = 0; x < w; ++x) {
-      gray[x + 1] = p[x * 3];
-      low[x] = below[x * 3];
+      const int v = gray[x + 1];
+      const int m = std::max(std::abs(v - gray[x]), std::abs(below[x * 3] - v));
+      p[x * 3] = p[x * 3 + 1] = p[x * 3 + 2] = level[m];
     }
-    const int16_t* __restrict g = gray.data();
-    const int16_t* __restrict b = low.data();
-    uint8_t* __restrict out = level.data();
-    for (int x = 0; x < w; ++x) {
-      // Every rule compares the larger difference: d1 <= 5 and d2 < 6 is max <= 5.
-      const int v = g[x + 1];
-      const int m = std::max(std::abs(v - g[x]), std::abs(b[x] - v));
-      out[x] = uint8_t(m > 60 ? 0 : m > 35 ? 60 : m > 15 ? 120 : m > 5 ? 180 : 255);
-    }
-    for (int x = 0; x < w; ++x) p[x * 3] = p[x * 3 + 1] = p[x * 3 + 2] = out[x];
     gray[0] = gray[w];  // the next row's first pixel compares with this row's last
   }
 }
 
 namespace {
+
+// o[i] := ((r[i] * a) >> 16) - half: the high half of a 16-bit product,
+// which the compiler does not find by itself.
+void ScaleRandom(const uint16_t* __restrict r, int16_t* __restrict o, int n, uint16_t a, int16_t half) {
+  int i = 0;
+#ifdef __SSE2__
+  const __m128i va = _mm_set1_epi16(int16_t(a)), vh = _mm_set1_epi16(half);
+  for (; i + 8 <= n; i += 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + i), _mm_sub_epi16(_mm_mulhi_epu16(v, va), vh));
+  }
+#endif
+  for (; i < n; ++i) o[i] = int16_t(int16_t((uint32_t(r[i]) * a) >> 16) - half);
+}
 
 // Amplitudes up to 511: offsets stay within +-255 and everything runs in
 // 16-bit vector lanes. A random value is drawn for every byte, and all three
@@ -215,7 +228,7 @@ void AddNoiseNarrow(TFastBMP& bmp, int amplitude, NoiseLanes& rng) {
     rng.Fill(random.data(), padded);
     const uint16_t* __restrict r = random.data();
     int16_t* __restrict o = offset.data();
-    for (int i = 0; i < n + 2; ++i) o[i] = int16_t(uint16_t((uint32_t(r[i]) * a) >> 16) - half);
+    ScaleRandom(r, o, n + 2, a, half);
     const int16_t* __restrict d = offset.data() + 2;
     const uint16_t* __restrict ph = phase.data();
     uint8_t* __restrict p = bmp.Row(y);
