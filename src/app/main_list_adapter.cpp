@@ -6,6 +6,8 @@
 #include <QTimer>
 
 #include "app/main_window.h"
+#include "profiles/windows/output_settings_dialog.h"
+#include "tasks/windows/task_list_view.h"
 #include "ui/vex_button.h"
 #include "ui/vex_scroll_bar.h"
 #include "ui/wait_dialog.h"
@@ -34,5 +36,15 @@ void MainListAdapter::SetListCommandsEnabled(bool enabled) {
   w_.Clear_button->setEnabled(enabled);
   w_.run_button->setEnabled(enabled);
 }
+
+void MainListAdapter::HideItemListBox() { w_.PaintBox1->HideItemList(); }
+
+void MainListAdapter::LoadOutputSettings(tasks::TDVDItem& item) {
+  auto& catalogue = w_.Catalogue();
+  if (!catalogue.Valid(item.ProfileIndex)) return;
+  w_.set_dialog->LoadFromItem(catalogue.Profiles[item.ProfileIndex], item);
+}
+
+void MainListAdapter::DisableOutputSettings() { w_.set_dialog->DisableOutputSettings(); }
 
 }  // namespace app

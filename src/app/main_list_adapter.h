@@ -15,6 +15,9 @@ class MainListAdapter : public tasks::TaskListView {
   void ShowLogo(bool shown) override;
   void RepaintList() override;
   void SetListCommandsEnabled(bool enabled) override;
+  void HideItemListBox() override;
+  void LoadOutputSettings(tasks::TDVDItem& item) override;
+  void DisableOutputSettings() override;
 
  private:
   TOrvane& w_;

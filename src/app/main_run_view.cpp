@@ -10,6 +10,8 @@
 #include "app/file_manager.h"
 #include "app/main_window.h"
 #include "app/progress_window.h"
+#include "profiles/windows/profile_menu.h"
+#include "tasks/windows/task_list_view.h"
 #include "engine/wave_player.h"
 #include "ui/message_dialog.h"
 #include "ui/vex_button.h"
@@ -66,7 +68,9 @@ void MainRunView::ProcessMessages(int ms) {
 }
 
 void MainRunView::RepaintList() { w_.RepaintList(); }
-void MainRunView::HideProfileMenu() {}
+void MainRunView::HideProfileMenu() {
+  if (w_.PRO_MENU->IsOpen()) w_.PRO_MENU->CloseMenu();
+}
 void MainRunView::ClosePlayerFile() {}
 
 void MainRunView::SetTickTimer(bool on) {

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPainter>
 #include <QTimer>
 
@@ -14,6 +15,8 @@
 #include "app/main_list_adapter.h"
 #include "app/main_run_view.h"
 #include "app/progress_window.h"
+#include "tasks/windows/task_list_view.h"
+#include "profiles/windows/profile_menu.h"
 #include "conversion/effects_hook.h"
 #include "conversion/encoder_event_bridge.h"
 #include "engine/ff_decoder.h"
@@ -53,12 +56,12 @@ TOrvane::TOrvane(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWi
   main_back = this;
   CreateTitleBar();
   CreateToolBar();
-  PaintBox1 = new QWidget(this);
-  PaintBox1->setObjectName("PaintBox1");
-  PaintBox1->setGeometry(1, 115, 728, 470);
   VexScrollBar1 = new ui::TVexScrollBar(this);
   VexScrollBar1->setObjectName("VexScrollBar1");
   VexScrollBar1->setGeometry(734, 115, 17, 470);
+  PaintBox1 = new tasks::windows::TaskListView(task_list_, VexScrollBar1, this);
+  PaintBox1->setObjectName("PaintBox1");
+  PaintBox1->setGeometry(1, 115, 728, 470);
   LOGO_IMAGE = new QLabel(this);
   LOGO_IMAGE->setObjectName("LOGO_IMAGE");
   LOGO_IMAGE->setGeometry(1, 113, 753, 473);
@@ -67,8 +70,10 @@ TOrvane::TOrvane(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWi
   LOGO_IMAGE->hide();
   CreateProfileArea();
   CreateBottomBar();
+  PRO_MENU = new profiles::ProfileMenu(catalogue_, task_list_, settings_, this);
   CreateMenus();
   CreateEngine();
+  CreateDialogs();
   Timer_close = new QTimer(this);
   Timer_close->setObjectName("Timer_close");
   connect(Timer_close, &QTimer::timeout, this, [this] {
@@ -112,6 +117,7 @@ void TOrvane::CreateProfileArea() {
   PaintBox2->setObjectName("PaintBox2");
   PaintBox2->setGeometry(777, 200, 200, 230);
   PaintBox2->setCursor(Qt::PointingHandCursor);
+  PaintBox2->installEventFilter(this);
   Label1 = SummaryLabel(this, "Label1", 792, 472);
   Label2 = SummaryLabel(this, "Label2", 792, 496);
   Label3 = SummaryLabel(this, "Label3", 792, 520);
@@ -157,6 +163,17 @@ void TOrvane::paintEvent(QPaintEvent*) {
   if (!profile_picture_.isNull()) p.drawPixmap(PaintBox2->geometry().topLeft(), profile_picture_);
 }
 
-void TOrvane::mousePressEvent(QMouseEvent* e) { ui::StartWindowDrag(this, e); }
+void TOrvane::mousePressEvent(QMouseEvent* e) {
+  // A left press on the window itself closes the profile menu.
+  if (e->button() == Qt::LeftButton && PRO_MENU->IsOpen()) PRO_MENU->CloseMenu();
+  ui::StartWindowDrag(this, e);
+}
+
+bool TOrvane::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == PaintBox2 && e->type() == QEvent::MouseButtonRelease) PRO_MENU->OpenMenu();
+  return QWidget::eventFilter(watched, e);
+}
+
+void TOrvane::wheelEvent(QWheelEvent* e) { PaintBox1->WheelScroll(e->angleDelta().y() > 0); }
 
 }  // namespace app

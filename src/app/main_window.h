@@ -29,6 +29,20 @@ namespace engine {
 class TFFDecoder;
 class TFFEncoder;
 }  // namespace engine
+namespace maintenance {
+class TForm_option;
+}
+namespace profiles {
+class ProfileMenu;
+class TForm_Set;
+class TForm_saveof;
+}  // namespace profiles
+namespace tasks {
+class TForm_INFO;
+namespace windows {
+class TaskListView;
+}
+}  // namespace tasks
 namespace ui {
 class TForm_wait;
 class TVexButton;
@@ -94,10 +108,11 @@ class TOrvane : public QWidget {
   ui::TVexButton* DOWNLOAD_VIDEO = nullptr;
   ui::TVexButton* videofile_button = nullptr;
   ui::TVexButton* Clear_button = nullptr;
-  QWidget* PaintBox1 = nullptr;
+  tasks::windows::TaskListView* PaintBox1 = nullptr;
   ui::TVexScrollBar* VexScrollBar1 = nullptr;
   QLabel* LOGO_IMAGE = nullptr;
   ui::TVexButton* FORMAT_BUTTON = nullptr;
+  profiles::ProfileMenu* PRO_MENU = nullptr;
   QWidget* PaintBox2 = nullptr;
   QLabel* Label1 = nullptr;
   QLabel* Label2 = nullptr;
@@ -122,9 +137,14 @@ class TOrvane : public QWidget {
 
   TForm_about* about = nullptr;
   TForm_help* help = nullptr;
+  tasks::TForm_INFO* info = nullptr;
+  profiles::TForm_Set* set_dialog = nullptr;
+  profiles::TForm_saveof* saveof = nullptr;
+  maintenance::TForm_option* option = nullptr;
 
   // Handlers.
   void yyysys_maxClick();
+  void Clear_buttonClick();
   void VexButton7Click();
   void VexButton5Click();
   void ShowSummary(int profile);
@@ -133,8 +153,10 @@ class TOrvane : public QWidget {
   void paintEvent(QPaintEvent*) override;
   void mousePressEvent(QMouseEvent*) override;
   void showEvent(QShowEvent*) override;
+  void wheelEvent(QWheelEvent*) override;
   void changeEvent(QEvent*) override;
   void closeEvent(QCloseEvent*) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
   void CreateTitleBar();
@@ -147,6 +169,7 @@ class TOrvane : public QWidget {
   void ReleaseAtExit();
   void PaintProfilePicture();
   void CreateEngine();
+  void CreateDialogs();
   bool BuildTask(int list_index, conversion::BuiltTask& out);
   conversion::RunOptions CurrentRunOptions() const;
 

@@ -14,6 +14,8 @@
 #include "engine/wave_player.h"
 #include "maintenance/update_schedule.h"
 #include "profiles/profile_summary.h"
+#include "profiles/user_profiles.h"
+#include "profiles/windows/profile_menu.h"
 #include "ui/skin.h"
 #include "ui/vex_button.h"
 #include "ui/vex_scroll_bar.h"
@@ -36,6 +38,8 @@ QString TOrvane::Initialise() {
   if (!engine::SdlLibraryLoaded() && !engine::LoadSdlLibrary(data, "SDL.dll")) return "002-1";
 
   if (!profiles::LoadCatalogue(settings_.program_folder() + "format.dat", catalogue_)) return "003";
+  profiles::LoadUserProfiles(profiles::UserIni(settings_.program_folder()), catalogue_);
+  PRO_MENU->Build();
 
   // A stored index can outlive the catalogue it was written for (a hand
   // edit, a smaller catalogue after an update): fall back to the first.
@@ -52,7 +56,9 @@ QString TOrvane::Initialise() {
 void TOrvane::ShowSummary(int profile) {
   if (!catalogue_.Valid(profile)) return;
   const profiles::TFormat& f = catalogue_.Profiles[profile];
-  profiles::ProfileSummary s = profiles::SummaryOf(f, std::nullopt);
+  std::optional<profiles::ItemEncoders> first;
+  if (!task_list_.empty()) first = profiles::ItemEncoders{task_list_[0].VideoEncoder, task_list_[0].AudioEncoder};
+  profiles::ProfileSummary s = profiles::SummaryOf(f, first);
   Label1->setText(QString::fromStdString(s.Format));
   Label2->setText(QString::fromStdString(s.VideoCodec));
   Label3->setText(QString::fromStdString(s.AudioCodec));
@@ -60,6 +66,7 @@ void TOrvane::ShowSummary(int profile) {
 }
 
 void TOrvane::PaintProfilePicture() {
+  if (!catalogue_.Valid(catalogue_.CurrentProfile)) return;
   const profiles::TFormat& f = catalogue_.Current();
   QPixmap picture(ui::ProgramFile("Format/" + QString::fromStdString(f.Picture) + ".png"));
   // A missing picture leaves the background.

@@ -2,6 +2,7 @@
 // command and the run controller.
 #include <QActionGroup>
 #include <QApplication>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,7 +19,16 @@
 #include "conversion/encoder_event_bridge.h"
 #include "engine/ff_decoder.h"
 #include "engine/ff_encoder.h"
+#include "maintenance/options_store.h"
+#include "maintenance/windows/options_dialog.h"
+#include "profiles/windows/output_settings_dialog.h"
+#include "profiles/windows/save_profile_dialog.h"
+#include "profiles/windows/profile_menu.h"
 #include "tasks/add_sources.h"
+#include "tasks/task_removal.h"
+#include "tasks/windows/info_dialog.h"
+#include "tasks/windows/task_list_view.h"
+#include "app/file_manager.h"
 #include "tasks/open_filters.h"
 #include "ui/skin.h"
 #include "ui/vex_button.h"
@@ -75,12 +85,68 @@ void TOrvane::CreateEngine() {
     run_->StartRun();
   });
   connect(cancel_button, &QAbstractButton::clicked, this, [this] { run_->CancelRun(); });
+  connect(Clear_button, &QAbstractButton::clicked, this, &TOrvane::Clear_buttonClick);
+
+  PaintBox1->SetCoreView(list_adapter_.get());
+  PaintBox1->SetRunActive([this] { return cancel_button->isVisible(); });
+  PaintBox1->SetClearEnabled([this] { return Clear_button->isEnabled(); });
+  info = new tasks::TForm_INFO(*decoder_, this);
+  connect(PaintBox1, &tasks::windows::TaskListView::SourceInfoRequested, this, [this](int i) {
+    if (i >= 0 && i < task_list_.count()) info->ShowFor(task_list_[i]);
+  });
+  connect(PaintBox1, &tasks::windows::TaskListView::ShowFileRequested, this,
+          [](const QString& path) { ShowFileInFolder(path); });
+}
+
+void TOrvane::Clear_buttonClick() {
+  tasks::ClearTaskList(task_list_, *list_adapter_);
+  RepaintList();
+}
+
+void TOrvane::CreateDialogs() {
+  saveof = new profiles::TForm_saveof(this);
+  set_dialog = new profiles::TForm_Set(task_list_, catalogue_, settings_, this);
+  set_dialog->SetSaveDialog(saveof);
+  option = new maintenance::TForm_option(settings_, maintenance::ProcessorCount(), this);
+  connect(Set_button, &QAbstractButton::clicked, this, [this] {
+    if (!task_list_.empty()) set_dialog->LoadCurrentItem();
+    set_dialog->RunCentred(this);
+    ShowSummary(catalogue_.CurrentProfile);
+    RepaintList();
+  });
+  connect(set_dialog, &profiles::TForm_Set::SettingsApplied, this, [this] {
+    run_button->setEnabled(!task_list_.empty());
+    RepaintList();
+  });
+  connect(VexButton3, &QAbstractButton::clicked, this, [this] { option->RunCentred(this); });
+  connect(option, &maintenance::TForm_option::AfterConversionChanged, this, [this](int i) {
+    QList<QAction*> actions = done_group->actions();
+    if (i >= 0 && i < actions.size()) actions[i]->setChecked(true);
+  });
+  connect(FORMAT_BUTTON, &QAbstractButton::clicked, PRO_MENU, &profiles::ProfileMenu::OpenMenu);
+  connect(PRO_MENU, &profiles::ProfileMenu::ProfileChosen, this, [this](int d) {
+    if (!catalogue_.Valid(d)) return;
+    FORMAT_BUTTON->SetCaption(QString::fromStdString(catalogue_.Profiles[d].ShortName));
+    ShowSummary(d);
+  });
+  connect(PRO_MENU, &profiles::ProfileMenu::RefillOutputSettings, set_dialog, &profiles::TForm_Set::LoadCurrentItem);
+  connect(PRO_MENU, &profiles::ProfileMenu::ListRepaintRequested, this, &TOrvane::RepaintList);
+  connect(set_dialog, &profiles::TForm_Set::UserProfilesChanged, PRO_MENU, &profiles::ProfileMenu::Build);
+  QList<QAction*> actions = done_group->actions();
+  int after = option->AfterConversion();
+  if (after >= 0 && after < actions.size()) actions[after]->setChecked(true);
 }
 
 bool TOrvane::BuildTask(int list_index, conversion::BuiltTask& out) {
   conversion::BuildContext context;
   context.OutputFolder = Edit1->text().toStdString();
-  context.CoreIndex = settings_.CpuCore();
+  context.CoreIndex = option->CpuCoreIndex();
+  context.VbrChecked = set_dialog->VbrChecked();
+  context.VbrLevel = set_dialog->VbrValueText().toStdString();
+  static const char* kNorms[] = {"Auto", "PAL", "NTSC"};
+  int norm = set_dialog->NormIndex();
+  context.Norm = kNorms[norm >= 0 && norm < 3 ? norm : 0];
+  context.FirstAudioEncoderChosen = set_dialog->Audio_Encoder->currentIndex() <= 0;
   context.ProgramFolder = settings_.program_folder();
   context.TakenOutputs = &taken_outputs_;
   tasks::TDVDItem& item = task_list_[list_index];
@@ -96,10 +162,10 @@ bool TOrvane::BuildTask(int list_index, conversion::BuiltTask& out) {
 
 conversion::RunOptions TOrvane::CurrentRunOptions() const {
   conversion::RunOptions o;
-  o.BatchCountIndex = settings_.BatchCount();
-  o.PriorityIndex = settings_.ThreadMode();
-  o.Sound = settings_.Sound();
-  o.SoundFile = settings_.SoundFile();
+  o.BatchCountIndex = option->BatchCount();
+  o.PriorityIndex = option->Priority();
+  o.Sound = option->Sound();
+  o.SoundFile = option->SoundFile().toStdString();
   o.AfterConversion = AfterConversionChoice();
   o.Processors = std::max(1u, std::thread::hardware_concurrency());
   return o;
@@ -134,6 +200,6 @@ void TOrvane::AddFiles(const std::vector<std::string>& files) {
   tasks::AddSources(task_list_, *decoder_, files, input, *list_adapter_);
 }
 
-void TOrvane::RepaintList() { PaintBox1->update(); }
+void TOrvane::RepaintList() { PaintBox1->Repaint(); }
 
 }  // namespace app

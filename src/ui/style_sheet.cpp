@@ -1,9 +1,11 @@
 #include "ui/style_sheet.h"
 
+#include "ui/skin.h"
+
 namespace ui {
 
 QString ApplicationStyleSheet() {
-  return QStringLiteral(R"(
+  QString sheet = QStringLiteral(R"(
 * { font-family: "Liberation Sans", "Arial", sans-serif; font-size: 12px; color: #0C0D0F; }
 QDialog, QWidget#Form { background: #F4F6FA; }
 QLabel { background: transparent; }
@@ -16,10 +18,20 @@ QPlainTextEdit#Memo1 { border: none; background: transparent; }
 QComboBox { background: #FFFFFF; border: 1px solid #C9D0DC; border-radius: 4px; padding: 2px 6px; min-height: 18px; }
 QComboBox:hover { border-color: #2F80ED; }
 QComboBox:disabled, QLineEdit:disabled { color: #9AA1AD; background: #EEF0F4; }
-QComboBox::drop-down { border: none; width: 18px; }
+QComboBox::drop-down { border: none; width: 18px; subcontrol-origin: padding; subcontrol-position: center right; }
+QComboBox::down-arrow { image: url(@SKIN@ctl_arrow.png); width: 10px; height: 6px; }
 QComboBox QAbstractItemView { background: #FFFFFF; border: 1px solid #C9D0DC;
   selection-background-color: #2F80ED; selection-color: #FFFFFF; outline: none; }
 QCheckBox, QRadioButton { background: transparent; spacing: 6px; }
+QCheckBox::indicator { width: 14px; height: 14px; border: 1px solid #9AA4B5; border-radius: 3px; background: #FFFFFF; }
+QCheckBox::indicator:hover { border-color: #2F80ED; }
+QCheckBox::indicator:checked { background: #2F80ED; border-color: #2F80ED; image: url(@SKIN@ctl_tick.png); }
+QCheckBox::indicator:disabled { background: #EEF0F4; border-color: #C9D0DC; }
+QCheckBox::indicator:checked:disabled { background: #9AB8E8; }
+QRadioButton::indicator { width: 14px; height: 14px; border: 1px solid #9AA4B5; border-radius: 8px; background: #FFFFFF; }
+QRadioButton::indicator:hover { border-color: #2F80ED; }
+QRadioButton::indicator:checked { border-color: #2F80ED;
+  background: qradialgradient(cx:0.5, cy:0.5, radius:0.5, fx:0.5, fy:0.5, stop:0 #2F80ED, stop:0.5 #2F80ED, stop:0.6 #FFFFFF, stop:1 #FFFFFF); }
 QCheckBox:disabled, QRadioButton:disabled { color: #9AA1AD; }
 QListWidget, QListView { background: #FFFFFF; border: 1px solid #C9D0DC; outline: none; }
 QListWidget::item:selected, QListView::item:selected { background: #2F80ED; color: #FFFFFF; }
@@ -42,6 +54,9 @@ QTabWidget::pane { border: 1px solid #C9D0DC; background: #FFFFFF; }
 QTabBar::tab { padding: 6px 14px; background: #E3E6EC; border: 1px solid #C9D0DC; border-bottom: none; }
 QTabBar::tab:selected { background: #FFFFFF; color: #2F80ED; }
 )");
+  // The controls' small pictures come from the skin; without them the
+  // boxes still show their state by colour.
+  return sheet.replace("@SKIN@", ProgramFile("Skin/"));
 }
 
 }  // namespace ui

@@ -17,6 +17,7 @@
 // Every file is written under a temporary name and renamed into place.
 #include "button_art.h"
 #include "chime_wav.h"
+#include "control_art.h"
 #include "dialog_art.h"
 #include "output_folder.h"
 #include "profile_art.h"
@@ -46,6 +47,7 @@ int main(int argc, char **argv)
     skin::writeWindowArt(out);
     skin::writeButtons(out);
     skin::writeDialogArt(out);
+    skin::writeControlArt(out);
     skin::writeProfilePictures(out);
     skin::writeRowArt(out);
     skin::writeSpinnerGif(out, skin::waitCardColour());
