@@ -33,6 +33,18 @@ void DiscTargetRule(ArgumentWork& w) {
   w.Add(std::string("-target ") + NormPrefix(w.ctx) + target);
 }
 
+// DV takes only its standard frames: 525-line frames at 29.97 fps in 4:1:1,
+// 625-line frames at 25 fps. Other sizes keep the source's rate.
+void DvRule(ArgumentWork& w) {
+  w.fps.clear();
+  if (w.H1 == 480) {
+    w.fps = "30000/1001";
+    w.Add("-pix_fmt yuv411p");
+  } else if (w.H1 == 576) {
+    w.fps = "25";
+  }
+}
+
 }  // namespace
 
 void ApplyContainerRules(ArgumentWork& w) {
@@ -88,7 +100,7 @@ void ApplyContainerRules(ArgumentWork& w) {
     w.sr = "8000";
     w.Add("-b:a 12.2k");
   } else if (e == ".dv") {
-    w.fps.clear();
+    DvRule(w);
   } else if (!e.empty() && Contains(kDiscTargets, e)) {
     DiscTargetRule(w);
   } else if (e == ".vob") {
