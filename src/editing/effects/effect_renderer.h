@@ -17,6 +17,8 @@ enum class RenderMode {
 // are left untouched. The region is limited to the frame (a side that is
 // not positive becomes 1 pixel).
 //
+// The caller fills the region: the effects dialog from its band, the hook
+// from the task item (see MapRegionToFrame for hook pictures of another size).
 // Preview mode renders nothing for a duration that rounds to 0 seconds and
 // lets pending window messages run (when called on the application's
 // thread). Hook mode then applies the crop dialog's flips and rotation to
