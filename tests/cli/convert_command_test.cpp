@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "cli/convert_command.h"
+#include "engine/encoder_test_support.h"
+#include "settings/program_folder.h"
+#include "support/fixtures.h"
+
+using testsupport::Fixture;
+
+namespace {
+
+class ConvertCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::copy_file(testsupport::ProgramDir() / "format.dat", dir_.path() / "format.dat");
+    std::filesystem::create_directory(dir_.path() / "OutputVideo");
+    settings::SetProgramFolder(dir_.path().string() + "/");
+  }
+  void TearDown() override { settings::SetProgramFolder(""); }
+  int Convert(const std::vector<std::string>& args) {
+    out_.str(""), err_.str("");
+    return cli::RunConvert(args, out_, err_);
+  }
+  bool Has(const std::ostringstream& s, const std::string& part) { return s.str().find(part) != std::string::npos; }
+  testsupport::TempDir dir_;
+  std::ostringstream out_, err_;
+};
+
+TEST_F(ConvertCommand, ConvertsEveryFileAndReportsEachTask) {
+  const std::string out_dir = dir_.file("out");  // made when missing
+  ASSERT_EQ(Convert({"--profile", "0", "--out", out_dir, "--tasks", "2", Fixture("av.mp4"), Fixture("av.avi")}), 0)
+      << err_.str();
+  const std::string first = out_dir + "/av_mp4_Output_1.mp4", second = out_dir + "/av_avi_Output_2.mp4";
+  EXPECT_EQ(out_.str(), first + "\n" + second + "\n");
+  EXPECT_TRUE(Has(err_, "[1/2] av.mp4: done " + first)) << err_.str();
+  EXPECT_TRUE(Has(err_, "[2/2] av.avi: done " + second)) << err_.str();
+  for (const std::string& f : {first, second}) {
+    enctest::ProbeResult p = enctest::Probe(f);
+    ASSERT_TRUE(p.ok) << f;
+    ASSERT_NE(p.First("video"), nullptr);
+    EXPECT_EQ(p.First("video")->codec, "h264");
+    EXPECT_EQ(p.First("video")->width, 320);
+    EXPECT_NEAR(p.duration, 2.0, 0.2);
+  }
+  // A second run keeps the first outputs and numbers its own.
+  ASSERT_EQ(Convert({"--profile", "0", "--out", out_dir, Fixture("av.mp4")}), 0) << err_.str();
+  EXPECT_EQ(out_.str(), out_dir + "/av_mp4_Output_1_(new_1).mp4\n");
+}
+
+TEST_F(ConvertCommand, RejectedFilesFailTheRunButNotTheOthers) {
+  ASSERT_EQ(Convert({"--profile", "0", Fixture("random.avi"), Fixture("av.mp4"), Fixture("av.mp4")}), 1);
+  EXPECT_TRUE(Has(err_, "random.avi: ")) << err_.str();
+  EXPECT_TRUE(Has(err_, "av.mp4: already in the list")) << err_.str();
+  // Output names number the accepted files only; the stored output folder is used.
+  EXPECT_EQ(out_.str(), dir_.file("OutputVideo/av_mp4_Output_1.mp4") + "\n");
+}
+
+TEST_F(ConvertCommand, NothingToConvert) {
+  EXPECT_EQ(Convert({"--profile", "0", Fixture("empty.mp4")}), 1);
+  EXPECT_TRUE(Has(err_, "no task to convert"));
+  EXPECT_EQ(Convert({"--profile", "0", "--tasks", "0", Fixture("av.mp4")}), 2);
+  EXPECT_EQ(Convert({}), 2);
+}
+
+}  // namespace
