@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# The worked example's job (a 1280x720 25 fps 60 s H.264/AAC AVI to a
+# 640x360 MP4 at 1500 kb/s) through "quintara-cli convert", which probes and
+# builds the options itself, and through the ffmpeg tool with the option
+# string "quintara-cli options" prints; then eight such tasks with --tasks 8
+# against the ffmpeg tool run eight times one after the other. Prints CPU and
+# wall time ratios (quintara-cli / ffmpeg).
+# Usage: encode_cli.sh BUILD_DIR
+set -euo pipefail
+build=$(cd "${1:?build folder}" && pwd)
+cli=$build/Quintara/quintara-cli
+[ -x "$cli" ] || { echo "missing $cli"; exit 1; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# The same source as bench/jobs/encode.sh; made once per build folder.
+src=$build/fixtures/bench_720p60.avi
+if [ ! -s "$src" ]; then
+  mkdir -p "$build/fixtures"
+  ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=1280x720:rate=25:duration=60 \
+    -f lavfi -i sine=frequency=440:sample_rate=48000:duration=60 -ac 2 \
+    -c:v libx264 -preset veryfast -pix_fmt yuv420p -b:v 4000k -c:a aac -b:a 128k -shortest "$src.part.avi"
+  mv "$src.part.avi" "$src"
+fi
+
+# A program folder of its own: the command line program, a catalogue with
+# the worked example's profile, and the core choice of the example (index 0).
+prog=$work/prog
+mkdir -p "$prog/OutputVideo"
+cp "$cli" "$prog/"
+cat > "$prog/format.dat" <<'DAT'
+<Product>
+<Format Id="1" Ext=".mp4" ShortName="MP4" Picture="MP4" categoryid="2">
+  <Name>Worked example MP4 640x360</Name>
+  <Icon>MP4</Icon>
+  <Note>H.264/AAC 640x360 at 1500 kb/s</Note>
+  <SizeList>640*360</SizeList>
+  <FrameRateList>Smart Fit</FrameRateList>
+  <VideoBitrateList>1500 kbps</VideoBitrateList>
+  <AudioBitrateList>128 kbps</AudioBitrateList>
+  <SampleRateList>44100 Hz</SampleRateList>
+  <ChannelList>2 Channels Stereo</ChannelList>
+  <AudioEnclist>Smart Fit,aac</AudioEnclist>
+  <VideoEnclist>Smart Fit,h264</VideoEnclist>
+  <Output>
+    <Width>640</Width>
+    <categoryid>2</categoryid>
+    <Height>360</Height>
+    <Video_Bitrate>1500000</Video_Bitrate>
+    <Frame_Rate>-1000</Frame_Rate>
+    <Sample_Rate>44100</Sample_Rate>
+    <Audio_Bitrate>128000</Audio_Bitrate>
+    <Channels>2</Channels>
+    <Interpolation>0</Interpolation>
+    <ResizeStyle>0</ResizeStyle>
+    <Zoom>0</Zoom>
+    <AudioEncoder>-1</AudioEncoder>
+    <VideoEncoder>-1</VideoEncoder>
+    <Norm>0</Norm>
+    <Formate>0</Formate>
+  </Output>
+</Format>
+</Product>
+DAT
+printf '[Setup]\r\nCpuCore=0\r\n' > "$prog/Se001.ini"
+q=$prog/quintara-cli
+
+opts=$("$q" options --profile 0 --out "$work" "$src" | sed -n 's/^output_options=//p')
+echo "options: $opts"
+# The ffmpeg tool spells the old strictness options per stream.
+ffstring=${opts//-astrict /-strict:a }
+ffstring=${ffstring//-vstrict /-strict:v }
+eval "ffopts=($ffstring)"
+
+TIMEFORMAT='%R %U %S'
+measure() { { time "$@" >/dev/null 2>"$work/err"; } 2>&1 | tail -1; }
+ff_one() { ffmpeg -hide_banner -nostdin -loglevel error -y -i "$src" "${ffopts[@]}" "$1"; }
+ff_eight() { for i in $(seq 0 7); do ff_one "$work/ff$i.mp4"; done; }
+# Eight differently named sources: the task list takes a file once.
+for i in $(seq 0 7); do ln -s "$src" "$work/src$i.avi"; done
+
+mkdir -p "$work/q1" "$work/q8"
+read -r qw qu qs < <(measure "$q" convert --profile 0 --out "$work/q1" --tasks 1 "$src")
+read -r fw fu fs < <(measure ff_one "$work/ff.mp4")
+read -r q8w q8u q8s < <(measure "$q" convert --profile 0 --out "$work/q8" --tasks 8 "$work"/src?.avi)
+read -r f8w f8u f8s < <(measure ff_eight)
+[ "$(ls "$work/q8" | wc -l)" -eq 8 ] || { echo "convert --tasks 8 wrote $(ls "$work/q8" | wc -l) files"; exit 1; }
+
+sum() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a + b }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
+qc=$(sum "$qu" "$qs"); fc=$(sum "$fu" "$fs"); q8c=$(sum "$q8u" "$q8s"); f8c=$(sum "$f8u" "$f8s")
+echo "one task: quintara-cli wall ${qw}s cpu ${qc}s; ffmpeg wall ${fw}s cpu ${fc}s;" \
+     "cpu ratio $(ratio "$qc" "$fc"), wall ratio $(ratio "$qw" "$fw")"
+echo "eight tasks: quintara-cli --tasks 8 wall ${q8w}s cpu ${q8c}s; ffmpeg eight in a row wall ${f8w}s cpu ${f8c}s;" \
+     "cpu ratio $(ratio "$q8c" "$f8c"), wall ratio $(ratio "$q8w" "$f8w") ($(nproc) processors)"
