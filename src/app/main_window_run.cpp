@@ -40,7 +40,8 @@ namespace {
 QString NameFilter(const tasks::OpenFilter& f) {
   QString caption = QString::fromUtf8(f.Caption);
   int star = caption.indexOf('*');
-  QString name = (star > 0 ? caption.left(star) : caption).trimmed();
+  // Qt compares filters with their blanks collapsed.
+  QString name = (star > 0 ? caption.left(star) : caption).simplified();
   QStringList patterns;
   for (const QString& p : QString::fromUtf8(f.Patterns).split(';', Qt::SkipEmptyParts)) {
     patterns << p.toLower() << p.toUpper();

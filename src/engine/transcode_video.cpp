@@ -89,6 +89,10 @@ bool TranscodeVideo::CreateGraph(const AVFrame* first, AVPixelFormat source_form
   if (enc_format_ == AV_PIX_FMT_NONE)
     enc_format_ = s_.encoder->pix_fmts ? avcodec_find_best_pix_fmt_of_list(s_.encoder->pix_fmts, source_format, 0, nullptr)
                                        : source_format;
+  // DV takes 4:2:0 only for PAL; NTSC frames must be 4:1:1.
+  if (o.pix_fmt == AV_PIX_FMT_NONE && s_.encoder->id == AV_CODEC_ID_DVVIDEO && enc_format_ == AV_PIX_FMT_YUV420P &&
+      (o.height ? o.height : first->height) == 480)
+    enc_format_ = AV_PIX_FMT_YUV411P;
   graph_.reset(avfilter_graph_alloc());
   if (!graph_) return Fail("video filter", "out of memory");
   graph_->scale_sws_opts = av_strdup("flags=bicubic");

@@ -29,7 +29,7 @@ inline constexpr OpenFilter kOpenFilters[kOpenFilterCount] = {
      "*.mp4;*.3gp;*.mkv;*.ogm;*.ts;*.tp;*.ifo;*.nsv;*.m2ts;*.mts"},
     {"All Supported Audio Files  " Q_AUDIO_PATTERNS, Q_AUDIO_PATTERNS},
     {"All Supported Video Files  " Q_VIDEO_PATTERNS, Q_VIDEO_PATTERNS},
-    {"All Supported Files  ...", Q_VIDEO_PATTERNS ";" Q_AUDIO_PATTERNS ";*.M1V"},
+    {"All Supported Files  " Q_VIDEO_PATTERNS ";" Q_AUDIO_PATTERNS ";*.M1V", Q_VIDEO_PATTERNS ";" Q_AUDIO_PATTERNS ";*.M1V"},
     {"All Files *.*", "*.*"},
 };
 

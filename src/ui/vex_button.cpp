@@ -49,8 +49,10 @@ void TVexButton::paintEvent(QPaintEvent*) {
   if (pic->isNull()) {
     PaintFallback(p);
   } else {
+    // Without a disabled picture the normal one shows faded.
+    if (!isEnabled() && disabled_.isNull()) p.setOpacity(0.45);
     p.drawPixmap(rect(), *pic);
-    if (!isEnabled() && disabled_.isNull()) p.fillRect(rect(), QColor(255, 255, 255, 120));
+    p.setOpacity(1.0);
   }
   if (!caption_.isEmpty()) {
     p.setPen(isEnabled() ? caption_color_ : QColor(150, 150, 150));
