@@ -1,0 +1,132 @@
+// The main window driven as a user drives it, on the offscreen platform:
+// add files, choose a profile in the menu, run, cancel.
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+#include "app/main_window.h"
+#include "profiles/windows/profile_menu.h"
+#include "settings/program_folder.h"
+#include "support/fixtures.h"
+#include "tasks/windows/task_list_view.h"
+#include "ui/message_dialog.h"
+#include "ui/skin.h"
+#include "ui/vex_button.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class MainWindowRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directory(dir_.path() / "Data");
+    fs::create_directory(dir_.path() / "OutputVideo");
+    fs::copy_file(testsupport::ProgramDir() / "format.dat", dir_.path() / "format.dat");
+    settings::SetProgramFolder(dir_.path().string());
+    ui::ClearSkinCache();
+    tips_.SetAnswerer([this](ui::TForm_Tips& t) {
+      messages_.push_back(t.windowTitle().toStdString());
+      return t.windowTitle() == "Cancel conversion?";
+    });
+    ui::SetMessageDialog(&tips_);
+  }
+  void TearDown() override {
+    ui::SetMessageDialog(nullptr);
+    settings::SetProgramFolder("");
+    ui::ClearSkinCache();
+  }
+  std::unique_ptr<app::TOrvane> Open() {
+    auto w = std::make_unique<app::TOrvane>();
+    EXPECT_EQ(w->Initialise(), "");
+    w->show();
+    return w;
+  }
+  // Chooses the first profile of the "Apple" page through the menu.
+  static int ChooseAppleProfile(app::TOrvane& w) {
+    w.FORMAT_BUTTON->click();
+    QTest::qWait(300);
+    QTest::mouseClick(w.PRO_MENU->Menu_Canvas, Qt::LeftButton, {}, QPoint(7 * 65 + 30, 15));
+    QTest::mouseClick(w.PRO_MENU->Menu_Canvas, Qt::LeftButton, {}, QPoint(16 + 40, 40 + 50));
+    return w.Catalogue().CurrentProfile;
+  }
+  static bool WaitIdle(app::TOrvane& w) {
+    return QTest::qWaitFor([&] { return !w.Run().Running() && w.run_button->isVisible(); }, 120000);
+  }
+  std::string Output(const tasks::TDVDItem& item) const {
+    return (dir_.path() / "OutputVideo" / (item.OutputName + item.OutputExt)).string();
+  }
+
+  testsupport::TempDir dir_;
+  ui::TForm_Tips tips_;
+  std::vector<std::string> messages_;
+};
+
+TEST_F(MainWindowRun, AddChooseConvertAndAsk) {
+  auto w = Open();
+  w->AddFiles({testsupport::Fixture("av.mp4"), testsupport::Fixture("wide.mkv"), testsupport::Fixture("audio.mp3"),
+               testsupport::Fixture("random.avi")});
+  ASSERT_EQ(w->TaskList().count(), 3);  // the random bytes are left out without a word
+  EXPECT_TRUE(messages_.empty());
+  EXPECT_FALSE(w->LOGO_IMAGE->isVisible());
+  int profile = ChooseAppleProfile(*w);
+  const profiles::TFormat& f = w->Catalogue().Profiles[profile];
+  EXPECT_EQ(f.categoryid, 7);
+  EXPECT_EQ(w->TaskList()[0].ProfileIndex, profile);
+
+  w->run_button->click();
+  ASSERT_TRUE(WaitIdle(*w));
+  for (int i = 0; i < 3; ++i) {
+    const tasks::TDVDItem& item = w->TaskList()[i];
+    EXPECT_TRUE(item.Done) << i;
+    EXPECT_EQ(item.Progress, 100) << i;
+    std::string probe = testsupport::RunCommand("ffprobe -v error -show_entries format=format_name -of csv=p=0 '" +
+                                                Output(item) + "'");
+    EXPECT_FALSE(probe.empty()) << Output(item);
+  }
+  ASSERT_FALSE(messages_.empty());
+  EXPECT_EQ(messages_.back(), "3 tasks has been finished.\rDo you want to open output folder?");
+
+  // Everything is converted now: a second run has nothing to do.
+  messages_.clear();
+  w->run_button->click();
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0], "Please select at least ONE file to Run process!\r(Finished task can not be converted agian.)");
+  EXPECT_TRUE(w->run_button->isVisible());
+}
+
+TEST_F(MainWindowRun, CancelLeavesNoPartialOutputAndNoQuestion) {
+  auto w = Open();
+  std::vector<std::string> files;
+  for (const char* f : {"av.mp4", "wide.mkv", "two_audio.mkv", "subs.mkv"}) files.push_back(testsupport::Fixture(f));
+  w->AddFiles(files);
+  ASSERT_EQ(w->TaskList().count(), 4);
+  ChooseAppleProfile(*w);
+  w->run_button->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w->cancel_button->isVisible(); }, 60000));
+  w->cancel_button->click();
+  ASSERT_TRUE(WaitIdle(*w));
+  EXPECT_TRUE(w->Run().RunCancelled());
+  for (int i = 0; i < w->TaskList().count(); ++i) {
+    const tasks::TDVDItem& item = w->TaskList()[i];
+    if (item.Done) continue;  // a task may end before the stop reaches it
+    EXPECT_EQ(item.Progress, 0) << i;
+    EXPECT_FALSE(fs::exists(Output(item))) << Output(item);
+  }
+  for (const std::string& m : messages_) EXPECT_EQ(m.find("Do you want to open output folder?"), std::string::npos);
+  EXPECT_TRUE(w->run_button->isEnabled());
+}
+
+TEST_F(MainWindowRun, NothingCheckedAsksForOneFile) {
+  auto w = Open();
+  w->AddFiles({testsupport::Fixture("av.mp4")});
+  ASSERT_EQ(w->TaskList().count(), 1);
+  w->TaskList()[0].Checked = false;
+  w->run_button->click();
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].rfind("Please select at least ONE file", 0), 0u);
+}
+
+}  // namespace
