@@ -36,13 +36,8 @@ void DiscTargetRule(ArgumentWork& w) {
 // DV takes only its standard frames: 525-line frames at 29.97 fps in 4:1:1,
 // 625-line frames at 25 fps. Other sizes keep the source's rate.
 void DvRule(ArgumentWork& w) {
-  w.fps.clear();
-  if (w.H1 == 480) {
-    w.fps = "30000/1001";
-    w.Add("-pix_fmt yuv411p");
-  } else if (w.H1 == 576) {
-    w.fps = "25";
-  }
+  w.fps = w.H1 == 480 ? "30000/1001" : w.H1 == 576 ? "25" : "";
+  if (w.H1 == 480) w.Add("-pix_fmt yuv411p");
 }
 
 }  // namespace
