@@ -12,11 +12,17 @@
 namespace ui {
 namespace {
 TForm_Tips* the_dialog = nullptr;
+TForm_Tips::Answerer& DefaultAnswerer() {
+  static TForm_Tips::Answerer answerer;
+  return answerer;
+}
 constexpr int kButtonTop = 168;
 }  // namespace
 
 TForm_Tips::TForm_Tips(QWidget* parent)
-    : QDialog(parent, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Dialog), back_(SkinPicture("tips_back")) {
+    : QDialog(parent, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Dialog),
+      back_(SkinPicture("tips_back")),
+      answerer_(DefaultAnswerer()) {
   setObjectName("TForm_Tips");
   setFixedSize(400, 210);
   setMask(RoundedRegion(400, 210, 9));
@@ -102,6 +108,8 @@ void TForm_Tips::paintEvent(QPaintEvent*) {
 }
 
 void TForm_Tips::mousePressEvent(QMouseEvent* e) { StartWindowDrag(this, e, 20); }
+
+void TForm_Tips::SetDefaultAnswerer(Answerer a) { DefaultAnswerer() = std::move(a); }
 
 void SetMessageDialog(TForm_Tips* dialog) { the_dialog = dialog; }
 TForm_Tips* MessageDialog() { return the_dialog; }

@@ -36,6 +36,8 @@ class TForm_Tips : public QDialog {
   // returns the answerer's verdict without waiting.
   using Answerer = std::function<bool(TForm_Tips&)>;
   void SetAnswerer(Answerer a) { answerer_ = std::move(a); }
+  // The answerer every dialog made afterwards starts with (start-up tests).
+  static void SetDefaultAnswerer(Answerer a);
 
   QCheckBox* CheckBox1 = nullptr;
   QPlainTextEdit* Memo1 = nullptr;

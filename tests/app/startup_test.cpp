@@ -8,6 +8,9 @@
 #include "app/main_window.h"
 #include "app/single_instance.h"
 #include "app/splash_screen.h"
+#include "app/startup.h"
+#include "ui/message_dialog.h"
+#include <QApplication>
 #include "settings/program_folder.h"
 #include "support/fixtures.h"
 #include "ui/skin.h"
@@ -163,6 +166,36 @@ TEST(SingleInstance, SecondLaunchRaisesTheFirstOnlyForTheSameExecutable) {
   EXPECT_FALSE(raised.wait(300));
   ASSERT_TRUE(second.NotifyRunning("/opt/quintara/quintara"));
   EXPECT_TRUE(raised.wait(2000));
+}
+
+}  // namespace
+
+namespace {
+
+// The whole start-up with a broken program folder: the failure is shown
+// once, with its code, and the program ends without a main window.
+TEST(StartupFailure, IsShownAndEndsTheProgram) {
+  struct Case {
+    bool data, catalogue;
+    const char* code;
+  } cases[] = {{false, true, "001"}, {true, false, "003"}};
+  for (const Case& c : cases) {
+    ProgramFolder folder(c.data, c.catalogue);
+    testsupport::TempDir runtime;
+    fs::permissions(runtime.path(), fs::perms::owner_all);  // Qt refuses a runtime folder others can read
+    qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime.path().string()));
+    std::vector<QString> shown;
+    ui::TForm_Tips::SetDefaultAnswerer([&](ui::TForm_Tips& t) {
+      shown.push_back(t.windowTitle());
+      return true;
+    });
+    int status = app::RunApplication(*qApp);
+    ui::TForm_Tips::SetDefaultAnswerer({});
+    EXPECT_EQ(status, 1) << c.code;
+    ASSERT_EQ(shown.size(), 1u) << c.code;
+    EXPECT_EQ(shown[0], QString("Initialization failed, please reinstall! Code=") + c.code);
+    for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <set>
 
@@ -212,8 +213,19 @@ TEST(ProfileCatalogue, ShippedCatalogueLoads) {
   ASSERT_TRUE(profiles::LoadCatalogue((testsupport::ProgramDir() / "format.dat").string(), cat, &error)) << error;
   EXPECT_GE(cat.Profiles.size(), 120u);
   std::set<int> pages;
-  for (const TFormat& f : cat.Profiles) pages.insert(f.categoryid);
+  std::set<std::string> pictures;
+  for (const TFormat& f : cat.Profiles) {
+    pages.insert(f.categoryid);
+    pictures.insert(f.Picture);
+  }
   EXPECT_EQ(pages, (std::set<int>{2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}));
+  // Every menu picture the program draws is used, and each has its icon and
+  // its large picture in the program folder.
+  EXPECT_EQ(pictures.size(), 120u);
+  for (const std::string& p : pictures) {
+    EXPECT_TRUE(std::filesystem::exists(testsupport::ProgramDir() / "Format" / (p + ".png"))) << p;
+    EXPECT_TRUE(std::filesystem::exists(testsupport::ProgramDir() / "Icons" / (p + ".png"))) << p;
+  }
 }
 
 }  // namespace
