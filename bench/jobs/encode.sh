@@ -20,8 +20,8 @@ if [ ! -s "$src" ]; then
 fi
 # The argument builder's string for this job; the ffmpeg tool spells the
 # audio strictness "-strict:a".
-opts=' -b:v 1500k -b:a 128k -vol 200 -ac 2 -ar 44100 -r 25 -c:a aac -astrict experimental -c:v libx264 -aspect 1.77777777777778 -sn -vf "scale=640:360"'
-ffopts=(-b:v 1500k -b:a 128k -vol 200 -ac 2 -ar 44100 -r 25 -c:a aac -strict:a experimental -c:v libx264 -aspect 1.77777777777778 -sn -vf scale=640:360)
+opts=' -b:v 1500k -b:a 128k -vol 256 -ac 2 -ar 44100 -r 25 -c:a aac -astrict experimental -c:v libx264 -aspect 1.77777777777778 -sn -vf "scale=640:360"'
+ffopts=(-b:v 1500k -b:a 128k -vol 256 -ac 2 -ar 44100 -r 25 -c:a aac -strict:a experimental -c:v libx264 -aspect 1.77777777777778 -sn -vf scale=640:360)
 TIMEFORMAT='%R %U %S'
 measure() { { time "$@" >/dev/null 2>"$work/err"; } 2>&1 | tail -1; }
 ff_one() { ffmpeg -hide_banner -nostdin -loglevel error -y -i "$src" "${ffopts[@]}" "$1"; }

@@ -209,7 +209,8 @@ void AudioEncoderAndCopy(ArgumentWork& w) {
 
 void Volume(ArgumentWork& w) {
   if (w.acodec == "copy") return;
-  w.Add(w.item.Volume == -1 ? "-vol 200" : "-vol " + std::to_string(w.item.Volume));
+  // "Keep original": the engine leaves the volume alone at 256.
+  w.Add(w.item.Volume == -1 ? "-vol 256" : "-vol " + std::to_string(w.item.Volume));
 }
 
 void StreamRates(ArgumentWork& w) {

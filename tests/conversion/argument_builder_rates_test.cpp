@@ -5,14 +5,14 @@
 namespace {
 
 const char* kBuilt =
-    " -b:v 1500k -b:a 128k -vol 200 -ac 2 -ar 44100 -r 25 -c:a aac -astrict experimental -c:v libx264"
+    " -b:v 1500k -b:a 128k -vol 256 -ac 2 -ar 44100 -r 25 -c:a aac -astrict experimental -c:v libx264"
     " -aspect 1.77777777777778 -t 90 -sn -vf \"scale=640:360\"";
 
 TEST(RateOptions, KeepsTheFirstOfEachInOrder) {
   EXPECT_EQ(conversion::KeepRateOptions(kBuilt), "-b:v 1500k -b:a 128k -ar 44100 -r 25 ");
   EXPECT_EQ(conversion::KeepRateOptions(" -r 30 -b:a 96k -b:a 64k"), "-b:a 96k -r 30 ");
   EXPECT_EQ(conversion::KeepRateOptions(" -ar 8000"), "-ar 8000");  // value at the very end
-  EXPECT_EQ(conversion::KeepRateOptions(" -vol 200 -sn"), "");
+  EXPECT_EQ(conversion::KeepRateOptions(" -vol 256 -sn"), "");
 }
 
 TEST(RateOptions, ParsesTheRates) {

@@ -73,7 +73,7 @@ int Count(const std::string& s, const std::string& part) {
 const std::vector<Case>& Cases() {
   static const std::vector<Case> cases = {
       {"worked example", [](TDVDItem&, BuildContext&) {},
-       " -b:v 1500k -b:a 128k -vol 200 -ac 2 -ar 44100 -r 25 -c:a aac -astrict experimental -c:v libx264"
+       " -b:v 1500k -b:a 128k -vol 256 -ac 2 -ar 44100 -r 25 -c:a aac -astrict experimental -c:v libx264"
        " -aspect 1.77777777777778 -t 90 -sn -vf \"scale=640:360\"",
        {}, {}, "/out/clip_avi_Output_1.mp4", 0, 0, 0},
       {"audio profile",
@@ -82,7 +82,7 @@ const std::vector<Case>& Cases() {
          it.FlipVertical = true;  // an edit, but there is no picture to hook
          it.Subtitles = {"None", "x.srt"}, it.SubtitleIndex = 1;
        },
-       " -b:a 128k -vol 200 -ac 2 -ar 44100 -vn  -t 90", {}, {"-b:v", "-r ", "-aspect", "-vf"}, ".mp3", -1, 0, 0},
+       " -b:a 128k -vol 256 -ac 2 -ar 44100 -vn  -t 90", {}, {"-b:v", "-r ", "-aspect", "-vf"}, ".mp3", -1, 0, 0},
       {"mkv to mkv copies both streams",
        [](TDVDItem& it, BuildContext&) {
          it.SourcePath = "/media/clip.mkv", it.SourceExt = "MKV", it.OutputExt = ".mkv";
@@ -129,7 +129,7 @@ const std::vector<Case>& Cases() {
        {" -qscale 4  -b:a"}, {"-b:v"}},
       {"vbr highest", [](TDVDItem&, BuildContext& c) { c.VbrChecked = true, c.VbrLevel = "Highest"; }, "",
        {" -qscale 0.01 "}},
-      {"volume value", [](TDVDItem& it, BuildContext&) { it.Volume = 150; }, "", {" -vol 150 "}, {"-vol 200"}},
+      {"volume value", [](TDVDItem& it, BuildContext&) { it.Volume = 150; }, "", {" -vol 150 "}, {"-vol 256"}},
       {"crop to the display aspect",
        [](TDVDItem& it, BuildContext&) {
          it.SourceWidth = 720, it.SourceHeight = 576, it.OutWidth = 720, it.OutHeight = 576;
