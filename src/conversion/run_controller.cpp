@@ -259,8 +259,9 @@ void RunController::OnTerminate(int task, bool finished, bool failed) {
   }
   if (failed) {
     std::string name = fs::path(encoder_.GetOutputOptions(task, 0).FileName).filename().string();
+    // The controls stay disabled until the batch ends: clearing or editing
+    // the list while other tasks still write into its items is not safe.
     view_.Ask(0, "Title " + name + "\r\r" + " can not be convert, click 'Ok' button continue.");
-    view_.RestoreControls();
   }
   view_.RepaintList();
 }

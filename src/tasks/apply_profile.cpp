@@ -8,10 +8,8 @@
 #include "tasks/text_helpers.h"
 
 namespace tasks {
-namespace {
 
-// The values every item and source takes, whatever its kind.
-void CopyOutputValues(TDVDItem& item, const profiles::TFormat& f, int index) {
+void CopyProfileValues(TDVDItem& item, const profiles::TFormat& f, int index) {
   item.ProfileIndex = index;
   item.ProfileName = f.Name;
   item.ShortName = f.ShortName;
@@ -28,8 +26,9 @@ void CopyOutputValues(TDVDItem& item, const profiles::TFormat& f, int index) {
   item.VideoEncoder = f.VideoEncoder;
   item.Norm = f.Norm;
   item.Formate = f.Formate;
-  item.StatusText = "Ready";
 }
+namespace {
+
 
 // The length the output will have: the trimmed section when there is one.
 int64_t OutputLength(const TDVDItem& item) {
@@ -38,7 +37,8 @@ int64_t OutputLength(const TDVDItem& item) {
 }
 
 void ApplyToMerged(TDVDItem& item, const profiles::TFormat& f, int index) {
-  CopyOutputValues(item, f, index);
+  CopyProfileValues(item, f, index);
+  item.StatusText = "Ready";
   double sources = 0, outputs = 0;
   for (auto& source : item.MergeSources) {
     ApplyProfileToItem(*source, f, index);
@@ -59,7 +59,8 @@ void ApplyToMerged(TDVDItem& item, const profiles::TFormat& f, int index) {
 }  // namespace
 
 void ApplyProfileToItem(TDVDItem& item, const profiles::TFormat& f, int index) {
-  CopyOutputValues(item, f, index);
+  CopyProfileValues(item, f, index);
+  item.StatusText = "Ready";
   item.OutWidth = f.Width;
   item.OutHeight = f.Height;
   item.OutputSizeText = OutputSizeEstimate(OutputLength(item), f.Video_Bitrate, f.Audio_Bitrate,

@@ -10,6 +10,10 @@
 
 namespace tasks {
 
+// The profile values an item carries (not its output size, which depends
+// on the kind of item): profile index, names, extension, rates, encoders.
+void CopyProfileValues(TDVDItem& item, const profiles::TFormat& profile, int index);
+
 // Copies `profile` (catalogue index `index`) into one plain item or merge
 // source: the output values, "Ready", the output size and its estimate
 // (over the trimmed section when the item is trimmed).

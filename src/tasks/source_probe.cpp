@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "tasks/apply_profile.h"
 #include "tasks/stream_lists.h"
 #include "tasks/text_helpers.h"
 #include "tasks/thumbnail.h"
@@ -32,26 +33,6 @@ std::vector<StreamKind> StreamKinds(const engine::TFFDecoder& d) {
   return kinds;
 }
 
-void CopyProfile(const profiles::TFormat& f, int index, TDVDItem& item) {
-  item.ProfileIndex = index;
-  item.ProfileName = f.Name;
-  item.ShortName = f.ShortName;
-  item.OutputExt = f.Ext;
-  item.OutWidth = f.Width;
-  item.OutHeight = f.Height;
-  item.VideoBitrate = f.Video_Bitrate;
-  item.FrameRate = f.Frame_Rate;
-  item.SampleRate = f.Sample_Rate;
-  item.AudioBitrate = f.Audio_Bitrate;
-  item.Channels = f.Channels;
-  item.Interpolation = f.Interpolation;
-  item.ResizeStyle = f.ResizeStyle;
-  item.Zoom = f.Zoom;
-  item.AudioEncoder = f.AudioEncoder;
-  item.VideoEncoder = f.VideoEncoder;
-  item.Norm = f.Norm;
-  item.Formate = f.Formate;
-}
 
 QImage VideoThumbnail(engine::TFFDecoder& d) {
   engine::FrameBitmap bmp;
@@ -157,7 +138,9 @@ ProbeOutcome Probe(engine::TFFDecoder& d, const std::string& file, const ProbeIn
   item->SourceSizeText = SourceSizeTextOf(info);
   FillStreamLists(StreamLists(info), StreamKinds(d), *item);
   item->Thumbnail = d.VideoStreamCount() == 0 ? AudioThumbnail(in.AudioPicture) : VideoThumbnail(d);
-  CopyProfile(*in.Profile, in.ProfileIndex, *item);
+  CopyProfileValues(*item, *in.Profile, in.ProfileIndex);
+  item->OutWidth = in.Profile->Width;
+  item->OutHeight = in.Profile->Height;
 
   item->SourceWidth = item->FrameWidth = d.FrameWidth();
   item->SourceHeight = item->FrameHeight = d.FrameHeight();
