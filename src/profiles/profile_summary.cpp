@@ -11,7 +11,8 @@ std::string Upper(std::string s) {
   return s;
 }
 
-std::string CodecText(const std::string& encoder) { return encoder == "-1" ? "Smart Fit" : encoder; }
+// "-1" and an empty name both mean the container's default encoder.
+std::string CodecText(const std::string& encoder) { return encoder == "-1" || encoder.empty() ? "Smart Fit" : encoder; }
 
 }  // namespace
 
