@@ -197,7 +197,6 @@ void TOrvane::AddFiles(const std::vector<std::string>& files) {
   tasks::ProbeInput input;
   input.Profile = &catalogue_.Current();
   input.ProfileIndex = catalogue_.CurrentProfile;
-  input.AudioPicture = ui::SkinPicture("audio_thumb").toImage();
   tasks::AddSources(task_list_, *decoder_, files, input, *list_adapter_);
 }
 
