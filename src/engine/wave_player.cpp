@@ -16,6 +16,9 @@ void StopWave() {
 bool PlayWaveAsync(const std::string& path) {
   StopWave();
   if (!audio_ready) {
+    // SDL would otherwise turn SIGTERM and SIGINT into quit events that
+    // nobody reads, and the program could no longer be ended by a signal.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     audio_ready = true;
   }
