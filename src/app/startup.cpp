@@ -7,6 +7,8 @@
 #include "app/main_window.h"
 #include "app/single_instance.h"
 #include "app/splash_screen.h"
+#include "app/termination_signals.h"
+#include "engine/ff_encoder.h"
 #include "ui/message_dialog.h"
 #include "ui/skin.h"
 #include "ui/style_sheet.h"
@@ -44,7 +46,18 @@ int RunApplication(QApplication& application) {
   main_window->SetSystemPower(&power);
   QObject::connect(&instance, &SingleInstance::RaiseRequested, main_window.get(), &TOrvane::ForceForeground);
 
+  // A signal stops the run (its unfinished files go) and ends the program.
+  bool terminating = false;
+  TerminationSignals termination([&] {
+    terminating = true;
+    main_window->Encoder().Stop();
+    QApplication::quit();
+  });
   splash.RunModal();
+  if (terminating) {
+    ui::SetMessageDialog(nullptr);
+    return 0;
+  }
   main_window->show();
   int status = application.exec();
   ui::SetMessageDialog(nullptr);
