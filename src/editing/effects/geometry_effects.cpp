@@ -1,10 +1,15 @@
 #include "editing/effects/geometry_effects.h"
+#include "editing/effects/geometry_detail.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
 #include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace effects {
 
@@ -47,26 +52,6 @@ void MirrorTopBottom(TFastBMP& bmp) {
     std::swap_ranges(bmp.Row(i), bmp.Row(i) + bytes, bmp.Row(j));
 }
 
-namespace {
-
-void RotateQuarters(const TFastBMP& source, TFastBMP& destination, int cx, int cy, int c, int s, int col0,
-                    int row0) {
-  const int sw = source.Width(), sh = source.Height();
-  const int dw = destination.Width(), dh = destination.Height();
-  for (int y = 0; y < dh; ++y) {
-    const int my = 2 * y - 2 * cy + 1;
-    uint8_t* out = destination.Row(y);
-    for (int x = 0; x < dw; ++x) {
-      const int mx = 2 * x - 2 * cx + 1;
-      const unsigned sx = unsigned(col0 + (c * mx - s * my - 1) / 2);
-      const unsigned sy = unsigned(row0 + (s * mx + c * my - 1) / 2);
-      if (sx < unsigned(sw) && sy < unsigned(sh)) CopyPixel(out + x * 3, source.Row(int(sy)) + sx * 3);
-    }
-  }
-}
-
-}  // namespace
-
 void RotateInto(const TFastBMP& source, TFastBMP& destination, int cx, double angle, int cy) {
   if (source.IsEmpty() || destination.IsEmpty()) return;
   const double rad = -angle * std::numbers::pi / 180.0;
@@ -79,7 +64,9 @@ void RotateInto(const TFastBMP& source, TFastBMP& destination, int cx, double an
   // rounding, so integer arithmetic gives the same pixels.
   const double quarters = angle / 90.0;
   if (quarters == std::floor(quarters) && std::fabs(quarters) < 1e9) {
-    RotateQuarters(source, destination, cx, cy, int(std::lround(c)), int(std::lround(s)), col0, row0);
+    detail::CopyAxisMap(source,
+                        detail::QuarterTurnMap(sw, sh, dw, dh, cx, cy, int(std::lround(c)), int(std::lround(s))),
+                        destination);
     return;
   }
   // c * mx and s * mx per column, as products of the same doubles.
@@ -166,31 +153,254 @@ void ResizeBilinear(const TFastBMP& source, TFastBMP& destination) {
     ResizeNearest(source, destination);
     return;
   }
-  const int step_x = ((sw - 1) * 32768) / dw, step_y = ((sh - 1) * 32768) / dh;
-  std::vector<int> left(static_cast<size_t>(dw)), right(static_cast<size_t>(dw)), frac_x(static_cast<size_t>(dw));
-  for (int x = 0; x < dw; ++x) {
-    const int X = x * step_x;
-    left[x] = (X >> 15) * 3;
-    right[x] = std::min((X >> 15) + 1, sw - 1) * 3;
-    frac_x[x] = X & 32767;
+  detail::PictureSource picture(source);
+  detail::BilinearPart(picture, sw, sh, destination, dw, dh, 0, dw, 0, dh);
+}
+
+namespace detail {
+
+namespace {
+
+// The t in [0, limit) for which k0 + k * t lies in [0, n), k = +-1.
+void AxisRange(int k0, int k, int n, int limit, int& lo, int& hi) {
+  long long a = k > 0 ? -(long long)k0 : (long long)k0 - n + 1;
+  long long b = a + n;
+  a = std::max(a, 0LL);
+  b = std::min(b, (long long)limit);
+  lo = int(a);
+  hi = int(std::max(a, b));
+}
+
+inline void Copy3(uint8_t* d, const uint8_t* s) {
+  std::memcpy(d, s, 2);
+  d[2] = s[2];
+}
+
+// A 4-byte move for a 3-byte pixel; the spare byte belongs to the next pixel
+// (read) or is overwritten later (written).
+inline void Copy4(uint8_t* d, const uint8_t* s) { std::memcpy(d, s, 4); }
+
+}  // namespace
+
+AxisMap QuarterTurnMap(int sw, int sh, int dw, int dh, int cx, int cy, int c, int s) {
+  const int col0 = cx - (dw - sw) / 2, row0 = cy - (dh - sh) / 2;
+  // For quarter turns both halvings are exact (the numerators are even), so
+  // t and u are affine in x and y.
+  auto t = [&](int x, int y) { return (c * (2 * x - 2 * cx + 1) - s * (2 * y - 2 * cy + 1) - 1) / 2; };
+  auto u = [&](int x, int y) { return (s * (2 * x - 2 * cx + 1) + c * (2 * y - 2 * cy + 1) - 1) / 2; };
+  AxisMap m;
+  m.sw = sw;
+  m.sh = sh;
+  m.a0 = col0 + t(0, 0);
+  m.ax = t(1, 0) - t(0, 0);
+  m.ay = t(0, 1) - t(0, 0);
+  m.b0 = row0 + u(0, 0);
+  m.bx = u(1, 0) - u(0, 0);
+  m.by = u(0, 1) - u(0, 0);
+  if (m.ax != 0) {
+    AxisRange(m.a0, m.ax, sw, dw, m.x0, m.x1);
+    AxisRange(m.b0, m.by, sh, dh, m.y0, m.y1);
+  } else {
+    AxisRange(m.b0, m.bx, sh, dw, m.x0, m.x1);
+    AxisRange(m.a0, m.ay, sw, dh, m.y0, m.y1);
   }
-  // The four neighbours of every destination byte, gathered once per pair
-  // of source rows; when the pair moves down by one row the old bottom row
-  // becomes the new top.
-  const size_t n = size_t(dw) * 3;
-  std::vector<uint8_t> tl(n), tr(n), bl(n), br(n);
-  std::vector<uint16_t> frac(n), e(n), g(n);
-  for (size_t i = 0; i < n; ++i) frac[i] = uint16_t(frac_x[i / 3]);
-  auto gather = [&](int row, std::vector<uint8_t>& l, std::vector<uint8_t>& r) {
-    const uint8_t* src = source.Row(row);
-    for (int x = 0; x < dw; ++x)
-      for (int c = 0; c < 3; ++c) {
-        l[x * 3 + c] = src[left[x] + c];
-        r[x * 3 + c] = src[right[x] + c];
+  return m;
+}
+
+AxisMap Mirrored(AxisMap m, bool left_right, bool top_bottom) {
+  if (left_right) {
+    m.a0 = m.sw - 1 - m.a0;
+    m.ax = -m.ax;
+    m.ay = -m.ay;
+  }
+  if (top_bottom) {
+    m.b0 = m.sh - 1 - m.b0;
+    m.bx = -m.bx;
+    m.by = -m.by;
+  }
+  return m;
+}
+
+AxisMap Shifted(AxisMap m, int ox, int oy) {
+  m.a0 += m.ax * ox + m.ay * oy;
+  m.b0 += m.bx * ox + m.by * oy;
+  m.x0 -= ox;
+  m.x1 -= ox;
+  m.y0 -= oy;
+  m.y1 -= oy;
+  return m;
+}
+
+void CopyAxisMap(const TFastBMP& source, const AxisMap& m, TFastBMP& destination) {
+  const int x0 = std::max(m.x0, 0), x1 = std::min(m.x1, destination.Width());
+  const int y0 = std::max(m.y0, 0), y1 = std::min(m.y1, destination.Height());
+  if (x0 >= x1 || y0 >= y1 || source.IsEmpty()) return;
+  const uint8_t* base = source.Row(0);
+  const ptrdiff_t stride = source.Stride();
+  const ptrdiff_t step_x = ptrdiff_t(m.ax) * 3 + m.bx * stride;
+  const ptrdiff_t step_y = ptrdiff_t(m.ay) * 3 + m.by * stride;
+  // Byte offset of the source pixel for (x, y); only formed for pixels that exist.
+  auto offset = [&](int x, int y) {
+    return (ptrdiff_t(m.b0) + ptrdiff_t(m.bx) * x + ptrdiff_t(m.by) * y) * stride +
+           (ptrdiff_t(m.a0) + ptrdiff_t(m.ax) * x + ptrdiff_t(m.ay) * y) * 3;
+  };
+  const int w = x1 - x0;
+  if (step_x == 3) {  // rows copied as they are
+    for (int y = y0; y < y1; ++y)
+      std::memcpy(destination.Row(y) + size_t(x0) * 3, base + offset(x0, y), size_t(w) * 3);
+    return;
+  }
+  if (step_x == -3) {  // rows reversed
+    for (int y = y0; y < y1; ++y) {
+      uint8_t* d = destination.Row(y) + size_t(x0) * 3;
+      const uint8_t* s = base + offset(x0, y);
+      Copy3(d, s);  // the rightmost source pixel of the span: no byte after it
+      for (int x = 1; x < w - 1; ++x) Copy4(d + x * 3, s - x * 3);
+      if (w > 1) Copy3(d + (w - 1) * 3, s - (w - 1) * 3);
+    }
+    return;
+  }
+  // A transpose: blocks of pixels small enough that the source rows a block
+  // reads stay cached while the block's destination rows are written; tall
+  // blocks read long runs of each source row per visit (fewer page walks).
+  constexpr int kTileX = 64, kTileY = 128;
+  for (int ty = y0; ty < y1; ty += kTileY) {
+    const int ye = std::min(y1, ty + kTileY);
+    for (int tx = x0; tx < x1; tx += kTileX) {
+      const int xe = std::min(x1, tx + kTileX);
+      for (int y = ty; y < ye; ++y) {
+        uint8_t* d = destination.Row(y) + size_t(tx) * 3;
+        const uint8_t* s = base + offset(tx, y);
+        // One source column per destination row; its last column has no
+        // byte after it in the buffer's last row.
+        const bool wide = m.a0 + m.ay * y < m.sw - 1;
+        const int n = xe - tx - (xe == x1 ? 1 : 0);
+        int i = 0;
+        if (wide)
+          for (; i < n; ++i, d += 3, s += step_x) Copy4(d, s);
+        for (; i < xe - tx; ++i, d += 3, s += step_x) Copy3(d, s);
       }
+    }
+  }
+  (void)step_y;
+}
+
+void BilinearReach(int s, int d, int r0, int r1, int& lo, int& hi) {
+  const int step = ((s - 1) * 32768) / d;
+  lo = d;
+  hi = 0;
+  for (int x = 0; x < d; ++x) {
+    const int l = (x * step) >> 15, r = std::min(l + 1, s - 1);
+    if ((l >= r0 && l < r1) || (r >= r0 && r < r1)) {
+      lo = std::min(lo, x);
+      hi = x + 1;
+    }
+  }
+  if (lo >= hi) lo = hi = 0;
+}
+
+namespace {
+
+// One destination row from its four gathered neighbour rows. With the four
+// weights summing to 32768 the value is a + (the weighted differences to a)
+// >> 15, whose weights all fit int16, so SSE2 forms the sums with pmaddwd.
+template <bool kFlat>
+void BilinearRow(const uint8_t* __restrict a, const uint8_t* __restrict b, const uint8_t* __restrict p,
+                 const uint8_t* __restrict q, const uint16_t* __restrict f, uint8_t* __restrict out, int n,
+                 uint32_t fy) {
+  int i = 0;
+#ifdef __SSE2__
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i r2 = _mm_set1_epi16(int16_t(uint16_t(2 * (32768 - fy))));
+  const __m128i y2 = _mm_set1_epi16(int16_t(uint16_t(2 * fy)));
+  const __m128i vfy = _mm_set1_epi16(int16_t(fy));
+  for (; i + 8 <= n; i += 8) {
+    const __m128i A = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a + i)), zero);
+    const __m128i B = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(b + i)), zero);
+    const __m128i F = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f + i));
+    const __m128i dB = _mm_sub_epi16(B, A);
+    __m128i lo, hi;
+    if constexpr (kFlat) {  // fy = 0: weights 32768 - f and f
+      lo = _mm_madd_epi16(_mm_unpacklo_epi16(dB, zero), _mm_unpacklo_epi16(F, zero));
+      hi = _mm_madd_epi16(_mm_unpackhi_epi16(dB, zero), _mm_unpackhi_epi16(F, zero));
+    } else {
+      const __m128i P = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + i)), zero);
+      const __m128i Q = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(q + i)), zero);
+      // (f * w) >> 15 as the high half of f * 2w.
+      const __m128i E = _mm_mulhi_epu16(F, r2), G = _mm_mulhi_epu16(F, y2);
+      const __m128i WC = _mm_sub_epi16(vfy, G);
+      const __m128i dP = _mm_sub_epi16(P, A), dQ = _mm_sub_epi16(Q, A);
+      lo = _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(dB, dP), _mm_unpacklo_epi16(E, WC)),
+                         _mm_madd_epi16(_mm_unpacklo_epi16(dQ, zero), _mm_unpacklo_epi16(G, zero)));
+      hi = _mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(dB, dP), _mm_unpackhi_epi16(E, WC)),
+                         _mm_madd_epi16(_mm_unpackhi_epi16(dQ, zero), _mm_unpackhi_epi16(G, zero)));
+    }
+    const __m128i v = _mm_add_epi16(_mm_packs_epi32(_mm_srai_epi32(lo, 15), _mm_srai_epi32(hi, 15)), A);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(v, v));
+  }
+#endif
+  const uint32_t rest_y = 32768 - fy;
+  for (; i < n; ++i) {
+    const uint32_t e = (uint32_t(f[i]) * rest_y) >> 15, g = (uint32_t(f[i]) * fy) >> 15;
+    const uint32_t sum = a[i] * (rest_y - e) + b[i] * e + (kFlat ? 0u : p[i] * (fy - g) + q[i] * g);
+    out[i] = uint8_t(sum >> 15);
+  }
+}
+
+}  // namespace
+
+void PictureSource::Gather(int row, const int* cols, int n, uint8_t* out) {
+  const uint8_t* src = picture_.Row(row);
+  // The last column has no byte after it in the last row.
+  int wide = n;
+  while (wide > 0 && cols[wide - 1] >= picture_.Width() - 1) --wide;
+  for (int i = 0; i < wide; ++i) Copy4(out + i * 3, src + cols[i] * 3);
+  for (int i = wide; i < n; ++i) Copy3(out + i * 3, src + cols[i] * 3);
+}
+
+void MappedSource::Gather(int row, const int* cols, int n, uint8_t* out) {
+  const AxisMap& m = map_;
+  if (row < m.y0 || row >= m.y1) {
+    std::memset(out, 0, size_t(n) * 3);
+    return;
+  }
+  if (strip_row_ < 0 || row < strip_row_ || row >= strip_row_ + kStrip) {
+    if (strip_.IsEmpty()) strip_ = TFastBMP(m.x1 - m.x0 + 1, kStrip);
+    strip_row_ = row;
+    CopyAxisMap(source_, Shifted(m, m.x0, row), strip_);
+  }
+  const uint8_t* src = strip_.Row(row - strip_row_);
+  int i = 0;
+  for (; i < n && cols[i] < m.x0; ++i) out[i * 3] = out[i * 3 + 1] = out[i * 3 + 2] = 0;
+  for (; i < n && cols[i] < m.x1; ++i) Copy4(out + i * 3, src + (cols[i] - m.x0) * 3);  // spare column
+  for (; i < n; ++i) out[i * 3] = out[i * 3 + 1] = out[i * 3 + 2] = 0;
+}
+
+void BilinearPart(PixelSource& source, int sw, int sh, TFastBMP& out, int dw, int dh, int dx0, int dx1,
+                  int dy0, int dy1) {
+  const int pw = dx1 - dx0;
+  if (pw <= 0 || dy1 <= dy0) return;
+  const int step_x = ((sw - 1) * 32768) / dw, step_y = ((sh - 1) * 32768) / dh;
+  const int n = pw * 3;
+  std::vector<int> left(static_cast<size_t>(pw)), right(static_cast<size_t>(pw));
+  std::vector<uint16_t> frac(static_cast<size_t>(n));
+  for (int i = 0; i < pw; ++i) {
+    const int X = (dx0 + i) * step_x, l = X >> 15;
+    left[i] = l;
+    right[i] = std::min(l + 1, sw - 1);
+    frac[size_t(i) * 3] = frac[size_t(i) * 3 + 1] = frac[size_t(i) * 3 + 2] = uint16_t(X & 32767);
+  }
+  // The neighbours of every destination byte, gathered once per pair of
+  // source rows; when the pair moves down by one row the old bottom row
+  // becomes the new top. One spare byte takes the last 4-byte store.
+  const size_t padded = static_cast<size_t>(n) + 1;
+  std::vector<uint8_t> tl(padded), tr(padded), bl(padded), br(padded);
+  auto gather = [&](int row, std::vector<uint8_t>& l, std::vector<uint8_t>& r) {
+    source.Gather(row, left.data(), pw, l.data());
+    source.Gather(row, right.data(), pw, r.data());
   };
   int gathered = -1;
-  for (int y = 0; y < dh; ++y) {
+  for (int y = dy0; y < dy1; ++y) {
     const int Y = y * step_y, iy = Y >> 15;
     const uint32_t fy = uint32_t(Y & 32767);
     if (iy != gathered) {
@@ -203,35 +413,14 @@ void ResizeBilinear(const TFastBMP& source, TFastBMP& destination) {
       gather(std::min(iy + 1, sh - 1), bl, br);
       gathered = iy;
     }
-    // Vector loops over the bytes of the row: 16-bit weights and values,
-    // whose products SSE2 widens to 32 bits eight at a time.
-    const uint16_t* __restrict f = frac.data();
-    uint16_t* __restrict ev = e.data();
-    uint16_t* __restrict gv = g.data();
-    const uint16_t rest_y = uint16_t(32768 - fy), fy16 = uint16_t(fy);
-    if (fy == 0) {
-      for (size_t i = 0; i < n; ++i) {
-        ev[i] = f[i];
-        gv[i] = 0;
-      }
-    } else {
-      // (f * w) >> 15 is the high half of f * 2w, which SSE2 forms directly.
-      const uint16_t r2 = uint16_t(2 * rest_y), y2 = uint16_t(2 * fy);
-      for (size_t i = 0; i < n; ++i) {
-        ev[i] = uint16_t((uint32_t(f[i]) * r2) >> 16);
-        gv[i] = uint16_t((uint32_t(f[i]) * y2) >> 16);
-      }
-    }
-    uint8_t* __restrict out = destination.Row(y);
-    const uint8_t *__restrict a = tl.data(), *__restrict b = tr.data();
-    const uint8_t *__restrict p = bl.data(), *__restrict q = br.data();
-    for (size_t i = 0; i < n; ++i) {
-      const uint16_t wtl = uint16_t(rest_y - ev[i]), wbl = uint16_t(fy16 - gv[i]);
-      const uint32_t sum = uint32_t(uint16_t(a[i])) * wtl + uint32_t(uint16_t(b[i])) * ev[i] +
-                           uint32_t(uint16_t(p[i])) * wbl + uint32_t(uint16_t(q[i])) * gv[i];
-      out[i] = uint8_t(sum >> 15);
-    }
+    uint8_t* row = out.Row(y - dy0);
+    if (fy == 0)
+      BilinearRow<true>(tl.data(), tr.data(), bl.data(), br.data(), frac.data(), row, n, fy);
+    else
+      BilinearRow<false>(tl.data(), tr.data(), bl.data(), br.data(), frac.data(), row, n, fy);
   }
 }
+
+}  // namespace detail
 
 }  // namespace effects

@@ -127,6 +127,41 @@ TEST(GeometryEffects, ResizeBilinearFollowsTheRule) {
   }
 }
 
+TEST(GeometryEffects, QuarterTurnsOfLargerPicturesFollowTheRule) {
+  // Sizes past the copy's blocks, from tightly packed rows, into pictures
+  // whose untouched pixels must stay.
+  struct Shape {
+    int sw, sh, dw, dh;
+  };
+  for (Shape sh : {Shape{70, 37, 70, 70}, Shape{37, 70, 70, 70}, Shape{65, 33, 40, 90}, Shape{33, 65, 90, 40},
+                   Shape{64, 64, 64, 64}, Shape{71, 45, 71, 45}, Shape{3, 100, 100, 100}})
+    for (double angle : {90.0, -90.0, 180.0, 270.0, 0.0, -450.0}) {
+      Guarded src(Random(sh.sw, sh.sh, 31));
+      TFastBMP fast = Gray(sh.dw, sh.dh, [](int x, int y) { return (x * 7 + y) & 255; }), slow(fast);
+      Guarded dst(fast);
+      RotateInto(src.view(), dst.view(), sh.dw / 2, angle, sh.dh / 2);
+      ReferenceRotate(src.view(), slow, sh.dw / 2, angle, sh.dh / 2);
+      EXPECT_TRUE(dst.GuardsIntact());
+      EXPECT_TRUE(SamePixels(dst.view(), slow)) << sh.sw << "x" << sh.sh << " -> " << sh.dw << "x" << sh.dh << " by " << angle;
+    }
+}
+
+TEST(GeometryEffects, ResizeBilinearOfLargerPicturesFollowsTheRule) {
+  struct Shape {
+    int sw, sh, dw, dh;
+  };
+  for (Shape sh : {Shape{97, 61, 333, 150}, Shape{333, 150, 97, 61}, Shape{200, 3, 7, 200}, Shape{2, 90, 91, 5},
+                   Shape{129, 129, 128, 128}}) {
+    Guarded src(Random(sh.sw, sh.sh, 19));
+    TFastBMP slow(sh.dw, sh.dh);
+    Guarded fast(TFastBMP(sh.dw, sh.dh));
+    ResizeBilinear(src.view(), fast.view());
+    ReferenceBilinear(src.view(), slow);
+    EXPECT_TRUE(fast.GuardsIntact());
+    EXPECT_TRUE(SamePixels(fast.view(), slow)) << sh.sw << "x" << sh.sh << " -> " << sh.dw << "x" << sh.dh;
+  }
+}
+
 // Expected picture from a column map and a row map.
 void ExpectMapped(const TFastBMP& dst, const TFastBMP& src, const std::vector<int>& cols,
                   const std::vector<int>& rows) {
