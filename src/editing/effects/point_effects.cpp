@@ -129,32 +129,49 @@ class PixelRow {
 
 void SaturationMix(TFastBMP& bmp, int s) {
   if (bmp.IsEmpty()) return;
-  PixelRow row(bmp.Width());
-  const int n = row.size();
-  const uint16_t* __restrict phase = row.phase();
-  // (s * v) >> 8 as (s >> 8) * v + (((s & 255) * v) >> 8): exact for s >= 0,
-  // and every product fits 16 bits, which SSE2 multiplies eight at a time.
-  // Up to 1024 every intermediate value fits int16 as well.
-  const bool narrow = s >= 0 && s <= 1024;
-  const uint16_t s_hi = uint16_t(narrow ? s >> 8 : 0), s_lo = uint16_t(narrow ? s & 255 : 0);
+  // Per pixel the value is base[sum] + part[c], clamped: base over the 766
+  // channel sums (g - (s * g) >> 8), part over the 256 channel values.
+  int64_t base[766], part[256];
+  for (int sum = 0; sum < 766; ++sum) {
+    const int64_t g = sum / 3;
+    base[sum] = g - ((int64_t(s) * g) >> 8);
+  }
+  for (int c = 0; c < 256; ++c) part[c] = (int64_t(s) * c) >> 8;
+  // part is monotone in c, so its extremes are at 0 and 255.
+  const int64_t lo = *std::min_element(base, base + 766) + std::min(part[0], part[255]);
+  const int64_t hi = *std::max_element(base, base + 766) + std::max(part[0], part[255]);
+  const int w = bmp.Width();
+  // The clamp through a table too, when the sums span a small range.
+  constexpr int64_t kSpan = 4096;
+  if (lo >= -kSpan / 2 && hi < kSpan / 2) {
+    uint8_t clamp_table[kSpan];
+    uint8_t* clamp = clamp_table + kSpan / 2;
+    for (int64_t v = -kSpan / 2; v < kSpan / 2; ++v) clamp[v] = uint8_t(std::clamp<int64_t>(v, 0, 255));
+    int16_t b16[766], p16[256];
+    for (int k = 0; k < 766; ++k) b16[k] = int16_t(base[k]);
+    for (int k = 0; k < 256; ++k) p16[k] = int16_t(part[k]);
+    for (int y = 0; y < bmp.Height(); ++y) {
+      uint8_t* __restrict p = bmp.Row(y);
+      for (int x = 0; x < w; ++x, p += 3) {
+        const int b = b16[p[0] + p[1] + p[2]];
+        const uint8_t v0 = clamp[b + p16[p[0]]], v1 = clamp[b + p16[p[1]]], v2 = clamp[b + p16[p[2]]];
+        p[0] = v0;
+        p[1] = v1;
+        p[2] = v2;
+      }
+    }
+    return;
+  }
   for (int y = 0; y < bmp.Height(); ++y) {
     uint8_t* __restrict p = bmp.Row(y);
-    const uint8_t* __restrict b = row.Load(p, [](uint8_t v) { return v; });
-    if (narrow) {
-      for (int i = 0; i < n; ++i) {
-        const uint16_t sum = PixelRow::Sum(b, phase, i);
-        const uint16_t g = uint16_t(((uint32_t(sum) * 43691u) >> 16) >> 1);  // sum / 3, exact up to 765
-        const uint16_t c = b[i];
-        const int16_t sg = int16_t(s_hi * g + uint16_t(uint16_t(s_lo * g) >> 8));
-        const int16_t sc = int16_t(s_hi * c + uint16_t(uint16_t(s_lo * c) >> 8));
-        const int16_t v = int16_t(g - sg + sc);
-        p[i] = uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
-      }
-    } else {
-      for (int i = 0; i < n; ++i) {
-        const int g = PixelRow::Sum(b, phase, i) / 3;
-        p[i] = uint8_t(std::clamp(g - ((s * g) >> 8) + ((s * b[i]) >> 8), 0, 255));
-      }
+    for (int x = 0; x < w; ++x, p += 3) {
+      const int64_t b = base[p[0] + p[1] + p[2]];
+      const uint8_t v0 = uint8_t(std::clamp<int64_t>(b + part[p[0]], 0, 255));
+      const uint8_t v1 = uint8_t(std::clamp<int64_t>(b + part[p[1]], 0, 255));
+      const uint8_t v2 = uint8_t(std::clamp<int64_t>(b + part[p[2]], 0, 255));
+      p[0] = v0;
+      p[1] = v1;
+      p[2] = v2;
     }
   }
 }
