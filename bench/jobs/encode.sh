@@ -10,14 +10,7 @@ driver=$build/bench/encoder_driver
 [ -x "$driver" ] || { echo "missing $driver"; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-src=$build/fixtures/bench_720p60.avi
-if [ ! -s "$src" ]; then
-  mkdir -p "$build/fixtures"
-  ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=1280x720:rate=25:duration=60 \
-    -f lavfi -i sine=frequency=440:sample_rate=48000:duration=60 -ac 2 \
-    -c:v libx264 -preset veryfast -pix_fmt yuv420p -b:v 4000k -c:a aac -b:a 128k -shortest "$src.part.avi"
-  mv "$src.part.avi" "$src"
-fi
+. "$(dirname "$0")/../bench_source.sh"
 # The argument builder's string for this job; the ffmpeg tool spells the
 # audio strictness "-strict:a".
 opts=' -b:v 1500k -b:a 128k -vol 256 -ac 2 -ar 44100 -r 25 -c:a aac -astrict experimental -c:v libx264 -aspect 1.77777777777778 -sn -vf "scale=640:360"'

@@ -13,15 +13,7 @@ cli=$build/Quintara/quintara-cli
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# The same source as bench/jobs/encode.sh; made once per build folder.
-src=$build/fixtures/bench_720p60.avi
-if [ ! -s "$src" ]; then
-  mkdir -p "$build/fixtures"
-  ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=1280x720:rate=25:duration=60 \
-    -f lavfi -i sine=frequency=440:sample_rate=48000:duration=60 -ac 2 \
-    -c:v libx264 -preset veryfast -pix_fmt yuv420p -b:v 4000k -c:a aac -b:a 128k -shortest "$src.part.avi"
-  mv "$src.part.avi" "$src"
-fi
+. "$(dirname "$0")/../bench_source.sh"
 
 # A program folder of its own: the command line program, a catalogue with
 # the worked example's profile, and the core choice of the example (index 0).
