@@ -58,16 +58,19 @@ void TOrvane::OpenLink(const char* key, const QString& prefix) {
   OpenWithDesktop(prefix.isEmpty() || link.startsWith(prefix) ? link : prefix + link);
 }
 
-void TOrvane::yyysys_maxClick() {
+void TOrvane::yyysys_maxClick() { close(); }
+
+// Every way of closing the window (its close button, the desktop's close
+// command) asks first while a conversion runs.
+void TOrvane::closeEvent(QCloseEvent* e) {
   if (cancel_button->isVisible()) {
-    if (!ui::ShowMessage(ui::TForm_Tips::kQuestion, "Conversion in progress, are you sure exit?")) return;
+    if (!ui::ShowMessage(ui::TForm_Tips::kQuestion, "Conversion in progress, are you sure exit?")) {
+      e->ignore();
+      return;
+    }
     encoder_->Stop();
     Timer1->stop();
   }
-  close();
-}
-
-void TOrvane::closeEvent(QCloseEvent* e) {
   ReleaseAtExit();
   e->accept();
 }

@@ -130,3 +130,22 @@ TEST_F(MainWindowRun, NothingCheckedAsksForOneFile) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MainWindowRun, ClosingDuringARunAsksAndDecliningKeepsItGoing) {
+  auto w = Open();
+  w->AddFiles({testsupport::Fixture("av.mp4"), testsupport::Fixture("wide.mkv"), testsupport::Fixture("subs.mkv")});
+  ChooseAppleProfile(*w);
+  w->run_button->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w->cancel_button->isVisible(); }, 60000));
+  // The answerer declines everything but "Cancel conversion?".
+  w->yyysys_max->click();
+  ASSERT_FALSE(messages_.empty());
+  EXPECT_EQ(messages_.back(), "Conversion in progress, are you sure exit?");
+  EXPECT_TRUE(w->isVisible());
+  ASSERT_TRUE(WaitIdle(*w));
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(w->TaskList()[i].Done) << i;
+}
+
+}  // namespace
