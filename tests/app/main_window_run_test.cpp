@@ -10,6 +10,7 @@
 #include "profiles/windows/profile_menu.h"
 #include "settings/program_folder.h"
 #include "support/fixtures.h"
+#include "support/program_folder.h"
 #include "tasks/windows/task_list_view.h"
 #include "ui/message_dialog.h"
 #include "ui/skin.h"
@@ -22,10 +23,6 @@ namespace {
 class MainWindowRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    fs::create_directory(dir_.path() / "Data");
-    fs::create_directory(dir_.path() / "OutputVideo");
-    fs::copy_file(testsupport::ProgramDir() / "format.dat", dir_.path() / "format.dat");
-    settings::SetProgramFolder(dir_.path().string());
     ui::ClearSkinCache();
     tips_.SetAnswerer([this](ui::TForm_Tips& t) {
       messages_.push_back(t.windowTitle().toStdString());
@@ -35,7 +32,6 @@ class MainWindowRun : public ::testing::Test {
   }
   void TearDown() override {
     ui::SetMessageDialog(nullptr);
-    settings::SetProgramFolder("");
     ui::ClearSkinCache();
   }
   std::unique_ptr<app::TOrvane> Open() {
@@ -59,7 +55,9 @@ class MainWindowRun : public ::testing::Test {
     return (dir_.path() / "OutputVideo" / (item.OutputName + item.OutputExt)).string();
   }
 
-  testsupport::TempDir dir_;
+  testsupport::ProgramFolderScope dir_{testsupport::ProgramFolderScope::kData |
+                                        testsupport::ProgramFolderScope::kCatalogue |
+                                        testsupport::ProgramFolderScope::kOutputVideo};
   ui::TForm_Tips tips_;
   std::vector<std::string> messages_;
 };

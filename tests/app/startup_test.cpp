@@ -13,6 +13,7 @@
 #include <QApplication>
 #include "settings/program_folder.h"
 #include "support/fixtures.h"
+#include "support/program_folder.h"
 #include "ui/skin.h"
 #include "ui/vex_button.h"
 
@@ -21,22 +22,14 @@ namespace fs = std::filesystem;
 namespace {
 
 // A program folder in a temp folder, with the parts a test asks for.
-class ProgramFolder {
+// The skin pictures are loaded again from each folder.
+class ProgramFolder : public testsupport::ProgramFolderScope {
  public:
-  ProgramFolder(bool data, bool catalogue) {
-    if (data) fs::create_directory(dir_.path() / "Data");
-    if (catalogue) fs::copy_file(testsupport::ProgramDir() / "format.dat", dir_.path() / "format.dat");
-    settings::SetProgramFolder(dir_.path().string());
+  ProgramFolder(bool data, bool catalogue)
+      : ProgramFolderScope((data ? kData : kNone) | (catalogue ? kCatalogue : kNone)) {
     ui::ClearSkinCache();
   }
-  ~ProgramFolder() {
-    settings::SetProgramFolder("");
-    ui::ClearSkinCache();
-  }
-  const fs::path& path() const { return dir_.path(); }
-
- private:
-  testsupport::TempDir dir_;
+  ~ProgramFolder() { ui::ClearSkinCache(); }
 };
 
 TEST(Startup, InitialisationFailuresGiveTheirCodes) {

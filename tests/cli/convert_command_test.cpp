@@ -7,6 +7,7 @@
 #include "engine/encoder_test_support.h"
 #include "settings/program_folder.h"
 #include "support/fixtures.h"
+#include "support/program_folder.h"
 
 using testsupport::Fixture;
 
@@ -14,18 +15,13 @@ namespace {
 
 class ConvertCommand : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::filesystem::copy_file(testsupport::ProgramDir() / "format.dat", dir_.path() / "format.dat");
-    std::filesystem::create_directory(dir_.path() / "OutputVideo");
-    settings::SetProgramFolder(dir_.path().string() + "/");
-  }
-  void TearDown() override { settings::SetProgramFolder(""); }
   int Convert(const std::vector<std::string>& args) {
     out_.str(""), err_.str("");
     return cli::RunConvert(args, out_, err_);
   }
   bool Has(const std::ostringstream& s, const std::string& part) { return s.str().find(part) != std::string::npos; }
-  testsupport::TempDir dir_;
+  testsupport::ProgramFolderScope dir_{testsupport::ProgramFolderScope::kCatalogue |
+                                        testsupport::ProgramFolderScope::kOutputVideo};
   std::ostringstream out_, err_;
 };
 

@@ -8,6 +8,7 @@
 #include "engine/option_parser.h"
 #include "settings/program_folder.h"
 #include "support/fixtures.h"
+#include "support/program_folder.h"
 
 using testsupport::Fixture;
 
@@ -23,17 +24,12 @@ std::vector<std::string> Lines(const std::string& text) {
 // A program folder with the real catalogue and an output folder.
 class CliProgramFolder : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::filesystem::copy_file(testsupport::ProgramDir() / "format.dat", dir_.path() / "format.dat");
-    std::filesystem::create_directory(dir_.path() / "OutputVideo");
-    settings::SetProgramFolder(dir_.path().string() + "/");
-  }
-  void TearDown() override { settings::SetProgramFolder(""); }
   int Options(const std::vector<std::string>& args) {
     out_.str(""), err_.str("");
     return cli::RunOptions(args, out_, err_);
   }
-  testsupport::TempDir dir_;
+  testsupport::ProgramFolderScope dir_{testsupport::ProgramFolderScope::kCatalogue |
+                                        testsupport::ProgramFolderScope::kOutputVideo};
   std::ostringstream out_, err_;
 };
 

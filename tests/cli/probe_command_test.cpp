@@ -12,6 +12,7 @@
 #include "cli/probe_command.h"
 #include "settings/program_folder.h"
 #include "support/fixtures.h"
+#include "support/program_folder.h"
 
 using testsupport::Fixture;
 
@@ -20,11 +21,6 @@ namespace {
 // A program folder of its own, with an output folder, for each test.
 class ProbeCommand : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::filesystem::create_directory(dir_.path() / "OutputVideo");
-    settings::SetProgramFolder(dir_.path().string());
-  }
-  void TearDown() override { settings::SetProgramFolder(""); }
 
   std::vector<QJsonObject> Run(const std::vector<std::string>& files, int* status) {
     std::ostringstream out, err;
@@ -41,7 +37,7 @@ class ProbeCommand : public ::testing::Test {
   }
   std::string OutputDir() const { return (dir_.path() / "OutputVideo").string(); }
 
-  testsupport::TempDir dir_;
+  testsupport::ProgramFolderScope dir_{testsupport::ProgramFolderScope::kOutputVideo};
 };
 
 }  // namespace
