@@ -63,7 +63,7 @@ void TOrvane::CreateEngine() {
   run_->SetOptions([this] { return CurrentRunOptions(); });
   run_->SetBuilder([this](int i, conversion::BuiltTask& b) { return BuildTask(i, b); });
   effects_hook_ = std::make_unique<conversion::EffectsHook>(task_list_, run_->Table());
-  effects_hook_->OpenOverlay(settings_.program_folder() + "Data/oldfilm.dat");
+  effects_hook_->SetOverlayPath(settings_.program_folder() + "Data/oldfilm.dat");
   bridge_->OutputHook = [this](int task, engine::THookFrame& frame, int64_t) {
     effects_hook_->OnVideoOutputHook(task, frame);
   };

@@ -11,8 +11,6 @@ EffectsHook::EffectsHook(const tasks::TaskList& list, const RunTable& table)
 
 EffectsHook::~EffectsHook() = default;
 
-void EffectsHook::OpenOverlay(const std::string& path) { overlay_->Open(path); }
-
 effects::TEffectState EffectsHook::StateOf(const tasks::TDVDItem& item, int frame_width, int frame_height) {
   effects::TEffectState s;
   s.ToneLevel = item.ToneLevel;
@@ -55,6 +53,10 @@ void EffectsHook::OnVideoOutputHook(int task, engine::THookFrame& frame) {
     item = item->MergeSources[entry.PartIndex].get();
   effects::TEffectState state = StateOf(*item, frame.Width, frame.Height);
   if (!effects::NeedsRender(state)) return;
+  if (state.OldFilmLevel != 0 && !overlay_tried_) {
+    overlay_tried_ = true;
+    overlay_->Open(overlay_path_);
+  }
   effects::TFastBMP picture(frame.Bits, frame.Width, frame.Height, frame.Stride);
   effects::RenderEffects(picture, effects::RenderMode::Hook, state, overlay_.get());
 }

@@ -23,9 +23,9 @@ class EffectsHook {
   EffectsHook(const tasks::TaskList& list, const RunTable& table);
   ~EffectsHook();
 
-  // The old-film overlay video (Data/oldfilm.dat); a missing file leaves
-  // the old-film effect without overlay.
-  void OpenOverlay(const std::string& path);
+  // The old-film overlay video (Data/oldfilm.dat), opened when a picture
+  // first needs it; a missing file leaves the old-film effect without overlay.
+  void SetOverlayPath(const std::string& path) { overlay_path_ = path; }
   effects::OldFilmOverlay* Overlay() { return overlay_.get(); }
 
   void OnVideoOutputHook(int task, engine::THookFrame& frame);
@@ -38,6 +38,8 @@ class EffectsHook {
   const tasks::TaskList& list_;
   const RunTable& table_;
   std::unique_ptr<effects::OldFilmOverlay> overlay_;
+  std::string overlay_path_;
+  bool overlay_tried_ = false;  // worker threads, one hook call at a time
 };
 
 }  // namespace conversion
