@@ -1,5 +1,7 @@
 #include "engine/ff_decoder.h"
 
+#include "engine/packed_picture.h"
+
 #include <filesystem>
 
 extern "C" {
@@ -101,6 +103,7 @@ bool TFFDecoder::OpenMedia(const std::string& path, const std::string& format_na
 
 void TFFDecoder::CloseMedia() {
   sws_.reset();
+  scaled_.reset();
   video_codec_.reset();
   fmt_.reset();
   if (frame_) av_frame_unref(frame_.get());
@@ -336,10 +339,9 @@ bool TFFDecoder::FrameToBitmap(FrameBitmap* out) {
   out->Bits = bitmap_bits_;
   out->Stride = bitmap_bits_ == 32 ? w * 4 : (w * 3 + 3) / 4 * 4;
   out->Pixels.assign(size_t(out->Stride) * h, 0);
-  uint8_t* dst[4] = {out->Pixels.data(), nullptr, nullptr, nullptr};
-  int dst_stride[4] = {out->Stride, 0, 0, 0};
-  int rows = sws_scale(sws_.get(), frame_->data, frame_->linesize, 0, h, dst, dst_stride);
-  if (rows != h) return Fail("picture conversion failed");
+  if (!ScaleIntoPacked(sws_.get(), frame_.get(), dst_fmt, bitmap_bits_ / 8, DisplayOrientation{}, out->Pixels.data(),
+                       out->Stride, scaled_))
+    return Fail("picture conversion failed");
   return true;
 }
 

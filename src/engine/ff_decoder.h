@@ -103,6 +103,7 @@ class TFFDecoder {
   FramePtr frame_;
   PacketPtr packet_;
   SwsPtr sws_;
+  FramePtr scaled_;  // FrameToBitmap's padded conversion target
   std::string path_;
   std::string forced_format_;
   std::string info_text_;

@@ -1,12 +1,15 @@
 #include "engine/transcode_hook.h"
 
+#include "engine/packed_picture.h"
+
 namespace engine {
 
 FramePtr MakeBgrFrame(int width, int height) {
   FramePtr f = MakeFrame();
   if (!f) return nullptr;
   const int stride = (width * 3 + 3) & ~3;
-  f->buf[0] = av_buffer_alloc(size_t(stride) * height);
+  // The padding covers what libswscale reads past the last row.
+  f->buf[0] = av_buffer_allocz(size_t(stride) * height + AV_INPUT_BUFFER_PADDING_SIZE);
   if (!f->buf[0]) return nullptr;
   f->data[0] = f->buf[0]->data;
   f->linesize[0] = stride;
@@ -30,9 +33,9 @@ FramePtr TranscodeHook::Apply(const AVFrame* frame, int64_t time_us, AVPixelForm
     ctx_.Fail(stage, "cannot convert the picture to BGR");
     return nullptr;
   }
-  int rc = sws_scale(to_bgr_.get(), frame->data, frame->linesize, 0, h, bgr->data, bgr->linesize);
-  if (rc < 0) {
-    ctx_.Fail(stage, "cannot convert the picture to BGR: " + AvErrorText(rc));
+  if (!ScaleIntoPacked(to_bgr_.get(), frame, AV_PIX_FMT_BGR24, 3, DisplayOrientation{}, bgr->data[0], bgr->linesize[0],
+                       scaled_)) {
+    ctx_.Fail(stage, "cannot convert the picture to BGR");
     return nullptr;
   }
   if (ctx_.events) {
@@ -42,6 +45,7 @@ FramePtr TranscodeHook::Apply(const AVFrame* frame, int64_t time_us, AVPixelForm
     else ctx_.events->OnVideoOutputHook(ctx_.task, hf, time_us);
   }
   if (out_format == AV_PIX_FMT_BGR24) return bgr;
+  int rc;
   FramePtr out = MakeFrame();
   out->width = w, out->height = h, out->format = out_format;
   if ((rc = av_frame_get_buffer(out.get(), 0)) < 0 || (rc = av_frame_copy_props(out.get(), frame)) < 0) {

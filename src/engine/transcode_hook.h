@@ -21,6 +21,7 @@ class TranscodeHook {
   TranscodeContext& ctx_;
   Point point_;
   SwsPtr to_bgr_, from_bgr_;
+  FramePtr scaled_;  // padded target of the conversion to BGR
 };
 
 // A frame whose single plane is laid out as TFastBMP rows.

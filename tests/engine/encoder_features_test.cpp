@@ -60,7 +60,8 @@ TEST(EncoderHooks, SeeEveryFrameAtItsSizeAndTheirChangesReachTheOutput) {
     TFFEncoder enc(&rec);
     const std::string out = dir.file(which ? "out_hook.mp4" : "in_hook.mp4");
     int t = enc.AddTask(testsupport::Fixture("av.mp4"), {""});
-    ASSERT_TRUE(enc.SetOutput(t, Output(out, " -c:v libx264 -c:a aac -vf \"scale=160:120\"", which == 0, which == 1)));
+    // 200 pixels: a width whose rows libswscale overruns (see the probe's width test).
+    ASSERT_TRUE(enc.SetOutput(t, Output(out, " -c:v libx264 -c:a aac -vf \"scale=200:120\"", which == 0, which == 1)));
     ASSERT_TRUE(enc.StartTask(1));
     enc.Wait();
     ASSERT_TRUE(rec.Ends().at(0).finished) << rec.Ends().at(0).error;
@@ -68,7 +69,7 @@ TEST(EncoderHooks, SeeEveryFrameAtItsSizeAndTheirChangesReachTheOutput) {
     const auto& other = which ? rec.in : rec.out;
     EXPECT_EQ(seen.count, 50);
     EXPECT_EQ(other.count, 0);
-    EXPECT_EQ(seen.width, which ? 160 : 320);
+    EXPECT_EQ(seen.width, which ? 200 : 320);
     EXPECT_EQ(seen.height, which ? 120 : 240);
     EXPECT_EQ(seen.stride, (seen.width * 3 + 3) & ~3);
     EXPECT_EQ(seen.times.size(), 50u);

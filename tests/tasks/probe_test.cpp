@@ -219,3 +219,35 @@ TEST(ProbeRules, VideoBitrateSizeTextAndDuration) {
   EXPECT_EQ(OutputNameFor("/a/b/clip.avi", 2), "clip_avi_Output_3");
   EXPECT_EQ(OutputNameFor("/a/my.file.v2.mkv", 0), "my_file_v2_mkv_Output_1");
 }
+
+// libswscale writes past the end of a row whose width is a multiple of 8
+// but not of 16; the probe's picture buffers must hold what it writes. Run
+// under the sanitized build, an overflow aborts here.
+TEST(Probe, EveryWidthConvertsWithinItsBuffers) {
+  testsupport::TempDir dir;
+  std::vector<std::pair<int, int>> sizes;
+  for (int w = 128; w <= 2048; w += 8) sizes.emplace_back(w, 16);
+  for (auto s : {std::pair{1080, 1080}, {1080, 1920}, {200, 200}}) sizes.push_back(s);
+  std::string command = "ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=2048x1920:rate=25:duration=0.08";
+  auto name = [&](std::pair<int, int> s) { return dir.file(std::to_string(s.first) + "x" + std::to_string(s.second) + ".mkv"); };
+  for (auto s : sizes)
+    command += " -vf scale=" + std::to_string(s.first) + ":" + std::to_string(s.second) +
+               " -c:v libx264 -preset ultrafast -pix_fmt yuv420p '" + name(s) + "'";
+  int status = 0;
+  testsupport::RunCommand(command, &status);
+  ASSERT_EQ(status, 0);
+  engine::TFFDecoder thirty_two;
+  for (auto s : sizes) {
+    SCOPED_TRACE(name(s));
+    ProbeOutcome out = ProbeFile(name(s));
+    ASSERT_TRUE(out.Item) << out.Rejection;
+    EXPECT_EQ(out.Item->SourceWidth, s.first);
+    EXPECT_EQ(out.Item->SourceHeight, s.second);
+    engine::FrameBitmap bmp;
+    ASSERT_TRUE(thirty_two.OpenMedia(name(s)) && thirty_two.SetBitmapBits(32) && thirty_two.DecodeFrame() &&
+                thirty_two.FrameToBitmap(&bmp))
+        << thirty_two.LastErrorText();
+    EXPECT_EQ(bmp.Stride, s.first * 4);
+    EXPECT_EQ(bmp.Pixels.size(), size_t(bmp.Stride) * s.second);
+  }
+}

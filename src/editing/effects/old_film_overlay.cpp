@@ -2,6 +2,7 @@
 
 #include "editing/effects/geometry_effects.h"
 #include "engine/av_ptr.h"
+#include "engine/packed_picture.h"
 
 namespace effects {
 
@@ -12,6 +13,7 @@ struct OldFilmOverlay::Decoder {
   engine::PacketPtr packet = engine::MakePacket();
   engine::FramePtr frame = engine::MakeFrame();
   engine::SwsPtr sws;
+  engine::FramePtr scaled;  // padded conversion target
   int stream = -1;
   bool draining = false;  // the end of the file was sent to the decoder
 };
@@ -110,11 +112,10 @@ OldFilmOverlay::Step OldFilmOverlay::DecodePicture(TFastBMP& out) {
       if (!d.sws) return Step::Failed;
       if (out.Width() != f->width || out.Height() != f->height || !out.OwnsPixels())
         out = TFastBMP(f->width, f->height);
-      uint8_t* dst[4] = {out.Bits(), nullptr, nullptr, nullptr};
-      int dst_stride[4] = {out.Stride(), 0, 0, 0};
-      const int rows = sws_scale(d.sws.get(), f->data, f->linesize, 0, f->height, dst, dst_stride);
+      const bool ok = engine::ScaleIntoPacked(d.sws.get(), f, AV_PIX_FMT_BGR24, 3, engine::DisplayOrientation{},
+                                              out.Bits(), out.Stride(), d.scaled);
       av_frame_unref(d.frame.get());
-      return rows > 0 ? Step::Picture : Step::Failed;
+      return ok ? Step::Picture : Step::Failed;
     }
     if (r != AVERROR(EAGAIN)) return Step::Failed;
     if (d.draining) return Step::End;
