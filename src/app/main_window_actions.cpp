@@ -63,7 +63,7 @@ void TOrvane::yyysys_maxClick() { close(); }
 // Every way of closing the window (its close button, the desktop's close
 // command) asks first while a conversion runs.
 void TOrvane::closeEvent(QCloseEvent* e) {
-  if (cancel_button->isVisible()) {
+  if (run_->Running()) {
     if (!ui::ShowMessage(ui::TForm_Tips::kQuestion, "Conversion in progress, are you sure exit?")) {
       e->ignore();
       return;

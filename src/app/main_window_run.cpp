@@ -89,7 +89,7 @@ void TOrvane::CreateEngine() {
   connect(Clear_button, &QAbstractButton::clicked, this, &TOrvane::Clear_buttonClick);
 
   PaintBox1->SetCoreView(list_adapter_.get());
-  PaintBox1->SetRunActive([this] { return cancel_button->isVisible(); });
+  PaintBox1->SetRunActive([this] { return run_->Running(); });
   PaintBox1->SetClearEnabled([this] { return Clear_button->isEnabled(); });
   info = new tasks::TForm_INFO(*decoder_, this);
   connect(PaintBox1, &tasks::windows::TaskListView::SourceInfoRequested, this, [this](int i) {

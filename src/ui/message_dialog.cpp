@@ -1,9 +1,11 @@
 #include "ui/message_dialog.h"
 
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QTimer>
 
 #include "ui/skin.h"
 #include "ui/vex_button.h"
@@ -55,6 +57,7 @@ TForm_Tips::TForm_Tips(QWidget* parent)
 }
 
 void TForm_Tips::SetMode(int mode) {
+  if (open_) return;
   mode_ = mode;
   switch (mode) {
     case kNotice:
@@ -86,13 +89,72 @@ void TForm_Tips::Prepare() {
   CentreOver(this, main_window_);
 }
 
+void TForm_Tips::SetText(const QString& text) {
+  if (!open_) setWindowTitle(text);
+}
+
 bool TForm_Tips::Run() {
+  // A second exec() of the one dialog would nest its event loop and lose
+  // the first answer.
+  if (open_) return false;
   Prepare();
-  if (answerer_) return answerer_(*this);
-  show();
+  open_ = true;
+  bool confirmed = false;
+  if (answerer_) {
+    confirmed = answerer_(*this);
+  } else {
+    // A dialog that is already visible when exec() starts stays modeless.
+    hide();
+    setWindowModality(Qt::ApplicationModal);
+    confirmed = exec() == QDialog::Accepted;
+  }
+  open_ = false;
+  if (!pending_.empty()) QTimer::singleShot(0, this, &TForm_Tips::ShowPending);
+  return confirmed;
+}
+
+bool TForm_Tips::Show(int mode, const QString& text) {
+  if (open_) {
+    if (mode == kNotice) pending_.push_back(text);
+    return mode == kNotice;
+  }
+  SetMode(mode);
+  SetText(text);
+  return Run();
+}
+
+void TForm_Tips::ShowPending() {
+  if (open_ || pending_.empty()) return;
+  // Nothing is left to tell once the main window has gone.
+  if (main_window_ && !main_window_->isVisible()) {
+    pending_.clear();
+    return;
+  }
+  QString text = pending_.front();
+  pending_.pop_front();
+  Show(kNotice, text);
+}
+
+void TForm_Tips::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
   raise();
   activateWindow();
-  return exec() == QDialog::Accepted;
+}
+
+void TForm_Tips::keyPressEvent(QKeyEvent* e) {
+  switch (e->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if (e->modifiers() & ~(Qt::KeypadModifier)) break;
+      accept();
+      return;
+    case Qt::Key_Escape:
+      reject();
+      return;
+    default:
+      break;
+  }
+  QDialog::keyPressEvent(e);
 }
 
 void TForm_Tips::paintEvent(QPaintEvent*) {
@@ -114,11 +176,8 @@ void TForm_Tips::SetDefaultAnswerer(Answerer a) { DefaultAnswerer() = std::move(
 void SetMessageDialog(TForm_Tips* dialog) { the_dialog = dialog; }
 TForm_Tips* MessageDialog() { return the_dialog; }
 
-bool ShowMessage(int mode, const QString& text) {
-  if (!the_dialog) return false;
-  the_dialog->SetMode(mode);
-  the_dialog->SetText(text);
-  return the_dialog->Run();
-}
+bool ShowMessage(int mode, const QString& text) { return the_dialog && the_dialog->Show(mode, text); }
+
+bool MessageOpen() { return the_dialog && the_dialog->IsOpen(); }
 
 }  // namespace ui

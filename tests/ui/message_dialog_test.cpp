@@ -1,9 +1,13 @@
 #include "ui/message_dialog.h"
 
 #include <QCheckBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "support/modal.h"
 #include "ui/vex_button.h"
 
 namespace {
@@ -67,6 +71,73 @@ TEST(MessageDialog, CheckBoxIsCheckedAtFirstAndKeepsItsState) {
   EXPECT_FALSE(ui::ShowMessage(1, "Question"));
   ui::SetMessageDialog(nullptr);
   EXPECT_FALSE(ui::ShowMessage(0, "nobody to show it"));
+}
+
+using testsupport::SystemClick;
+using testsupport::SystemKey;
+using testsupport::WhenShown;
+
+TEST(MessageDialog, BlocksEveryOtherWindowAndAnswersFromTheKeyboard) {
+  QWidget other;
+  auto* button = new QPushButton("press", &other);
+  button->setGeometry(10, 10, 100, 30);
+  other.resize(200, 100);
+  other.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+  QSignalSpy pressed(button, &QAbstractButton::clicked);
+  SystemClick(button);
+  ASSERT_EQ(pressed.count(), 1);  // the click reaches the window while no message shows
+
+  TForm_Tips tips;
+  struct Case {
+    Qt::Key key;
+    bool confirmed;
+  } cases[] = {{Qt::Key_Return, true}, {Qt::Key_Enter, true}, {Qt::Key_Escape, false}};
+  for (const Case& c : cases) {
+    tips.SetMode(TForm_Tips::kQuestion);
+    tips.SetText("Really?");
+    WhenShown(&tips, [&] {
+      EXPECT_TRUE(tips.isModal());
+      SystemClick(button);
+      SystemKey(&tips, c.key);
+    });
+    EXPECT_EQ(tips.Run(), c.confirmed) << c.key;
+    EXPECT_EQ(pressed.count(), 1) << c.key;
+    EXPECT_FALSE(tips.isVisible());
+  }
+}
+
+TEST(MessageDialog, OneMessageAtATime) {
+  TForm_Tips tips;
+  ui::SetMessageDialog(&tips);
+  std::vector<QString> shown;
+  bool second = true, notice = false;
+  WhenShown(&tips, [&] {
+    shown.push_back(tips.windowTitle());
+    second = ui::ShowMessage(TForm_Tips::kQuestion, "Cancel conversion?");
+    notice = ui::ShowMessage(TForm_Tips::kNotice, "A task failed.");
+    // The open question keeps its text, its buttons and its answer.
+    EXPECT_EQ(tips.MemoLines(), QStringList{"Exit?"});
+    EXPECT_EQ(tips.Mode(), TForm_Tips::kQuestion);
+    EXPECT_TRUE(tips.Cancel_button->isVisible());
+    EXPECT_FALSE(tips.Run());  // no nested loop
+    EXPECT_TRUE(tips.isVisible());
+    tips.OK_button->click();
+  });
+  EXPECT_TRUE(ui::ShowMessage(TForm_Tips::kQuestion, "Exit?"));
+  EXPECT_FALSE(second);
+  EXPECT_TRUE(notice);
+  EXPECT_EQ(tips.PendingCount(), 1);
+  // The waiting notice comes next, on its own.
+  WhenShown(&tips, [&] {
+    shown.push_back(tips.windowTitle());
+    EXPECT_EQ(tips.Mode(), TForm_Tips::kNotice);
+    EXPECT_FALSE(tips.Cancel_button->isVisible());
+    SystemKey(&tips, Qt::Key_Return);
+  });
+  EXPECT_TRUE(QTest::qWaitFor([&] { return shown.size() == 2 && !tips.IsOpen(); }, 5000));
+  EXPECT_EQ(shown, (std::vector<QString>{"Exit?", "A task failed."}));
+  ui::SetMessageDialog(nullptr);
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ class TaskListView : public QWidget {
   // The windows around the list for removing and clearing items (the logo,
   // the merge dialog, the commands). Not owned; without it those are skipped.
   void SetCoreView(tasks::TaskListView* view) { core_view_ = view; }
-  // True while a conversion runs (cancel_button visible).
+  // True while a conversion runs (the run controller says so).
   void SetRunActive(std::function<bool()> f) { run_active_ = std::move(f); }
   // True while Clear_button is enabled (Clear1 follows it).
   void SetClearEnabled(std::function<bool()> f) { clear_enabled_ = std::move(f); }
