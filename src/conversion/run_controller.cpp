@@ -104,7 +104,11 @@ void RunController::StartRun() {
     view_.SetBusyCursor(false);
     return;
   }
-  encoder_.ClearTasks();
+  if (!encoder_.ClearTasks()) {  // the last batch has not ended yet
+    view_.ShowRunButton();
+    view_.Ask(0, "Cannot do convert, Error: " + encoder_.LastErrorText());
+    return;
+  }
   table_.clear();
   thread_sum_ = 0;
   for (int i = 0; i < list_.count(); ++i) {

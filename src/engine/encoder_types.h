@@ -33,25 +33,24 @@ struct THookFrame {
 // Thread priority of the encoder's worker threads, mapped onto nice values.
 enum class TThreadPriority { Idle, Lowest, Lower, Normal, Higher, Highest };
 
-// Receives the encoder's news. Every call comes from one of the encoder's
-// own threads, never from the thread that called StartTask or Stop, so an
-// application re-posts the events to its UI thread. Implementations must
-// not block on the thread that calls TFFEncoder::Stop (Stop waits for the
-// tasks, and so for these calls, to end).
+// Receives the encoder's news, on the encoder's own threads (ff_encoder.h
+// says which), so an application re-posts the events to its UI thread.
+// Implementations must not call the encoder, nor wait for the thread that
+// calls TFFEncoder::Stop or Wait (those wait for these calls to return).
 class IEncoderEvents {
  public:
   virtual ~IEncoderEvents() = default;
-  // A few times a second per running task, from that task's muxing thread:
-  // microseconds of output written so far and the task's expected length.
+  // A few times a second per running task: microseconds of output written
+  // so far and the task's expected length.
   virtual void OnProgress(int /*task*/, int64_t /*position_us*/, int64_t /*total_us*/) {}
-  // Once per task when it ends (from the task's control thread), then once
-  // with task -1 when the whole batch is over. finished: the output is
-  // complete under its name; failed: an error ended it (error_text says
-  // which task, stage and FFmpeg error); neither: it was stopped.
+  // Once per task when it ends, then once with task -1 when the whole batch
+  // is over. finished: the output is complete under its name; failed: an
+  // error ended it (error_text says which task, stage and FFmpeg error);
+  // neither: it was stopped.
   virtual void OnTerminate(int /*task*/, bool /*finished*/, bool /*failed*/, const std::string& /*error_text*/) {}
-  // Frame hooks, from the task's video thread, one call at a time for the
-  // whole encoder. time_us: the input hook gets the frame's time in the
-  // source, the output hook its time in the output.
+  // Frame hooks, one call at a time for the whole encoder. time_us: the
+  // input hook gets the frame's time in the source, the output hook its
+  // time in the output.
   virtual void OnVideoInputHook(int /*task*/, THookFrame& /*frame*/, int64_t /*time_us*/) {}
   virtual void OnVideoOutputHook(int /*task*/, THookFrame& /*frame*/, int64_t /*time_us*/) {}
 };

@@ -44,14 +44,25 @@ std::string TFFEncoder::LastErrorText() const {
   return last_error_;
 }
 
-TFFEncoder::Task* TFFEncoder::FindTask(int task) const {
+bool TFFEncoder::RefuseWhileWorkingLocked(const std::string& what) const {
+  if (!batch_active_) return false;
+  last_error_ = "cannot " + what + " while the encoder is working";
+  return true;
+}
+
+TFFEncoder::Task* TFFEncoder::FindAddedTask(int task, const std::string& what) const {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (task < 0 || task >= int(tasks_.size())) return nullptr;
+  if (RefuseWhileWorkingLocked(what + " a task")) return nullptr;
+  if (task < 0 || task >= int(tasks_.size()) || tasks_[task]->state != State::Added)
+    return last_error_ = "no task " + std::to_string(task) + " to " + what, nullptr;
   return tasks_[task].get();
 }
 
 int TFFEncoder::AddTask(const std::string& file_name, const TInputOptions& options) {
-  if (IsWorking()) return Error("cannot add a task while the encoder is working"), -1;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (RefuseWhileWorkingLocked("add a task")) return -1;
+  }
   TParsedOptions parsed;
   std::string error;
   if (!ParseOptions(options.Options, TOptionPlace::Input, parsed, error)) return Error("input options: " + error), -1;
@@ -60,13 +71,14 @@ int TFFEncoder::AddTask(const std::string& file_name, const TInputOptions& optio
   auto task = std::make_unique<Task>();
   task->inputs.push_back(std::move(input));
   std::lock_guard<std::mutex> lock(mutex_);
+  if (RefuseWhileWorkingLocked("add a task")) return -1;  // a batch started meanwhile
   tasks_.push_back(std::move(task));
   return int(tasks_.size()) - 1;
 }
 
 bool TFFEncoder::AddInput(int task, const std::string& file_name, const TInputOptions& options) {
-  Task* t = FindTask(task);
-  if (!t || t->state != State::Added) return Error("no task " + std::to_string(task) + " to add an input to");
+  Task* t = FindAddedTask(task, "add an input to");
+  if (!t) return false;
   TParsedOptions parsed;
   std::string error;
   if (!ParseOptions(options.Options, TOptionPlace::Input, parsed, error)) return Error("input options: " + error);
@@ -78,8 +90,8 @@ bool TFFEncoder::AddInput(int task, const std::string& file_name, const TInputOp
 }
 
 bool TFFEncoder::SetOutput(int task, const TOutputOptions& output) {
-  Task* t = FindTask(task);
-  if (!t || t->state != State::Added) return Error("no task " + std::to_string(task) + " to set the output of");
+  Task* t = FindAddedTask(task, "set the output of");
+  if (!t) return false;
   TParsedOptions parsed;
   std::string error;
   if (!ParseOptions(output.Options, TOptionPlace::Output, parsed, error)) return Error("output options: " + error);
@@ -95,23 +107,23 @@ bool TFFEncoder::SetOutput(int task, const TOutputOptions& output) {
 }
 
 TOutputOptions TFFEncoder::GetOutputOptions(int task, int output) const {
-  Task* t = FindTask(task);
   std::lock_guard<std::mutex> lock(mutex_);
-  return t && output == 0 ? t->output : TOutputOptions{};
+  if (task < 0 || task >= int(tasks_.size()) || output != 0) return {};
+  return tasks_[task]->output;
 }
 
-void TFFEncoder::ClearTasks() {
-  Stop();
+bool TFFEncoder::ClearTasks() {
   JoinEndedThreads();
   std::lock_guard<std::mutex> lock(mutex_);
+  if (RefuseWhileWorkingLocked("clear the tasks")) return false;
   tasks_.clear();
+  return true;
 }
 
 bool TFFEncoder::RemoveTask(int task) {
   std::lock_guard<std::mutex> lock(mutex_);
+  if (RefuseWhileWorkingLocked("remove a task")) return false;
   if (task < 0 || task >= int(tasks_.size())) return last_error_ = "no task " + std::to_string(task), false;
-  State s = tasks_[task]->state;
-  if (s == State::Pending || s == State::Running) return last_error_ = "task " + std::to_string(task) + " is running", false;
   tasks_.erase(tasks_.begin() + task);
   return true;
 }
@@ -128,14 +140,15 @@ bool TFFEncoder::IsWorking() const {
 
 bool TFFEncoder::StartTask(int max_running) {
   JoinEndedThreads();
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::unique_lock<std::mutex> lock(mutex_);
+  // The last batch's end event is still being raised: let it go first.
+  batch_ended_.wait(lock, [this] { return !end_reporting_; });
   if (batch_active_) return last_error_ = "the encoder is already working", false;
   int waiting = 0;
   for (auto& t : tasks_)
     if (t->state == State::Added) t->state = State::Pending, ++waiting;
   if (!waiting) return last_error_ = "no task to start", false;
   batch_active_ = true;
-  end_claimed_ = false;
   max_running_ = max_running < 1 ? 1 : max_running;
   for (int i = 0; i < int(tasks_.size()) && running_ < max_running_; ++i)
     if (tasks_[i]->state == State::Pending) LaunchLocked(i);
@@ -178,62 +191,46 @@ void TFFEncoder::RunTask(int index) {
   else r.failed = true, r.error = "task " + std::to_string(index) + ": no output was set";
   if (r.failed) Error(r.error);
   if (events) events->OnTerminate(index, r.finished, r.failed, r.error);
-  bool end = false;
+  std::vector<int> never_started;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     tasks_[index]->state = State::Ended;
     --running_;
-    if (!stopping_) {
-      for (int i = 0; i < int(tasks_.size()) && running_ < max_running_; ++i)
-        if (tasks_[i]->state == State::Pending) LaunchLocked(i);
-      end = end_claimed_ = running_ == 0;
-    }
-    batch_ended_.notify_all();
+    for (int i = 0; i < int(tasks_.size()) && running_ < max_running_ && !stopping_; ++i)
+      if (tasks_[i]->state == State::Pending) LaunchLocked(i);
+    if (running_ > 0) return;  // a later thread reports the end
+    // The last task has ended: this thread reports the tasks a stop kept
+    // from starting, then the batch end. The table is free again before
+    // that event, so its handler may set up the next batch.
+    for (int i = 0; i < int(tasks_.size()); ++i)
+      if (tasks_[i]->state == State::Pending) tasks_[i]->state = State::Ended, never_started.push_back(i);
+    batch_active_ = false;
+    stopping_ = false;
+    end_reporting_ = true;
   }
-  if (!end) return;  // others run, or Stop reports the end
+  for (int i : never_started)
+    if (events) events->OnTerminate(i, false, false, "stopped");
   if (events) events->OnTerminate(-1, false, false, "");
   std::lock_guard<std::mutex> lock(mutex_);
-  batch_active_ = false;
+  end_reporting_ = false;
   batch_ended_.notify_all();
 }
 
 void TFFEncoder::Stop() {
-  std::vector<int> never_started;
-  IEncoderEvents* events;
-  {
-    std::unique_lock<std::mutex> lock(mutex_);
-    if (!batch_active_) return;
-    if (end_claimed_) {
-      batch_ended_.wait(lock, [this] { return !batch_active_; });
-      return;
-    }
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (batch_active_) {
     stopping_ = true;
-    events = events_;
-    for (int i = 0; i < int(tasks_.size()); ++i) {
-      Task& t = *tasks_[i];
-      if (t.state == State::Pending) t.state = State::Ended, never_started.push_back(i);
-      if (t.state == State::Running && t.runner) t.runner->Stop();
-    }
+    for (auto& t : tasks_)
+      if (t->state == State::Running && t->runner) t->runner->Stop();
   }
-  for (int i : never_started)
-    if (events) events->OnTerminate(i, false, false, "stopped");
-  {
-    std::unique_lock<std::mutex> lock(mutex_);
-    batch_ended_.wait(lock, [this] { return running_ == 0; });
-  }
-  if (events) events->OnTerminate(-1, false, false, "");
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    batch_active_ = false;
-    stopping_ = false;
-    batch_ended_.notify_all();
-  }
+  batch_ended_.wait(lock, [this] { return !batch_active_ && !end_reporting_; });
+  lock.unlock();
   JoinEndedThreads();
 }
 
 void TFFEncoder::Wait() {
   std::unique_lock<std::mutex> lock(mutex_);
-  batch_ended_.wait(lock, [this] { return !batch_active_; });
+  batch_ended_.wait(lock, [this] { return !batch_active_ && !end_reporting_; });
 }
 
 void TFFEncoder::JoinEndedThreads() {

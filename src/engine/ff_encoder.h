@@ -5,13 +5,17 @@
 // own (demux, decode and filter, encode, mux, overlapping through bounded
 // queues).
 //
-// Threads: the methods are meant for one controlling thread (the UI
-// thread). Events and hooks arrive on the encoder's threads through the
-// IEncoderEvents sink (see encoder_types.h): OnProgress from a task's
-// muxing thread, OnTerminate(task) from the task's control thread, the
-// batch end OnTerminate(-1) from the control thread of the last task to end
-// (or from Stop when no task was running), the hooks from a task's video
-// thread.
+// Threads: call the methods from one controlling thread (the UI thread),
+// never from inside an IEncoderEvents call. Every event and hook is raised
+// on one of the encoder's own threads, never on a caller's: OnProgress on a
+// task's muxing thread, OnTerminate(task) on its control thread, the tasks
+// a Stop kept from starting and the batch end OnTerminate(-1) on the control
+// thread of the last task to end, the hooks on the task's video threads.
+//
+// The task table is fixed while a batch runs: AddTask, AddInput, SetOutput,
+// RemoveTask and ClearTasks fail (LastErrorText says so) while IsWorking(),
+// so a task's index stays valid for every event of its batch. IsWorking()
+// is false by the time OnTerminate(-1) is raised.
 //
 // Output options of the engine's own: "-join 1" concatenates the task's
 // inputs in order by stream copy into the output.
@@ -53,8 +57,9 @@ class TFFEncoder {
   // Sets the task's output: file name, option string and hook flags.
   bool SetOutput(int task, const TOutputOptions& output);
   TOutputOptions GetOutputOptions(int task, int output = 0) const;
-  // Forget tasks. Not while a batch runs (ClearTasks stops it first).
-  void ClearTasks();
+  // Forget every task, or one (later tasks move down by one). Between
+  // batches only; false while a batch runs.
+  bool ClearTasks();
   bool RemoveTask(int task);
   int TaskCount() const;
 
@@ -63,9 +68,11 @@ class TFFEncoder {
   // no task waits.
   bool StartTask(int max_running);
   // Tells every running task to stop, starts no further task, and waits
-  // until the batch has ended (within about a second).
+  // until the batch end has been reported (within about a second). Raises
+  // no event itself: the encoder's threads report the stopped tasks.
   void Stop();
-  // Blocks until the current batch, if any, has ended.
+  // Blocks until the current batch, if any, has ended and its end event
+  // has been raised.
   void Wait();
   bool IsWorking() const;
 
@@ -79,7 +86,8 @@ class TFFEncoder {
   struct Task;
 
   bool Error(const std::string& text) const;
-  Task* FindTask(int task) const;
+  bool RefuseWhileWorkingLocked(const std::string& what) const;
+  Task* FindAddedTask(int task, const std::string& what) const;
   void LaunchLocked(int index);
   void RunTask(int index);
   void JoinEndedThreads();
@@ -93,7 +101,7 @@ class TFFEncoder {
   std::vector<std::thread> threads_;  // control threads of this batch
   bool batch_active_ = false;
   bool stopping_ = false;
-  bool end_claimed_ = false;  // a thread is reporting the batch end
+  bool end_reporting_ = false;  // the last thread is raising the batch end
   int max_running_ = 1;
   int running_ = 0;
   mutable std::string last_error_;

@@ -6,6 +6,7 @@
 
 #include "engine/encoder_priority.h"
 #include "engine/encoder_types.h"
+#include "engine/transcode_stop.h"
 
 namespace engine {
 
@@ -16,7 +17,7 @@ class TranscodeContext {
   std::mutex* hook_mutex = nullptr;  // one hook call at a time, encoder-wide
   EncoderPriority* priority = nullptr;
   // Set by Stop or by the first failure; every stage checks it at each wait.
-  std::atomic<bool> stop{false};
+  StopSignal stop;
   std::atomic<bool> user_stop{false};
 
   // Records the first failure ("task 2, video encoder: ...") and stops the task.
@@ -25,7 +26,7 @@ class TranscodeContext {
       std::lock_guard<std::mutex> lock(mutex_);
       if (error_.empty()) error_ = "task " + std::to_string(task) + ", " + stage + ": " + text;
     }
-    stop = true;
+    stop.Set();
   }
   bool Failed() const {
     std::lock_guard<std::mutex> lock(mutex_);

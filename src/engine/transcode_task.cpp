@@ -28,7 +28,7 @@ TranscodeTask::~TranscodeTask() {
 
 void TranscodeTask::Stop() {
   ctx_.user_stop = true;
-  ctx_.stop = true;
+  ctx_.stop.Set();
 }
 
 int64_t TranscodeTask::ExpectedDurationUs() const {
@@ -47,7 +47,7 @@ int64_t TranscodeTask::ExpectedDurationUs() const {
 
 TranscodeResult TranscodeTask::Run() {
   PriorityScope scope(ctx_.priority);
-  for (TranscodeInput* in : inputs_) in->SetStopFlag(&ctx_.stop);
+  for (TranscodeInput* in : inputs_) in->SetStopFlag(&ctx_.stop.Flag());
   const std::string temp = TemporaryOutputName(output_.FileName);
   std::error_code ec;
   if (options_.join) {
@@ -55,7 +55,7 @@ TranscodeResult TranscodeTask::Run() {
   } else {
     Pipeline p;
     if (Build(p, temp)) Execute(p);
-    else ctx_.stop = true;
+    else ctx_.stop.Set();
     const bool complete = p.mux && p.mux->Completed() && !ctx_.stop;
     p = Pipeline();  // closes the file before it is renamed
     if (!complete && !ctx_.Failed() && !ctx_.user_stop) ctx_.Fail("muxer", "the output was not completed");

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -82,6 +83,82 @@ TEST_F(EncoderRun, StopReportsTasksThatNeverStarted) {
   EXPECT_EQ(ends.back().task, -1);
   for (size_t i = 0; i + 1 < ends.size(); ++i) EXPECT_FALSE(ends[i].finished || ends[i].failed);
   EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
+// Remembers the threads that raised the events and lets the test wait for
+// a task's end.
+class ThreadRecorder : public Recorder {
+ public:
+  void OnProgress(int task, int64_t pos, int64_t total) override {
+    Note();
+    Recorder::OnProgress(task, pos, total);
+  }
+  void OnTerminate(int task, bool f, bool failed, const std::string& e) override {
+    Note();
+    Recorder::OnTerminate(task, f, failed, e);
+    ended.notify_all();
+  }
+  bool WaitForEnd(int task) {
+    std::unique_lock<std::mutex> l(m);
+    return ended.wait_for(l, std::chrono::seconds(60), [&] {
+      for (const auto& e : ends)
+        if (e.task == task) return true;
+      return false;
+    });
+  }
+  bool RaisedOn(std::thread::id id) {
+    std::lock_guard<std::mutex> l(m);
+    return threads.count(id) > 0;
+  }
+
+ private:
+  void Note() {
+    std::lock_guard<std::mutex> l(m);
+    threads.insert(std::this_thread::get_id());
+  }
+  std::condition_variable ended;
+  std::set<std::thread::id> threads;
+};
+
+// While a batch runs the task table stays as it was: every call that would
+// change it is refused, the running task keeps its index, and no event is
+// raised on the calling thread, not even by Stop.
+TEST_F(EncoderRun, TheTaskTableIsFixedWhileABatchRuns) {
+  ThreadRecorder rec;
+  TFFEncoder enc(&rec);
+  int quick = enc.AddTask(testsupport::Fixture("av.mp4"), {""});
+  int endless = enc.AddTask(kEndless, {" -f lavfi"});
+  ASSERT_TRUE(enc.SetOutput(quick, Output(dir.file("quick.mkv"), " -c:v copy -c:a copy")));
+  ASSERT_TRUE(enc.SetOutput(endless, Output(dir.file("endless.mp4"), " -c:v libx264")));
+  ASSERT_TRUE(enc.StartTask(2));
+  ASSERT_TRUE(rec.WaitForEnd(quick));
+
+  EXPECT_FALSE(enc.RemoveTask(quick));
+  EXPECT_NE(enc.LastErrorText().find("while the encoder is working"), std::string::npos) << enc.LastErrorText();
+  EXPECT_FALSE(enc.AddInput(endless, testsupport::Fixture("av.mp4"), {""}));
+  EXPECT_FALSE(enc.SetOutput(endless, Output(dir.file("other.mp4"), "")));
+  EXPECT_FALSE(enc.ClearTasks());
+  EXPECT_EQ(enc.AddTask(testsupport::Fixture("av.mp4"), {""}), -1);
+  EXPECT_EQ(enc.TaskCount(), 2);
+  EXPECT_EQ(enc.GetOutputOptions(endless).FileName, dir.file("endless.mp4"));
+
+  enc.Stop();
+  auto ends = rec.Ends();
+  ASSERT_EQ(ends.size(), 3u);
+  EXPECT_EQ(ends[0].task, quick);
+  EXPECT_TRUE(ends[0].finished) << ends[0].error;
+  EXPECT_EQ(ends[1].task, endless);
+  EXPECT_FALSE(ends[1].finished || ends[1].failed);
+  EXPECT_EQ(ends[2].task, -1);
+  EXPECT_FALSE(rec.RaisedOn(std::this_thread::get_id()));
+  EXPECT_TRUE(fs::exists(dir.file("quick.mkv")));
+  EXPECT_FALSE(fs::exists(dir.file("endless.mp4")));
+
+  // Between batches the table may change again.
+  EXPECT_TRUE(enc.RemoveTask(quick));
+  EXPECT_EQ(enc.TaskCount(), 1);
+  EXPECT_TRUE(enc.ClearTasks());
+  EXPECT_EQ(enc.TaskCount(), 0);
 }
 
 TEST_F(EncoderRun, AddTaskRejectsUnreadableInputs) {
