@@ -18,6 +18,7 @@
 #include "tasks/windows/task_list_view.h"
 #include "profiles/windows/profile_menu.h"
 #include "conversion/effects_hook.h"
+#include "conversion/subtitle_hook.h"
 #include "conversion/encoder_event_bridge.h"
 #include "engine/ff_decoder.h"
 #include "engine/ff_encoder.h"

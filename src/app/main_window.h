@@ -22,6 +22,7 @@ class QTimer;
 
 namespace conversion {
 class EffectsHook;
+class SubtitleHook;
 class EncoderEventBridge;
 class SystemPower;
 }  // namespace conversion
@@ -190,6 +191,7 @@ class TOrvane : public QWidget {
   std::unique_ptr<MainListAdapter> list_adapter_;
   std::unique_ptr<conversion::RunController> run_;
   std::unique_ptr<conversion::EffectsHook> effects_hook_;
+  std::unique_ptr<conversion::SubtitleHook> subtitle_hook_;
   std::set<std::string> taken_outputs_;
   ui::TForm_wait* wait_ = nullptr;
   ui::ControlStates run_states_;

@@ -17,6 +17,8 @@
 #include "conversion/argument_builder.h"
 #include "conversion/effects_hook.h"
 #include "conversion/encoder_event_bridge.h"
+#include "conversion/subtitle_hook.h"
+#include "conversion/subtitle_reader.h"
 #include "engine/ff_decoder.h"
 #include "engine/ff_encoder.h"
 #include "maintenance/options_store.h"
@@ -67,6 +69,10 @@ void TOrvane::CreateEngine() {
   bridge_->OutputHook = [this](int task, engine::THookFrame& frame, int64_t) {
     effects_hook_->OnVideoOutputHook(task, frame);
   };
+  subtitle_hook_ = std::make_unique<conversion::SubtitleHook>(task_list_, run_->Table());
+  bridge_->InputHook = [this](int task, engine::THookFrame& frame, int64_t t) {
+    subtitle_hook_->OnVideoInputHook(task, frame, t);
+  };
   bridge_->Progress = [this](int task, int64_t pos, int64_t total) { run_->OnProgress(task, pos, total); };
   bridge_->Terminate = [this](int task, bool finished, bool failed, const std::string&) {
     if (task < 0) taken_outputs_.clear();
@@ -91,6 +97,9 @@ void TOrvane::CreateEngine() {
   PaintBox1->SetCoreView(list_adapter_.get());
   PaintBox1->SetRunActive([this] { return run_->Running(); });
   PaintBox1->SetClearEnabled([this] { return Clear_button->isEnabled(); });
+  PaintBox1->SetSubtitleLoader([this](int i, const QString& file) {
+    return i >= 0 && i < task_list_.count() && conversion::LoadSubtitleFile(file.toStdString(), task_list_[i]);
+  });
   info = new tasks::TForm_INFO(*decoder_, this);
   connect(PaintBox1, &tasks::windows::TaskListView::SourceInfoRequested, this, [this](int i) {
     if (i >= 0 && i < task_list_.count()) info->ShowFor(task_list_[i]);

@@ -122,6 +122,7 @@ struct TDVDItem {
   std::string SourcePage;
   std::vector<TMySub> SubtitleEvents;  // owned, sorted by StartTime
   int SubtitleCursor = 0;
+  int64_t SubtitleLastTime = INT64_MIN;  // time of the last drawing; an earlier one rescans
 };
 
 }  // namespace tasks

@@ -1,0 +1,28 @@
+#pragma once
+// Burns the subtitle events that are due into a picture: every due event
+// of the item stacked downwards from 87.9 % of the picture's height,
+// centred, in its font and colour with a dark outline.
+//
+// Thread use: the encoder's input hook and the player's video hook call it
+// on their own threads, one call at a time per engine component. It reads
+// the item's SubtitleEvents, which are not replaced while a run or a
+// preview is active, and writes only the picture, SubtitleCursor and
+// SubtitleLastTime. Rendered texts are cached per thread.
+#include <QImage>
+#include <cstdint>
+
+#include "tasks/tdvditem.h"
+
+namespace conversion {
+
+// `bgr`: 24-bit BGR rows of `stride` bytes, as the engine's hooks hand them.
+void DrawSubtitles(uint8_t* bgr, int width, int height, int stride, tasks::TDVDItem& item, int64_t t);
+
+// The same on a picture of any format (the preview's bitmap).
+void DrawSubtitles(QImage& picture, tasks::TDVDItem& item, int64_t t);
+
+// Pixel height of one text line of `event` on a picture `picture_height`
+// high: scaled from the script's PlayResY, at most 5 % of the picture.
+int SubtitleLineHeight(const tasks::TMySub& event, int picture_height);
+
+}  // namespace conversion

@@ -1,0 +1,22 @@
+#pragma once
+#include "conversion/run_entry.h"
+#include "engine/encoder_types.h"
+#include "tasks/task_list.h"
+
+namespace conversion {
+
+// The encoder's input hook: finds the item of an engine task through the
+// run table and burns its subtitle events due at the frame's source time
+// into the frame. Worker threads, one call at a time; the table and the
+// event lists do not change while a batch runs.
+class SubtitleHook {
+ public:
+  SubtitleHook(tasks::TaskList& list, const RunTable& table) : list_(list), table_(table) {}
+  void OnVideoInputHook(int task, engine::THookFrame& frame, int64_t time_us);
+
+ private:
+  tasks::TaskList& list_;
+  const RunTable& table_;
+};
+
+}  // namespace conversion
