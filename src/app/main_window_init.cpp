@@ -30,7 +30,9 @@ QString TOrvane::Initialise() {
   VexScrollBar1->SetMaxHeight(470);
 
   const std::string data = settings_.program_folder() + "Data";
-  if (!engine::EngineLibrariesLoaded() && !engine::LoadEngineLibraries(data)) return "001";
+  // The libraries are linked, so "loaded" says nothing about this program
+  // folder: its Data folder is checked on every initialisation.
+  if (!engine::LoadEngineLibraries(data)) return "001";
   engine::RegisterFilter("nativeeq");
   engine::RegisterFilter("nativehue");
   // The player runs on the same linked libraries; its check is the same one.

@@ -34,6 +34,13 @@ class ProgramFolder : public testsupport::ProgramFolderScope {
 
 TEST(Startup, InitialisationFailuresGiveTheirCodes) {
   {
+    // A good folder first: the libraries loaded for it must not hide the
+    // missing Data folder of the next one.
+    ProgramFolder folder(true, true);
+    app::TOrvane w;
+    EXPECT_EQ(w.Initialise(), "");
+  }
+  {
     ProgramFolder folder(false, true);
     app::TOrvane w;
     EXPECT_EQ(w.Initialise(), "001");
