@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/av_ptr.h"
+#include "engine/number_text.h"
 #include "engine/media_info.h"
 
 extern "C" {
@@ -68,7 +69,7 @@ std::string VideoSummary(const AVStream* st) {
   }
   if (par->bit_rate > 0) s += BitRateText(par->bit_rate);
   AVRational fr = st->avg_frame_rate.num ? st->avg_frame_rate : st->r_frame_rate;
-  if (fr.num > 0 && fr.den > 0) s += Format(", %.4g fps", av_q2d(fr));
+  if (fr.num > 0 && fr.den > 0) s += ", " + GeneralText(av_q2d(fr), 4) + " fps";
   return s;
 }
 
@@ -126,9 +127,9 @@ std::string ClockWithMillis(int64_t us) {
 std::string SizeText(int64_t bytes) {
   if (bytes < 0) return "N/A";
   double b = double(bytes);
-  if (b < 1024.0 * 1024.0) return Format("%.2f KB", b / 1024.0);
-  if (b < 1024.0 * 1024.0 * 1024.0) return Format("%.2f MB", b / 1024.0 / 1024.0);
-  return Format("%.2f GB", b / 1024.0 / 1024.0 / 1024.0);
+  if (b < 1024.0 * 1024.0) return FixedText(b / 1024.0, 2) + " KB";
+  if (b < 1024.0 * 1024.0 * 1024.0) return FixedText(b / 1024.0 / 1024.0, 2) + " MB";
+  return FixedText(b / 1024.0 / 1024.0 / 1024.0, 2) + " GB";
 }
 
 std::string BuildMediaInfoText(const AVFormatContext* fmt, const std::string& path, int64_t file_size,
@@ -137,7 +138,7 @@ std::string BuildMediaInfoText(const AVFormatContext* fmt, const std::string& pa
   out += "  Duration: ";
   out += duration_us > 0 ? ClockWithMillis(duration_us) : std::string("N/A");
   int64_t start = fmt->start_time == AV_NOPTS_VALUE ? 0 : fmt->start_time;
-  out += Format(", start: %.6f, bitrate: ", double(start) / AV_TIME_BASE);
+  out += ", start: " + FixedText(double(start) / AV_TIME_BASE, 6) + ", bitrate: ";
   out += fmt->bit_rate > 0 ? Format("%" PRId64 " kb/s", fmt->bit_rate / 1000) : std::string("N/A");
   out += "\n  File Size: " + SizeText(file_size) + "\n";
   out += "  File Name: " + OneLine(path.c_str()) + "\n";

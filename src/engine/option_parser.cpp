@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "engine/engine_libraries.h"
+#include "engine/number_text.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -137,12 +138,7 @@ bool ParseInteger(const std::string& s, int64_t& out) {
   return true;
 }
 
-bool ParseNumber(const std::string& s, double& out) {
-  if (s.empty()) return false;
-  char* end = nullptr;
-  out = std::strtod(s.c_str(), &end);
-  return !*end;
-}
+bool ParseNumber(const std::string& s, double& out) { return ParseDouble(s, out); }
 
 // "-map" forms: "0:1", "0:v", "0:a:1", "1".
 bool ParseMap(const std::string& s, TStreamMap& m) {
@@ -270,6 +266,7 @@ bool SplitOptionString(const std::string& text, std::vector<std::string>& words,
 }
 
 bool ParseOptions(const std::string& text, TOptionPlace place, TParsedOptions& out, std::string& error) {
+  CNumericScope numbers;  // av_strtod and the av_parse_* readers follow LC_NUMERIC
   std::vector<std::string> words;
   if (!SplitOptionString(text, words, error)) return false;
   const unsigned where = place == TOptionPlace::Input ? kIn : kOut;

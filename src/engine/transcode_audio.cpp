@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "engine/number_text.h"
+
 extern "C" {
 #include <libavfilter/buffersink.h>
 #include <libavfilter/buffersrc.h>
@@ -114,7 +116,7 @@ bool TranscodeAudio::CreateGraph(const AVFrame* first) {
   if (rc >= 0) rc = avfilter_graph_create_filter(&sink_, avfilter_get_by_name("abuffersink"), "out", nullptr, nullptr, graph_.get());
   if (rc < 0) return Fail("audio filter", AvErrorText(rc));
   std::string chain;
-  if (o.volume != 256) chain = "volume=" + std::to_string(o.volume / 256.0) + ",";
+  if (o.volume != 256) chain = "volume=" + NumberText(o.volume / 256.0) + ",";
   av_channel_layout_describe(&enc_layout_, layout, sizeof layout);
   chain += std::string("aformat=sample_fmts=") + av_get_sample_fmt_name(enc_format_) +
            ":sample_rates=" + std::to_string(enc_rate_) + ":channel_layouts=" + layout;

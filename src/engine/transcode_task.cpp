@@ -1,9 +1,11 @@
 #include "engine/transcode_task.h"
 
+
 #include <filesystem>
 #include <thread>
 
 #include "engine/encoder_formats.h"
+#include "engine/number_text.h"
 #include "engine/transcode_join.h"
 #include "engine/transcode_pipeline.h"
 
@@ -47,6 +49,7 @@ int64_t TranscodeTask::ExpectedDurationUs() const {
 
 TranscodeResult TranscodeTask::Run() {
   PriorityScope scope(ctx_.priority);
+  CNumericScope numbers;
   for (TranscodeInput* in : inputs_) in->SetStopFlag(&ctx_.stop.Flag());
   const std::string temp = TemporaryOutputName(output_.FileName);
   std::error_code ec;
@@ -113,16 +116,23 @@ bool TranscodeTask::Build(Pipeline& p, const std::string& temp) {
 
 void TranscodeTask::Execute(Pipeline& p) {
   std::vector<std::thread> threads;
+  // A new thread starts in the process locale; FFmpeg must read "0.5".
+  auto start = [&threads](auto work) {
+    threads.emplace_back([work] {
+      CNumericScope numbers;
+      work();
+    });
+  };
   TranscodeMuxer* mux = p.mux.get();
-  threads.emplace_back([mux] { mux->Run(); });
+  start([mux] { mux->Run(); });
   for (auto& s : p.videos) {
     TranscodeVideo* v = s.get();
-    threads.emplace_back([v] { v->RunDecode(); });
-    threads.emplace_back([v] { v->RunEncode(); });
+    start([v] { v->RunDecode(); });
+    start([v] { v->RunEncode(); });
   }
   for (auto& s : p.audios) {
     TranscodeAudio* a = s.get();
-    threads.emplace_back([a] { a->Run(); });
+    start([a] { a->Run(); });
   }
   for (size_t i = 0; i < inputs_.size(); ++i) {
     const TParsedOptions& io = inputs_[i]->Options();
@@ -130,7 +140,7 @@ void TranscodeTask::Execute(Pipeline& p) {
     auto d = std::make_unique<TranscodeDemuxer>(ctx_, *inputs_[i], p.routes[i], *mux, ss, inputs_[i]->StartUs() + ss,
                                                 options_.duration_us);
     TranscodeDemuxer* dp = d.get();
-    if (dp->HasRoutes()) threads.emplace_back([dp] { dp->Run(); });
+    if (dp->HasRoutes()) start([dp] { dp->Run(); });
     p.demuxers.push_back(std::move(d));
   }
   for (auto& t : threads) t.join();

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/number_text.h"
 #include "profiles/recent_list.h"
 #include "tasks/text_helpers.h"
 
@@ -93,9 +94,8 @@ bool ChooseProfile(TaskList& list, profiles::ProfileCatalogue& catalogue,
 double SizeTextMegabytes(const std::string& text) {
   std::string number = text.substr(0, text.find(' '));
   std::string unit = text.find(' ') == std::string::npos ? std::string() : text.substr(text.find(' ') + 1);
-  char* end = nullptr;
-  double v = std::strtod(number.c_str(), &end);
-  if (end == number.c_str()) return 0;
+  double v = 0;
+  if (!engine::ParseDouble(number, v)) return 0;
   std::transform(unit.begin(), unit.end(), unit.begin(), [](unsigned char c) { return std::toupper(c); });
   unit.erase(0, unit.find_first_not_of(' '));
   if (unit.rfind("MB", 0) == 0) return v;
@@ -104,14 +104,8 @@ double SizeTextMegabytes(const std::string& text) {
 }
 
 std::string MegabytesText(double megabytes) {
-  char buf[64];
-  if (megabytes >= 1024)
-    std::snprintf(buf, sizeof buf, "%.1f GB", double(RoundHalfEven(megabytes / 1024 * 10)) / 10);
-  else
-    std::snprintf(buf, sizeof buf, "%lld MB", static_cast<long long>(RoundHalfEven(megabytes)));
-  std::string s = buf;
-  std::replace(s.begin(), s.end(), ',', '.');
-  return s;
+  if (megabytes >= 1024) return engine::FixedText(double(RoundHalfEven(megabytes / 1024 * 10)) / 10, 1) + " GB";
+  return std::to_string(RoundHalfEven(megabytes)) + " MB";
 }
 
 FrameSize MergedOutputSize(const std::vector<std::unique_ptr<TDVDItem>>& sources) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "engine/number_text.h"
 #include "tasks/text_helpers.h"
 
 namespace tasks {
@@ -62,9 +63,7 @@ std::string StreamCodecName(const std::string& info, const std::string& kind, in
 
 std::string FrameRateText(int num, int den) {
   if (num <= 0 || den <= 0) return {};
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.2f", double(num) / den);
-  std::string s = buf;
+  std::string s = engine::FixedText(double(num) / den, 2);
   while (s.back() == '0') s.pop_back();
   if (s.back() == '.') s.pop_back();
   if (s.rfind("0.", 0) == 0) s.erase(0, 1);  // "#.##" has no digit before the point

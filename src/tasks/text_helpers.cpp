@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/number_text.h"
+
 namespace tasks {
 
 std::string ClockText(int64_t us) {
@@ -17,9 +19,7 @@ std::string ClockText(int64_t us) {
 std::string FloatText(double value) {
   if (std::isnan(value)) return "NAN";
   if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
-  char buf[64];
-  auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
-  std::string s(buf, res.ptr);
+  std::string s = engine::GeneralText(value, 15);
   // "%.15g" keeps trailing zeros out, but an exponent may show ("1e+20").
   for (size_t i = 1; i < s.size(); ++i)
     if (s[i] < '0' || s[i] > '9') s[i] = '.';
@@ -34,16 +34,8 @@ std::string OutputSizeEstimate(int64_t length_us, int64_t video_bitrate, int64_t
   double a = double(audio_bitrate == -1 ? source_audio_bitrate : audio_bitrate);
   double rate = a / 1000 / 8 + v / 1000 / 8;  // kilobytes per second
   double megabytes = double(length_us) / 1000000 * rate / 1000;
-  char buf[64];
-  if (megabytes >= 1000) {
-    std::snprintf(buf, sizeof buf, "%.1f GB", double(RoundHalfEven(megabytes / 1000 * 10)) / 10);
-  } else {
-    std::snprintf(buf, sizeof buf, "%lld MB", static_cast<long long>(RoundHalfEven(megabytes)));
-  }
-  std::string s = buf;
-  for (char& c : s)
-    if (c == ',') c = '.';
-  return s;
+  if (megabytes >= 1000) return engine::FixedText(double(RoundHalfEven(megabytes / 1000 * 10)) / 10, 1) + " GB";
+  return std::to_string(RoundHalfEven(megabytes)) + " MB";
 }
 
 }  // namespace tasks
