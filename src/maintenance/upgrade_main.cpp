@@ -1,0 +1,59 @@
+// upgrade: installs a staged update once the program has ended, then starts
+// the program again. Started by the program as `upgrade PID`.
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "maintenance/update_install.h"
+#include "settings/settings_store.h"
+
+namespace {
+
+std::string OwnFolder() {
+  std::error_code ec;
+  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string("./") : self.parent_path().string() + "/";
+}
+
+void WaitForExit(pid_t pid) {
+  for (int i = 0; pid > 0 && i < 600; ++i) {
+    if (::kill(pid, 0) != 0 && errno == ESRCH) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+}
+
+void StartProgram(const std::string& folder) {
+  std::string program = folder + "quintara";
+  pid_t child = ::fork();
+  if (child == 0) {
+    ::setsid();
+    ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  pid_t pid = argc > 1 ? static_cast<pid_t>(std::atoi(argv[1])) : 0;
+  int stop_after = -1;
+  for (int i = 2; i + 1 < argc; ++i)
+    if (std::string(argv[i]) == "--stop-after") stop_after = std::atoi(argv[i + 1]);
+
+  std::string folder = OwnFolder();
+  WaitForExit(pid);
+  settings::SettingsStore store(folder);
+  maintenance::InstallResult result =
+      maintenance::InstallStagedUpdate(folder, store.Link(settings::links::kPublisherKey), stop_after);
+  if (result == maintenance::InstallResult::kRefused) std::fprintf(stderr, "upgrade: the staged update is not signed by the publisher\n");
+  if (result == maintenance::InstallResult::kRolledBack) std::fprintf(stderr, "upgrade: the update could not be put in place; the old files are back\n");
+  StartProgram(folder);
+  return result == maintenance::InstallResult::kInstalled ? 0 : 1;
+}
