@@ -2,6 +2,7 @@
 
 #include <QLabel>
 
+#include "maintenance/update_check.h"
 #include "ui/vex_button.h"
 
 namespace app {
@@ -13,7 +14,7 @@ TForm_about::TForm_about(QWidget* parent) : ui::CardDialog("About Quintara", QSi
   text->setWordWrap(true);
   text->setTextFormat(Qt::RichText);
   text->setText(
-      "<p style='font-size:20px; font-weight:bold;'>Quintara 1.0</p>"
+      QString("<p style='font-size:20px; font-weight:bold;'>Quintara %1</p>").arg(maintenance::kProgramVersion) +
       "<p>Converts video and audio files between containers and codecs, with profiles tuned to "
       "phones, tablets, players and consoles.</p>"
       "<p>Built on FFmpeg, Qt and SDL.</p>");

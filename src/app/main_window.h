@@ -32,7 +32,8 @@ class TFFEncoder;
 }  // namespace engine
 namespace maintenance {
 class TForm_option;
-}
+class UpdateController;
+}  // namespace maintenance
 namespace profiles {
 class ProfileMenu;
 class TForm_Set;
@@ -142,6 +143,7 @@ class TOrvane : public QWidget {
   profiles::TForm_Set* set_dialog = nullptr;
   profiles::TForm_saveof* saveof = nullptr;
   maintenance::TForm_option* option = nullptr;
+  maintenance::UpdateController* updater = nullptr;
 
   // Handlers.
   void yyysys_maxClick();

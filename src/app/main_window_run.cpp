@@ -15,6 +15,7 @@
 #include "app/main_window.h"
 #include "app/progress_window.h"
 #include "conversion/argument_builder.h"
+#include "maintenance/windows/update_controller.h"
 #include "conversion/effects_hook.h"
 #include "conversion/encoder_event_bridge.h"
 #include "conversion/subtitle_hook.h"
@@ -129,6 +130,12 @@ void TOrvane::CreateDialogs() {
     RepaintList();
   });
   connect(VexButton3, &QAbstractButton::clicked, this, [this] { option->RunCentred(this); });
+  updater = new maintenance::UpdateController(settings_, this);
+  updater->SetCheckButton(VexButton4);
+  updater->SetEndProgram([this] { close(); });
+  connect(VexButton4, &QAbstractButton::clicked, this, [this] { updater->CheckForUpdate(true); });
+  connect(option, &maintenance::TForm_option::CheckNowRequested, this, [this] { updater->CheckForUpdate(true); });
+  SetAutomaticUpdateCheck([this] { updater->CheckForUpdate(false); });
   connect(option, &maintenance::TForm_option::AfterConversionChanged, this, [this](int i) {
     QList<QAction*> actions = done_group->actions();
     if (i >= 0 && i < actions.size()) actions[i]->setChecked(true);

@@ -1,5 +1,7 @@
 #include "app/startup.h"
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <memory>
 
@@ -9,6 +11,8 @@
 #include "app/splash_screen.h"
 #include "app/termination_signals.h"
 #include "engine/ff_encoder.h"
+#include "maintenance/update_install.h"
+#include "settings/program_folder.h"
 #include "ui/message_dialog.h"
 #include "ui/skin.h"
 #include "ui/style_sheet.h"
@@ -19,6 +23,13 @@ namespace app {
 int RunApplication(QApplication& application) {
   application.setApplicationName("Quintara");
   application.setApplicationDisplayName("Quintara");
+
+  // An update cut short by a crash gets its old files back; the program then
+  // starts again from the files now on disk.
+  if (maintenance::RecoverInterruptedUpdate(settings::ProgramFolder())) {
+    QByteArray self = QCoreApplication::applicationFilePath().toLocal8Bit();
+    ::execl(self.constData(), self.constData(), static_cast<char*>(nullptr));
+  }
 
   SingleInstance instance("Belmire Orvane");
   if (!instance.Acquire()) {

@@ -22,11 +22,14 @@ std::string OwnFolder() {
   return ec ? std::string("./") : self.parent_path().string() + "/";
 }
 
-void WaitForExit(pid_t pid) {
-  for (int i = 0; pid > 0 && i < 600; ++i) {
-    if (::kill(pid, 0) != 0 && errno == ESRCH) return;
+// False when the program is still running after ten minutes: nothing is
+// replaced under a program that did not end.
+bool WaitForExit(pid_t pid) {
+  for (int i = 0; pid > 0 && i < 6000; ++i) {
+    if (::kill(pid, 0) != 0 && errno == ESRCH) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
+  return pid <= 0;
 }
 
 void StartProgram(const std::string& folder) {
@@ -48,7 +51,7 @@ int main(int argc, char** argv) {
     if (std::string(argv[i]) == "--stop-after") stop_after = std::atoi(argv[i + 1]);
 
   std::string folder = OwnFolder();
-  WaitForExit(pid);
+  if (!WaitForExit(pid)) return 1;
   settings::SettingsStore store(folder);
   maintenance::InstallResult result =
       maintenance::InstallStagedUpdate(folder, store.Link(settings::links::kPublisherKey), stop_after);

@@ -73,6 +73,7 @@ inline constexpr const char* kProductPage = "ProductPage";
 inline constexpr const char* kSupportEmail = "SupportEmail";
 inline constexpr const char* kTwitterPage = "TwitterPage";
 inline constexpr const char* kChangeLogPage = "ChangeLogPage";
+inline constexpr const char* kNoUpdatePage = "NoUpdatePage";
 inline constexpr const char* kFacebookPage = "FacebookPage";
 inline constexpr const char* kUpdateHost = "UpdateHost";
 inline constexpr const char* kPublisherKey = "PublisherKey";

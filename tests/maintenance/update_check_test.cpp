@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-#include <httplib.h>
-#include <sodium.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,87 +13,15 @@
 #include "maintenance/update_install.h"
 #include "maintenance/update_manifest.h"
 #include "support/fixtures.h"
+#include "support/loopback_server.h"
 
 namespace fs = std::filesystem;
 using namespace maintenance;
 
+using testsupport::LoopbackServer;
+using testsupport::Publisher;
+
 namespace {
-
-std::string Hex(const unsigned char* p, size_t n) {
-  std::string out(n * 2 + 1, '\0');
-  sodium_bin2hex(out.data(), out.size(), p, n);
-  out.pop_back();
-  return out;
-}
-
-// A publisher of the test's own: a key pair and a signer.
-struct Publisher {
-  unsigned char pk[crypto_sign_PUBLICKEYBYTES];
-  unsigned char sk[crypto_sign_SECRETKEYBYTES];
-  Publisher() {
-    EXPECT_GE(sodium_init(), 0);
-    crypto_sign_keypair(pk, sk);
-  }
-  std::string Key() const { return Hex(pk, sizeof pk); }
-  std::string Sign(const std::string& data) const {
-    unsigned char sig[crypto_sign_BYTES];
-    crypto_sign_detached(sig, nullptr, reinterpret_cast<const unsigned char*>(data.data()), data.size(), sk);
-    return Hex(sig, sizeof sig);
-  }
-};
-
-// A loopback server with a table of paths; a body that is "cut:N:TEXT" is
-// announced as N bytes and the connection drops after TEXT.
-class Server {
- public:
-  Server() {
-    server_.Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
-      std::lock_guard lock(mutex_);
-      auto it = files_.find(req.path);
-      if (it == files_.end()) {
-        res.status = 404;
-        return;
-      }
-      const std::string body = it->second;
-      if (body.rfind("cut:", 0) == 0) {
-        size_t colon = body.find(':', 4);
-        size_t announced = std::stoul(body.substr(4, colon - 4));
-        std::string sent = body.substr(colon + 1);
-        res.set_content_provider(announced, "application/octet-stream",
-                                 [sent](size_t offset, size_t, httplib::DataSink& sink) {
-                                   if (offset == 0) sink.write(sent.data(), sent.size());
-                                   return false;
-                                 });
-        return;
-      }
-      res.set_content(body, "application/octet-stream");
-    });
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ~Server() {
-    server_.stop();
-    thread_.join();
-  }
-  void Put(const std::string& path, const std::string& body) {
-    std::lock_guard lock(mutex_);
-    files_[path] = body;
-  }
-  void Signed(const Publisher& p, const std::string& path, const std::string& body) {
-    Put(path, body);
-    Put(path + ".sig", p.Sign(body));
-  }
-  std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
-  std::string Endpoint() const { return "http://127.0.0.1:" + std::to_string(port_); }
-
- private:
-  httplib::Server server_;
-  std::mutex mutex_;
-  std::map<std::string, std::string> files_;
-  int port_ = 0;
-  std::thread thread_;
-};
 
 constexpr const char* kManifestPath = "/update/vantro/up.txt";
 
@@ -167,7 +93,7 @@ TEST(UpdateManifest, TargetsStayInsideTheProgramFolder) {
 TEST(UpdateCheck, SignedManifestsAreComparedWithTheInstalledVersion) {
   Publisher publisher;
   Publisher stranger;
-  Server server;
+  LoopbackServer server;
   UpdateSource source{server.Endpoint(), publisher.Key()};
   struct Case {
     const char* what;
@@ -236,32 +162,32 @@ TEST(UpdateDownload, StagesSignedFilesAndRefusesTheRest) {
   using State = UpdateDownload::State;
   struct Case {
     const char* what;
-    std::function<void(Server&)> serve;
+    std::function<void(LoopbackServer&)> serve;
     std::string folder;
     State want;
   } cases[] = {
-      {"good", [&](Server& s) { s.Signed(publisher, "/f/new.dat", "new contents"); }, "{app}xx\\Data\\",
+      {"good", [&](LoopbackServer& s) { s.Signed(publisher, "/f/new.dat", "new contents"); }, "{app}xx\\Data\\",
        State::kDone},
       {"wrong signature",
-       [&](Server& s) {
+       [&](LoopbackServer& s) {
          s.Put("/f/new.dat", "new contents");
          s.Put("/f/new.dat.sig", stranger.Sign("new contents"));
        },
        "{app}xx\\Data\\", State::kDownloadFailed},
-      {"no signature", [&](Server& s) { s.Put("/f/new.dat", "new contents"); }, "{app}xx\\Data\\",
+      {"no signature", [&](LoopbackServer& s) { s.Put("/f/new.dat", "new contents"); }, "{app}xx\\Data\\",
        State::kDownloadFailed},
       {"cut short",
-       [&](Server& s) {
+       [&](LoopbackServer& s) {
          s.Put("/f/new.dat", "cut:100:only part");
          s.Put("/f/new.dat.sig", publisher.Sign("only part"));
        },
        "{app}xx\\Data\\", State::kDownloadFailed},
-      {"escaping folder", [&](Server& s) { s.Signed(publisher, "/f/new.dat", "x"); }, "{app}xx\\..\\..\\",
+      {"escaping folder", [&](LoopbackServer& s) { s.Signed(publisher, "/f/new.dat", "x"); }, "{app}xx\\..\\..\\",
        State::kDownloadFailed},
-      {"missing file", [](Server&) {}, "{app}xx\\Data\\", State::kLengthFailed},
+      {"missing file", [](LoopbackServer&) {}, "{app}xx\\Data\\", State::kLengthFailed},
   };
   for (const Case& c : cases) {
-    Server server;
+    LoopbackServer server;
     c.serve(server);
     testsupport::TempDir dir;
     std::string folder = dir.path().string() + "/";
@@ -357,4 +283,32 @@ TEST(UpdateInstall, ACrashAtAnyStepLeavesTheOldOrTheNewVersion) {
     EXPECT_EQ(restored, stop < 6) << "stop " << stop;
     EXPECT_TRUE(f.Clean()) << "stop " << stop;
   }
+}
+
+TEST(Upgrader, InstallsTheStagedProgramAndStartsItAgain) {
+  Publisher publisher;
+  testsupport::TempDir dir;
+  std::string folder = dir.path().string() + "/";
+  fs::copy_file(testsupport::ProgramDir() / "upgrade", dir.path() / "upgrade");
+  // Stand-ins for the program: each says its version when started.
+  auto program = [&](const std::string& version) {
+    return "#!/bin/sh\necho " + version + " > \"$(dirname \"$0\")/started\"\n";
+  };
+  WriteText(dir.path() / "quintara", program("1.0"));
+  fs::permissions(dir.path() / "quintara", fs::perms::owner_all);
+  std::string staged = StagedPathFor(folder, folder + "quintara");
+  WriteText(staged, program("2.0"));
+  fs::permissions(staged, fs::perms::owner_all);
+  WriteText(staged + ".sig", publisher.Sign(program("2.0")));
+  ASSERT_TRUE(WriteUpdateDat(folder, {folder + "quintara"}));
+  WriteText(dir.path() / "Se001.ini", "[Links]\nPublisherKey=" + publisher.Key() + "\n");
+
+  int status = -1;
+  testsupport::RunCommand("'" + folder + "upgrade' 0", &status);
+  EXPECT_EQ(status, 0);
+  for (int i = 0; i < 500 && !fs::exists(dir.path() / "started"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(ReadText(dir.path() / "started"), "2.0\n");
+  EXPECT_FALSE(fs::exists(UpdateDatPath(folder)));
+  EXPECT_FALSE(fs::exists(StagingFolder(folder)));
 }

@@ -111,8 +111,26 @@ QImage splashPicture()
     return img;
 }
 
+// The desktop menu's icon: the logo mark on a rounded accent tile.
+QImage desktopIcon()
+{
+    QImage img = makeCanvas(256, 256, true);
+    QPainter p(&img);
+    prepare(p);
+    const QRectF tile(16, 16, 224, 224);
+    p.drawImage(QPointF(0, 4), softShadow(QSize(256, 256), tile, 44, 12, 70));
+    QPainterPath shape;
+    shape.addRoundedRect(tile, 44, 44);
+    p.setPen(Qt::NoPen);
+    p.setBrush(palette::surface);
+    p.drawPath(shape);
+    drawLogoMark(p, QRectF(48, 48, 160, 160), palette::accent, Qt::white);
+    return img;
+}
+
 void writeDialogArt(OutputFolder &out)
 {
+    out.png("quintara.png", desktopIcon());
     out.png("Skin/tips_back.png", tipsBackground());
     out.png("Skin/wait_back.png", waitBackground());
     // The splash keeps its historical name but is an ordinary PNG inside.

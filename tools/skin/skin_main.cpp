@@ -12,6 +12,7 @@
 //   Icons/<NAME>.png              profile menu icons, 80 x 100 with alpha
 //   Format/<NAME>.png             large profile pictures, 200 x 230 with alpha
 //   App_date.dat                  the splash picture (a PNG with alpha)
+//   quintara.png                  the desktop menu's icon, 256 x 256
 //   Load.gif                      the wait animation (48 x 48, 12 frames, looping)
 //   Complete.wav                  the completion chime (0.6 s, 44.1 kHz, 16-bit stereo)
 // Every file is written under a temporary name and renamed into place.

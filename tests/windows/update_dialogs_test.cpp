@@ -1,0 +1,161 @@
+#include <QApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+#include "maintenance/update_install.h"
+#include "maintenance/windows/new_version_dialog.h"
+#include "maintenance/windows/no_update_dialog.h"
+#include "maintenance/windows/update_controller.h"
+#include "maintenance/windows/update_download_dialog.h"
+#include "settings/settings_store.h"
+#include "support/fixtures.h"
+#include "support/loopback_server.h"
+#include "ui/message_dialog.h"
+#include "ui/vex_button.h"
+
+namespace fs = std::filesystem;
+using namespace maintenance;
+
+namespace {
+
+struct UpdateDialogs : testing::Test {
+  testsupport::TempDir dir;
+  std::string folder = dir.path().string() + "/";
+  settings::SettingsStore store{folder};
+  QWidget main_window;
+  ui::TForm_Tips tips;
+  QStringList messages;
+  void SetUp() override {
+    tips.SetAnswerer([this](ui::TForm_Tips& t) {
+      messages << t.MemoLines().join("\r");
+      return true;
+    });
+    ui::SetMessageDialog(&tips);
+  }
+  void TearDown() override { ui::SetMessageDialog(nullptr); }
+
+  // Runs `check` and answers the first dialog it opens with `answer`,
+  // returning that dialog's object name ("" when none opened).
+  QString CheckAndAnswer(UpdateController& c, bool interactive, std::function<void(QDialog*)> answer) {
+    QString shown;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+        if (shown.isEmpty()) {
+          shown = d->objectName();
+          answer(d);
+        }
+      }
+    });
+    poll.start();
+    c.CheckForUpdate(interactive);
+    return shown;
+  }
+};
+
+std::string ReadFileText(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+UpdateCheckResult With(UpdateCheckStatus s, UpdateManifest m = {}) { return {s, std::move(m)}; }
+
+TEST_F(UpdateDialogs, EachAnswerOfTheEndpointShowsItsDialogOrMessage) {
+  UpdateManifest newer{2.0, "Faster conversions.\n", "http://example.invalid/notes", {}};
+  struct Case {
+    UpdateCheckResult result;
+    bool interactive;
+    QString dialog;
+    QStringList messages;
+  } cases[] = {
+      {With(UpdateCheckStatus::kNewer, newer), true, "TForm_havenew", {}},
+      {With(UpdateCheckStatus::kNewer, newer), false, "TForm_havenew", {}},
+      {With(UpdateCheckStatus::kNotNewer), true, "TForm_nonew", {}},
+      {With(UpdateCheckStatus::kNotNewer), false, "", {}},
+      {With(UpdateCheckStatus::kNothingFetched), true, "", {"Can not updating, please check your network connection!"}},
+      {With(UpdateCheckStatus::kNothingFetched), false, "", {}},
+      {With(UpdateCheckStatus::kUnreadable), true, "", {"Server is unavailable, please try again later!"}},
+  };
+  for (const Case& c : cases) {
+    messages.clear();
+    UpdateController controller(store, &main_window);
+    controller.SetChecker([&](const UpdateSource&, double installed) {
+      EXPECT_DOUBLE_EQ(installed, 1.0);
+      return c.result;
+    });
+    QString shown = CheckAndAnswer(controller, c.interactive, [](QDialog* d) { d->reject(); });
+    EXPECT_EQ(shown, c.dialog) << int(c.result.Status) << " " << c.interactive;
+    EXPECT_EQ(messages, c.messages) << int(c.result.Status);
+    if (c.dialog == "TForm_havenew") {
+      EXPECT_EQ(controller.havenew->Label1->text(), "Faster conversions.");
+      EXPECT_TRUE(controller.havenew->Label2->text().contains("http://example.invalid/notes"));
+    }
+    EXPECT_FALSE(controller.Checking());
+  }
+}
+
+// A publisher on the loopback address with a newer version of two files.
+struct PublishedUpdate {
+  testsupport::Publisher publisher;
+  testsupport::LoopbackServer server;
+  explicit PublishedUpdate(bool tamper) {
+    std::string manifest = "2.0\nNew things.\n<download>\n" + server.Url("/files/format.dat") +
+                           "\n{app}xx\\\n" + server.Url("/files/oldfilm.dat") + "\n{app}xx\\Data\\\n<end>\n";
+    server.Signed(publisher, "/update/vantro/up.txt", manifest);
+    server.Signed(publisher, "/files/format.dat", "new catalogue");
+    server.Signed(publisher, "/files/oldfilm.dat", "new overlay");
+    if (tamper) server.Put("/files/oldfilm.dat", "tampered overlay");
+  }
+};
+
+TEST_F(UpdateDialogs, ADownloadedUpdateGoesToTheUpgraderAndATamperedOneIsRefused) {
+  for (bool tamper : {false, true}) {
+    SCOPED_TRACE(tamper);
+    messages.clear();
+    PublishedUpdate update(tamper);
+    std::ofstream(dir.path() / "format.dat") << "old catalogue";
+    std::ofstream(dir.path() / "Se001.ini") << "[Links]\nUpdateHost=" << update.server.Endpoint()
+                                            << "\nPublisherKey=" << update.publisher.Key() << "\n";
+    store.SetDateCount(5);
+    UpdateController controller(store, &main_window);
+    QStringList started;
+    bool ended = false;
+    controller.updata->SetStarter([&](const QString& program, const QStringList& args) {
+      started << program << args;
+      return true;
+    });
+    controller.SetEndProgram([&] { ended = true; });
+    QString shown = CheckAndAnswer(controller, true, [](QDialog* d) { d->accept(); });
+    EXPECT_EQ(shown, "TForm_havenew");
+    EXPECT_EQ(ReadFileText(dir.path() / "format.dat"), "old catalogue");  // live files untouched
+    if (!tamper) {
+      EXPECT_EQ(messages, QStringList{"Downloading finished, the software will restart to complete update."});
+      ASSERT_EQ(started.size(), 2);
+      EXPECT_EQ(started[0], QString::fromStdString(folder) + "upgrade");
+      EXPECT_TRUE(ended);
+      EXPECT_EQ(controller.updata->Label3->text(), "100 %");
+      EXPECT_EQ(controller.updata->Label1->text(), "[2/2]");
+      EXPECT_EQ(store.DateCount(), 0);
+      EXPECT_EQ(ReadFileText(UpdateDatPath(folder)),
+                "quintara\n" + folder + "format.dat\n" + folder + "Data/oldfilm.dat\n");
+      EXPECT_EQ(ReadFileText(StagedPathFor(folder, folder + "Data/oldfilm.dat")), "new overlay");
+      // What the upgrader then does with it.
+      EXPECT_EQ(InstallStagedUpdate(folder, update.publisher.Key()), InstallResult::kInstalled);
+      EXPECT_EQ(ReadFileText(dir.path() / "format.dat"), "new catalogue");
+    } else {
+      EXPECT_EQ(messages, QStringList{"Downloading error! Please try again later."});
+      EXPECT_TRUE(started.isEmpty());
+      EXPECT_FALSE(ended);
+      EXPECT_FALSE(fs::exists(UpdateDatPath(folder)));
+      EXPECT_FALSE(fs::exists(StagingFolder(folder)));
+      EXPECT_EQ(store.DateCount(), 5);
+    }
+  }
+}
+
+}  // namespace
