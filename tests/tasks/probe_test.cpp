@@ -228,14 +228,19 @@ TEST(Probe, EveryWidthConvertsWithinItsBuffers) {
   std::vector<std::pair<int, int>> sizes;
   for (int w = 128; w <= 2048; w += 8) sizes.emplace_back(w, 16);
   for (auto s : {std::pair{1080, 1080}, {1080, 1920}, {200, 200}}) sizes.push_back(s);
-  std::string command = "ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=2048x1920:rate=25:duration=0.08";
   auto name = [&](std::pair<int, int> s) { return dir.file(std::to_string(s.first) + "x" + std::to_string(s.second) + ".mkv"); };
-  for (auto s : sizes)
-    command += " -vf scale=" + std::to_string(s.first) + ":" + std::to_string(s.second) +
-               " -c:v libx264 -preset ultrafast -pix_fmt yuv420p '" + name(s) + "'";
-  int status = 0;
-  testsupport::RunCommand(command, &status);
-  ASSERT_EQ(status, 0);
+  // A few outputs per ffmpeg run, one encoder thread each: hundreds of x264
+  // encoders in one process take gigabytes.
+  for (size_t first = 0; first < sizes.size(); first += 16) {
+    std::string command =
+        "ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=320x240:rate=25:duration=0.08";
+    for (size_t i = first; i < std::min(sizes.size(), first + 16); ++i)
+      command += " -vf scale=" + std::to_string(sizes[i].first) + ":" + std::to_string(sizes[i].second) +
+                 " -c:v libx264 -preset ultrafast -threads 1 -pix_fmt yuv420p '" + name(sizes[i]) + "'";
+    int status = 0;
+    testsupport::RunCommand(command, &status);
+    ASSERT_EQ(status, 0);
+  }
   engine::TFFDecoder thirty_two;
   for (auto s : sizes) {
     SCOPED_TRACE(name(s));
