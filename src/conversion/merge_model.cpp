@@ -148,23 +148,13 @@ bool MergeModel::Add() {
   return true;
 }
 
-bool MergeModel::CanPrev() const {
+// Selected members exist and none of them is at the end they move to.
+bool MergeModel::CanMove(bool toward_first) const {
   const std::vector<int> m = Members(SelectedGroup());
   bool any = false;
   for (size_t k = 0; k < m.size(); ++k) {
     if (!Tiles[size_t(m[k])].Selected) continue;
-    if (k == 0) return false;
-    any = true;
-  }
-  return any;
-}
-
-bool MergeModel::CanNext() const {
-  const std::vector<int> m = Members(SelectedGroup());
-  bool any = false;
-  for (size_t k = 0; k < m.size(); ++k) {
-    if (!Tiles[size_t(m[k])].Selected) continue;
-    if (k + 1 == m.size()) return false;
+    if (k == (toward_first ? 0 : m.size() - 1)) return false;
     any = true;
   }
   return any;

@@ -71,8 +71,8 @@ class MergeModel {
   bool CanSplit() const { return SelectedGroup() >= 0; }
   bool CanRemove() const;
   bool CanAdd() const;
-  bool CanPrev() const;
-  bool CanNext() const;
+  bool CanPrev() const { return CanMove(true); }
+  bool CanNext() const { return CanMove(false); }
 
   // Dragging the selected tiles into group g before member place `at`
   // (clamped to the group's size). Members already in g move within it.
@@ -102,6 +102,7 @@ class MergeModel {
   bool HasSmallGroup() const;
 
  private:
+  bool CanMove(bool toward_first) const;
   void DeleteGroup(int g);
   void Renumber(int g);
   void Recount(int g);
