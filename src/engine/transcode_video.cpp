@@ -1,5 +1,10 @@
 #include "engine/transcode_video.h"
 
+#include <shared_mutex>
+#include <vector>
+
+#include "engine/codec_init_lock.h"
+
 extern "C" {
 #include <libavfilter/buffersink.h>
 #include <libavfilter/buffersrc.h>
@@ -136,7 +141,12 @@ bool TranscodeVideo::OpenEncoder() {
   }
   if (o.video_tag) e->codec_tag = o.video_tag;
   AVDictionary* dict = EncoderOptions(o.video_opts, o.video_defaults);
-  int rc = avcodec_open2(e, s_.encoder, &dict);
+  int rc = 0;
+  {
+    std::unique_lock<std::shared_mutex> tables(GlobalTablesLock(), std::defer_lock);
+    if (SharesGlobalTables(s_.encoder)) tables.lock();
+    rc = avcodec_open2(e, s_.encoder, &dict);
+  }
   av_dict_free(&dict);
   if (rc < 0) return Fail("video encoder", std::string("cannot open ") + s_.encoder->name + ": " + AvErrorText(rc));
   if ((rc = avcodec_parameters_from_context(s_.out_stream->codecpar, e)) < 0) return Fail("video encoder", AvErrorText(rc));
@@ -174,13 +184,20 @@ void TranscodeVideo::RunEncode() {
     std::optional<FramePtr> f = frames_.Pop();
     if (!f) return;
     if (!enc_) break;  // no frame ever reached the encoder
-    int rc = avcodec_send_frame(enc_.get(), f->get());
-    if (rc < 0) return (void)Fail("video encoder", AvErrorText(rc));
-    for (;;) {
-      PacketPtr p = MakePacket();
-      rc = avcodec_receive_packet(enc_.get(), p.get());
-      if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) break;
-      if (rc < 0) return (void)Fail("video encoder", AvErrorText(rc));
+    std::vector<PacketPtr> packets;
+    int rc = 0;
+    {
+      std::shared_lock<std::shared_mutex> tables(GlobalTablesLock(), std::defer_lock);
+      if (SharesGlobalTables(s_.encoder)) tables.lock();
+      rc = avcodec_send_frame(enc_.get(), f->get());
+      for (; rc >= 0;) {
+        PacketPtr p = MakePacket();
+        rc = avcodec_receive_packet(enc_.get(), p.get());
+        if (rc >= 0) packets.push_back(std::move(p));
+      }
+    }
+    if (rc < 0 && rc != AVERROR(EAGAIN) && rc != AVERROR_EOF) return (void)Fail("video encoder", AvErrorText(rc));
+    for (PacketPtr& p : packets) {
       if (p->duration <= 0) p->duration = 1;
       if (!s_.mux->Queue().Push(MuxItem{index_, std::move(p), enc_->time_base})) return;
     }
