@@ -104,6 +104,10 @@ class Joiner {
       p->stream_index = st->index;
       av_packet_rescale_ts(p.get(), tb, st->time_base);
       int64_t& last = last_dts_[st->index];
+      // Matroska leaves the first reordered frames without a dts: give them
+      // the next free one, never above their pts.
+      if (p->dts == AV_NOPTS_VALUE && p->pts != AV_NOPTS_VALUE)
+        p->dts = last == AV_NOPTS_VALUE ? p->pts : std::min(p->pts, last + 1);
       if (p->dts != AV_NOPTS_VALUE && last != AV_NOPTS_VALUE && p->dts <= last) {
         if (p->pts != AV_NOPTS_VALUE && p->pts <= last) p->pts = last + 1;
         p->dts = last + 1;
