@@ -86,6 +86,8 @@ bool RunController::PrepareMergeFolder() {
 void RunController::StartRun() {
   view_.HideProfileMenu();
   view_.ClosePlayerFile();
+  if (merge_) merge_->ClearParts();
+  joining_ = merged_ = false;
   if (!merge_folder_.empty() && !PrepareMergeFolder()) return;
   view_.SetBusyCursor(true);
   view_.SetRunButtonEnabled(false);
@@ -115,7 +117,7 @@ void RunController::StartRun() {
     tasks::TDVDItem& item = list_[i];
     if (!item.Checked || item.Done) continue;
     if (item.Merged) {
-      if (add_merge_parts_) add_merge_parts_(i, table_);
+      if (merge_) merge_->AddParts(i, table_);
     } else if (!item.Downloading) {
       AddItemTask(i);
     }
@@ -253,6 +255,7 @@ void RunController::OnTerminate(int task, bool finished, bool failed) {
       item.Done = true;
       item.Progress = 100;
       item.RemainingText.clear();
+      merged_ = merged_ || joining_;
       last_output_file_ = encoder_.GetOutputOptions(task, 0).FileName;
       RunOptions options = Options();
       if (options.Sound) view_.PlaySound(options.SoundFile);
@@ -272,7 +275,11 @@ void RunController::OnTerminate(int task, bool finished, bool failed) {
 
 void RunController::EndBatch() {
   view_.SetTickTimer(false);
-  if (merge_join_pending_ && merge_join_pending_()) return;
+  if (merge_ && merge_->JoinPending()) {
+    view_.StartMergeTimer();
+    view_.SetTickTimer(true);
+    return;
+  }
   running_ = false;
   if (!merge_folder_.empty()) EmptyMergeFolder(merge_folder_);
   view_.ShowRunButton();
@@ -281,6 +288,17 @@ void RunController::EndBatch() {
   view_.ProcessMessages(0);
   if (last_output_file_.empty()) run_cancelled_ = true;
   if (!run_cancelled_) AfterConversion();
+}
+
+void RunController::JoinParts() {
+  encoder_.ClearTasks();
+  joining_ = true;
+  if (merge_) merge_->AddJoinTasks(table_);
+  if (encoder_.TaskCount() < 1 || !encoder_.StartTask(5)) {
+    EndBatch();
+    return;
+  }
+  view_.SetTickTimer(true);
 }
 
 void RunController::AfterConversion() {
@@ -292,7 +310,7 @@ void RunController::AfterConversion() {
       int finished = 0;
       for (const auto& item : list_.items())
         if (item->Checked && item->Progress == 100) ++finished;
-      std::string text = FinishedText(finished, false);
+      std::string text = FinishedText(finished, merged_ && merge_ && merge_->MergePending());
       if (view_.Ask(1, text + "\r" + "Do you want to open output folder?")) view_.OpenOutputFolder(last_output_file_);
       break;
     }
@@ -315,6 +333,7 @@ void RunController::CancelRun() {
   if (!view_.Ask(1, "Cancel conversion?")) return;
   view_.SetCancelButtonEnabled(false);
   run_cancelled_ = true;
+  if (merge_) merge_->ClearParts();
   view_.ShowWaitDialog(true);
   encoder_.Stop();
   view_.ShowWaitDialog(false);

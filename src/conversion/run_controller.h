@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "conversion/merge_run.h"
 #include "conversion/run_entry.h"
 #include "conversion/run_view.h"
 #include "engine/encoder_types.h"
@@ -39,16 +40,17 @@ class RunController {
   void SetMergeFolder(const std::string& folder) { merge_folder_ = folder; }
   // Runs before the tasks are added; false abandons the run.
   void SetSubtitlePreparation(std::function<bool()> p) { prepare_subtitles_ = std::move(p); }
-  // Adds a merged item's parts; returns the entries it added.
-  void SetMergeAdder(std::function<void(int list_index, RunTable&)> a) { add_merge_parts_ = std::move(a); }
-  // At the batch end: true when the merge join takes over the ending.
-  void SetMergeJoinPending(std::function<bool()> f) { merge_join_pending_ = std::move(f); }
+  // Adds merged items' parts and joins them after the batch. Not owned.
+  void SetMerge(MergeRun* merge) { merge_ = merge; }
 
   void StartRun();
   void CancelRun();
   void OnProgress(int task, int64_t position_us, int64_t total_us);
   void OnTerminate(int task, bool finished, bool failed);
   void OneSecondTick();
+  // Timer_merge's tick after a batch that left parts to join: adds and
+  // starts the join tasks, or ends the batch when none could be added.
+  void JoinParts();
 
   const RunTable& Table() const { return table_; }
   bool RunCancelled() const { return run_cancelled_; }
@@ -79,8 +81,9 @@ class RunController {
   TaskBuilder builder_;
   std::function<RunOptions()> options_;
   std::function<bool()> prepare_subtitles_;
-  std::function<void(int, RunTable&)> add_merge_parts_;
-  std::function<bool()> merge_join_pending_;
+  MergeRun* merge_ = nullptr;
+  bool joining_ = false;  // the batch running joins the merge parts
+  bool merged_ = false;   // a join finished in this run
   std::string merge_folder_;
   RunTable table_;
   int thread_sum_ = 0;

@@ -38,6 +38,9 @@ class RunView {
   // Timer_close: its first tick closes the main window.
   virtual void EnableCloseTimer() = 0;
   virtual void ShutdownComputer(bool restart) = 0;
+  // Timer_merge (500 ms): its first tick stops it and calls
+  // RunController::JoinParts.
+  virtual void StartMergeTimer() {}
 };
 
 // The options dialog's choices that a run reads.
