@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cli/convert_command.h"
+#include "cli/merge_command.h"
 #include "cli/options_command.h"
 #include "cli/probe_command.h"
 #include "cli/profiles_command.h"
@@ -22,6 +23,7 @@ constexpr Command kCommands[] = {
     {"profiles", "profiles        the catalogue: index, category, name, extension", &RunProfiles},
     {"options", "options --profile N [--out DIR] FILE   the option strings built for FILE", &RunOptions},
     {"convert", "convert --profile N [--out DIR] [--tasks K] FILE...   convert the files", &RunConvert},
+    {"merge", "merge --profile N [--out DIR] FILE...   merge the files, in order, into one", &RunMerge},
 };
 
 void Usage(std::ostream& err) {

@@ -26,6 +26,8 @@ std::string Absolute(const std::string& file) {
   return ec ? file : abs.lexically_normal().string();
 }
 
+}  // namespace
+
 // What the settings dialog and the options dialog hold for a fresh item.
 conversion::BuildContext DefaultContext(const profiles::TFormat& profile, tasks::TDVDItem& item,
                                         const std::string& out_dir) {
@@ -39,8 +41,6 @@ conversion::BuildContext DefaultContext(const profiles::TFormat& profile, tasks:
   ctx.OutputFolder = out_dir.empty() ? store.OutputDIR() : out_dir;
   return ctx;
 }
-
-}  // namespace
 
 bool ParseTaskArgs(const std::vector<std::string>& args, bool allow_tasks, TaskArgs& out, std::string& error) {
   for (size_t i = 0; i < args.size(); ++i) {

@@ -26,6 +26,12 @@ struct TaskArgs {
 // Parses `args`; false with a message in `error` for a bad or missing value.
 bool ParseTaskArgs(const std::vector<std::string>& args, bool allow_tasks, TaskArgs& out, std::string& error);
 
+// The builder's context for `item` as the settings dialog and the options
+// dialog hold it for a fresh item (VBR off, the profile's norm, the stored
+// core number), writing to `out_dir` (empty: the stored output folder).
+conversion::BuildContext DefaultContext(const profiles::TFormat& profile, tasks::TDVDItem& item,
+                                        const std::string& out_dir);
+
 // One file made ready for the encoder with the application's default
 // settings: VBR off, the profile's norm, the settings dialog's selection
 // for the item, the stored core number.

@@ -1,0 +1,19 @@
+#pragma once
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace cli {
+
+// "merge --profile N [--out DIR] FILE...": merges the files, in the order
+// given, into one output as one merge group of the application does: each
+// file converted to a part with the shared rates and size (a silent track
+// for a file without audio), then the parts joined by stream copy into
+// "Merge Item 1" in the output folder. The parts live in a private work
+// folder, removed afterwards. Progress lines as "convert" gives them go to
+// `err`, the joined file's path to `out`. Returns 0 when the joined file
+// was written, 1 when a file was rejected or a part or the join failed or
+// was stopped, 2 for bad arguments (fewer than two files among them).
+int RunMerge(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+}  // namespace cli
