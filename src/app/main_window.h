@@ -57,6 +57,7 @@ class MainRunView;
 class TForm_about;
 class TForm_help;
 class TProgressWindow;
+class TForm_sub_wait;
 
 // The main window: a borderless 1000 x 650 frame drawn from its background
 // picture, with the title bar buttons, the tool bar, the task list area, the
@@ -66,6 +67,9 @@ class TProgressWindow;
 class TOrvane : public QWidget {
   Q_OBJECT
  public:
+  // The chosen embedded subtitle of item `index`, extracted and loaded
+  // (before its preview); false after "Subtitle is load failed.".
+  bool PrepareItemSubtitle(int index);
   explicit TOrvane(QWidget* parent = nullptr);
   ~TOrvane() override;
 
@@ -131,6 +135,7 @@ class TOrvane : public QWidget {
   QTimer* Timer_close = nullptr;
   QTimer* Timer1 = nullptr;  // the run's one-second tick
   TProgressWindow* progress_window = nullptr;
+  TForm_sub_wait* sub_wait = nullptr;
 
   QMenu* PopupMenu_info = nullptr;
   QMenu* PopupMenu3 = nullptr;
@@ -174,6 +179,9 @@ class TOrvane : public QWidget {
   void CreateEngine();
   void CreateDialogs();
   bool BuildTask(int list_index, conversion::BuiltTask& out);
+  // Extracts and loads the chosen embedded subtitle of every item the run
+  // converts; false (after "Subtitle is load failed.") abandons the run.
+  bool PrepareSubtitles();
   conversion::RunOptions CurrentRunOptions() const;
 
   friend class MainRunView;

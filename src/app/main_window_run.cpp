@@ -14,6 +14,7 @@
 #include "app/main_run_view.h"
 #include "app/main_window.h"
 #include "app/progress_window.h"
+#include "app/subtitle_wait_dialog.h"
 #include "conversion/argument_builder.h"
 #include "maintenance/windows/update_controller.h"
 #include "conversion/effects_hook.h"
@@ -74,8 +75,18 @@ void TOrvane::CreateEngine() {
   bridge_->InputHook = [this](int task, engine::THookFrame& frame, int64_t t) {
     subtitle_hook_->OnVideoInputHook(task, frame, t);
   };
-  bridge_->Progress = [this](int task, int64_t pos, int64_t total) { run_->OnProgress(task, pos, total); };
+  sub_wait = new TForm_sub_wait(this);
+  run_->SetSubtitlePreparation([this] { return PrepareSubtitles(); });
+  // While a subtitle is extracted, the encoder's news is the wait dialog's.
+  bridge_->Progress = [this](int task, int64_t pos, int64_t total) {
+    if (sub_wait->Active()) return sub_wait->SetProgress(pos, total);
+    run_->OnProgress(task, pos, total);
+  };
   bridge_->Terminate = [this](int task, bool finished, bool failed, const std::string&) {
+    if (sub_wait->Active()) {
+      if (task < 0) sub_wait->Finish();
+      return;
+    }
     if (task < 0) taken_outputs_.clear();
     run_->OnTerminate(task, finished, failed);
   };

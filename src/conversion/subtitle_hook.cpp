@@ -1,6 +1,7 @@
 #include "conversion/subtitle_hook.h"
 
 #include "conversion/subtitle_drawing.h"
+#include "conversion/subtitle_preparation.h"
 
 namespace conversion {
 
@@ -11,7 +12,7 @@ void SubtitleHook::OnVideoInputHook(int task, engine::THookFrame& frame, int64_t
   tasks::TDVDItem* item = &list_[entry.ListIndex];
   if (entry.MergePart && entry.PartIndex >= 0 && entry.PartIndex < int(item->MergeSources.size()))
     item = item->MergeSources[size_t(entry.PartIndex)].get();
-  if (item->SubtitleEvents.empty()) return;
+  if (item->SubtitleEvents.empty() || !BurnsSubtitle(*item)) return;
   DrawSubtitles(frame.Bits, frame.Width, frame.Height, frame.Stride, *item, time_us);
 }
 

@@ -5,6 +5,7 @@
 
 #include "engine/transcode_audio.h"
 #include "engine/transcode_demuxer.h"
+#include "engine/transcode_subtitle.h"
 #include "engine/transcode_task.h"
 #include "engine/transcode_video.h"
 
@@ -15,6 +16,7 @@ struct TranscodeTask::Pipeline {
   std::unique_ptr<TranscodeMuxer> mux;
   std::vector<std::unique_ptr<TranscodeVideo>> videos;
   std::vector<std::unique_ptr<TranscodeAudio>> audios;
+  std::vector<std::unique_ptr<TranscodeSubtitle>> subtitles;
   std::vector<std::vector<DemuxRoute>> routes;  // per input, per stream
   std::vector<std::unique_ptr<TranscodeDemuxer>> demuxers;
   std::vector<int> copied;  // stream-copied output streams

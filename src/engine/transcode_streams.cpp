@@ -1,5 +1,6 @@
 // Stream selection and the set-up of each output stream of a task.
 #include "engine/transcode_pipeline.h"
+#include "engine/transcode_subtitle.h"
 
 namespace engine {
 namespace {
@@ -89,13 +90,22 @@ bool TranscodeTask::AddStream(Pipeline& p, int input, int stream) {
                             : info.type == AVMEDIA_TYPE_AUDIO ? options_.audio_codec
                                                               : options_.subtitle_codec;
   const AVCodec* encoder = nullptr;
-  bool copy = name == "copy" || info.type == AVMEDIA_TYPE_SUBTITLE;
-  if (info.type == AVMEDIA_TYPE_SUBTITLE && !name.empty() && name != "copy") {
-    const AVCodec* wanted = FindEncoder(name, AV_CODEC_ID_NONE);
-    if (!wanted || wanted->id != info.par->codec_id)
-      return ctx_.Fail("output", label + ": subtitles are only copied, not converted to " + name), false;
+  bool copy = name == "copy";
+  if (info.type == AVMEDIA_TYPE_SUBTITLE && !copy) {
+    // Copied when the muxer takes them as they are, else converted.
+    const AVCodec* wanted = FindEncoder(name, oc->oformat->subtitle_codec);
+    copy = name.empty() ? MuxerTakesSubtitle(oc->oformat, info.par->codec_id)
+                        : wanted && wanted->id == info.par->codec_id;
+    if (!copy) {
+      const AVCodecDescriptor* d = avcodec_descriptor_get(info.par->codec_id);
+      if (!wanted || wanted->type != AVMEDIA_TYPE_SUBTITLE)
+        return ctx_.Fail("output", label + ": no subtitle encoder " + (name.empty() ? std::string("for ") + oc->oformat->name : name)), false;
+      if (!d || !(d->props & AV_CODEC_PROP_TEXT_SUB))
+        return ctx_.Fail("output", label + ": " + avcodec_get_name(info.par->codec_id) + " subtitles are pictures and cannot become " + wanted->name), false;
+      encoder = wanted;
+    }
   }
-  if (!copy) {
+  if (!copy && info.type != AVMEDIA_TYPE_SUBTITLE) {
     AVCodecID fallback = info.type == AVMEDIA_TYPE_VIDEO ? oc->oformat->video_codec : oc->oformat->audio_codec;
     encoder = FindEncoder(name, fallback);
     if (!encoder)

@@ -104,6 +104,11 @@ bool TranscodeTask::Build(Pipeline& p, const std::string& temp) {
       if (!v->Open(error)) return ctx_.Fail("video decoder", error), false;
       route.decoder = &v->Packets();
       p.videos.push_back(std::move(v));
+    } else if (s.in.type == AVMEDIA_TYPE_SUBTITLE) {
+      auto t = std::make_unique<TranscodeSubtitle>(s, index);
+      if (!t->Open(error)) return ctx_.Fail("subtitle decoder", error), false;
+      route.decoder = &t->Packets();
+      p.subtitles.push_back(std::move(t));
     } else {
       auto a = std::make_unique<TranscodeAudio>(s, index);
       if (!a->Open(error)) return ctx_.Fail("audio decoder", error), false;
@@ -133,6 +138,10 @@ void TranscodeTask::Execute(Pipeline& p) {
   for (auto& s : p.audios) {
     TranscodeAudio* a = s.get();
     start([a] { a->Run(); });
+  }
+  for (auto& s : p.subtitles) {
+    TranscodeSubtitle* t = s.get();
+    threads.emplace_back([t] { t->Run(); });
   }
   for (size_t i = 0; i < inputs_.size(); ++i) {
     const TParsedOptions& io = inputs_[i]->Options();

@@ -159,6 +159,8 @@ TEST(SubtitleHook, BurnsTheSubtitleIntoTheConvertedFrames) {
   tasks::TaskList list;
   auto item = std::make_unique<tasks::TDVDItem>();
   ASSERT_TRUE(conversion::LoadSubtitleFile(dir.file("cue.srt"), *item));
+  item->Subtitles = {"None", "Add subtitle"};
+  item->SubtitleIndex = 1;
   list.Append(std::move(item));
   conversion::RunTable table{{0, false, 0, false, false}};
   conversion::SubtitleHook hook(list, table);
