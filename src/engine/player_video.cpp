@@ -1,0 +1,148 @@
+#include "engine/player_video.h"
+
+#include <algorithm>
+
+extern "C" {
+#include <libavutil/imgutils.h>
+}
+
+namespace engine {
+namespace {
+
+// A picture this close before a target counts as reaching it.
+constexpr int64_t kTargetSlackUs = 0;
+
+// The display size: the source's display shape fitted into the box, or the
+// source size when the box is unknown.
+void FitSize(const AVFrame* f, int box_w, int box_h, int* w, int* h) {
+  double sar = f->sample_aspect_ratio.num > 0 && f->sample_aspect_ratio.den > 0 ? av_q2d(f->sample_aspect_ratio) : 1.0;
+  double dw = f->width * sar, dh = f->height;
+  if (box_w <= 0 || box_h <= 0) {
+    box_w = int(dw + 0.5);
+    box_h = f->height;
+  }
+  double scale = std::min(box_w / dw, box_h / dh);
+  *w = std::max(1, int(dw * scale + 0.5));
+  *h = std::max(1, int(dh * scale + 0.5));
+}
+
+}  // namespace
+
+PlayerVideo::PlayerVideo(PlayerShared& shared, AVFormatContext* fmt, int stream, uintptr_t window)
+    : shared_(shared), fmt_(fmt), stream_(stream), window_(window), frame_(MakeFrame()), candidate_(MakeFrame()) {}
+
+PlayerVideo::~PlayerVideo() { Stop(); }
+
+bool PlayerVideo::Open(std::string* error) {
+  AVStream* st = fmt_->streams[stream_];
+  if (!OpenStreamDecoder(st, true, "video", codec_, error)) return false;
+  AVRational rate = av_guess_frame_rate(fmt_, st, nullptr);
+  if (rate.num > 0 && rate.den > 0) frame_duration_ = av_rescale(AV_TIME_BASE, rate.den, rate.num);
+  return frame_ && candidate_;
+}
+
+void PlayerVideo::Start() { thread_ = std::thread([this] { Run(); }); }
+
+void PlayerVideo::Stop() {
+  packets_.Abort();
+  pictures_.Abort();
+  if (thread_.joinable()) thread_.join();
+}
+
+void PlayerVideo::Run() {
+  int codec_serial = -1;
+  while (auto item = packets_.Pop()) {
+    auto [serial, target] = shared_.SeekNow();
+    if (item->Serial != serial) continue;  // a seek made it stale
+    if (codec_serial != serial) {
+      avcodec_flush_buffers(codec_.get());
+      codec_serial = serial;
+      have_candidate_ = false;
+    }
+    // A damaged packet is skipped; the decoder recovers at the next one.
+    (void)avcodec_send_packet(codec_.get(), item->Eof ? nullptr : item->Packet.get());
+    while (avcodec_receive_frame(codec_.get(), frame_.get()) == 0) {
+      Decoded(frame_.get(), serial, target);
+      av_frame_unref(frame_.get());
+      if (shared_.Abort) return;
+    }
+    if (!item->Eof) continue;
+    // A target past the last picture shows the last picture.
+    if (have_candidate_ && !Emit(candidate_.get(), serial)) return;
+    have_candidate_ = false;
+    if (!pictures_.Push({nullptr, serial, true, 0})) return;
+    avcodec_flush_buffers(codec_.get());
+  }
+}
+
+void PlayerVideo::Decoded(AVFrame* frame, int serial, int64_t target) {
+  int64_t pts = shared_.ToPosition(frame->best_effort_timestamp, fmt_->streams[stream_]->time_base);
+  if (pts == AV_NOPTS_VALUE) pts = last_pts_ + frame_duration_;
+  frame->pts = pts;  // from here on: microseconds from the file's start
+  last_pts_ = pts;
+  if (shared_.Serial() != serial) return;
+  if (pts + kTargetSlackUs < target) {
+    av_frame_unref(candidate_.get());
+    have_candidate_ = av_frame_ref(candidate_.get(), frame) >= 0;
+    return;
+  }
+  have_candidate_ = false;
+  Emit(frame, serial);
+}
+
+bool PlayerVideo::Emit(AVFrame* frame, int serial) {
+  std::shared_ptr<TPlayerPicture> picture = Convert(frame);
+  if (!picture) return true;  // a picture that cannot be converted is skipped
+  picture->Position = frame->pts;
+  if (shared_.VideoHook && shared_.Events) {
+    THookFrame hook{const_cast<uint8_t*>(picture->Bits), picture->Width, picture->Height, picture->Stride};
+    shared_.Events->OnVideoHook(hook, picture->Position);
+  }
+  int64_t duration = frame->pkt_duration > 0
+                         ? av_rescale_q(frame->pkt_duration, fmt_->streams[stream_]->time_base, AVRational{1, AV_TIME_BASE})
+                         : frame_duration_;
+  return pictures_.Push({std::move(picture), serial, false, duration});
+}
+
+std::shared_ptr<TPlayerPicture> PlayerVideo::Convert(AVFrame* frame) {
+  int w = 0, h = 0;
+  const int box_w = shared_.ScreenWidth > 0 ? shared_.ScreenWidth.load() : shared_.WindowWidth.load();
+  const int box_h = shared_.ScreenHeight > 0 ? shared_.ScreenHeight.load() : shared_.WindowHeight.load();
+  FitSize(frame, box_w, box_h, &w, &h);
+  // Without a hook the picture goes straight to the screen, whose native
+  // layout is 32-bit; a hook gets the depth it asked for.
+  const bool bgr24 = shared_.VideoHook && shared_.HookBits == 24;
+  const AVPixelFormat fmt = bgr24 ? AV_PIX_FMT_BGR24 : AV_PIX_FMT_BGRA;
+  sws_.reset(sws_getCachedContext(sws_.release(), frame->width, frame->height, AVPixelFormat(frame->format), w, h,
+                                  fmt, SWS_BILINEAR, nullptr, nullptr, nullptr));
+  if (!sws_) return nullptr;
+  const int bpp = bgr24 ? 3 : 4;
+  const int stride = (w * bpp + 3) & ~3;
+  // libswscale may write a little past a row's last pixel: room for a
+  // row of slack at the end.
+  AVBufferRef* buf = av_buffer_alloc(size_t(stride) * (h + 1) + AV_INPUT_BUFFER_PADDING_SIZE);
+  std::shared_ptr<AVFrame> out(av_frame_alloc(), [](AVFrame* f) { av_frame_free(&f); });
+  if (!buf || !out) {
+    av_buffer_unref(&buf);
+    return nullptr;
+  }
+  out->buf[0] = buf;
+  out->data[0] = buf->data;
+  out->linesize[0] = stride;
+  out->width = w;
+  out->height = h;
+  out->format = fmt;
+  if (sws_scale(sws_.get(), frame->data, frame->linesize, 0, frame->height, out->data, out->linesize) <= 0)
+    return nullptr;
+  auto picture = std::make_shared<TPlayerPicture>();
+  picture->Bits = out->data[0];
+  picture->Width = w;
+  picture->Height = h;
+  picture->Stride = stride;
+  picture->BitsPerPixel = bpp * 8;
+  picture->Window = window_;
+  picture->Frame = std::move(out);
+  return picture;
+}
+
+}  // namespace engine
