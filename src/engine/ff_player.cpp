@@ -309,23 +309,25 @@ void TFFPlayer::SetScreenSize(int width, int height) {
 
 // ---- events ----
 
-void TFFPlayer::PostPosition(int64_t position) {
+void TFFPlayer::PostPosition(int64_t position, int serial) {
   bool wake = false;
   {
     std::lock_guard<std::mutex> lock(events_mutex_);
     position_pending_ = true;
     pending_position_ = position;
+    position_serial_ = serial;
     wake = !wake_pending_;
     wake_pending_ = true;
   }
   if (wake && events_) events_->OnPlayerWake();
 }
 
-void TFFPlayer::PostPicture(std::shared_ptr<TPlayerPicture> picture) {
+void TFFPlayer::PostPicture(std::shared_ptr<TPlayerPicture> picture, int serial) {
   bool wake = false;
   {
     std::lock_guard<std::mutex> lock(events_mutex_);
     pending_picture_ = std::move(picture);
+    picture_serial_ = serial;
     wake = !wake_pending_;
     wake_pending_ = true;
   }
@@ -344,6 +346,10 @@ void TFFPlayer::DeliverEvents() {
     p = pending_position_;
     ended = ended_pending_;
     position_pending_ = ended_pending_ = false;
+    // What was posted before the latest seek is out of date.
+    const int serial = s_ ? s_->shared.Serial() : -1;
+    if (picture_serial_ != serial) picture.reset();
+    if (position_serial_ != serial) position = false;
   }
   if (!events_) return;
   if (picture) {
@@ -379,7 +385,7 @@ void TFFPlayer::Present() {
       // lands at the target.
       if (sh.Clock.Serial() != serial) sh.Clock.Set(target, serial);
       s.landed = serial;
-      PostPosition(target);
+      PostPosition(target, serial);
       next_tick = Clock::now() + kTick;
     } else if (pending && s.landed != serial) {
       // The first picture of a seek is shown at once, paused or not.
@@ -387,7 +393,7 @@ void TFFPlayer::Present() {
       if (sh.Clock.Serial() != serial || !s.audio) sh.Clock.Set(position, serial);
       Show(*pending);
       s.landed = serial;
-      PostPosition(position);
+      PostPosition(position, serial);
       pending.reset();
       next_tick = Clock::now() + kTick;
       continue;
@@ -447,10 +453,10 @@ void TFFPlayer::Show(PlayerPictureItem& item) {
   last_drift_ = picture.Position - s.shared.Clock.Get();
   s.shown_end = picture.Position + item.Duration;
   if (s.shared.SubtitleStream >= 0) picture.SubtitleText = s.demux->SubtitleAt(picture.Position);
-  if (!disable_display_) PostPicture(std::move(item.Picture));
+  if (!disable_display_) PostPicture(std::move(item.Picture), item.Serial);
 }
 
-void TFFPlayer::Tick() { PostPosition(Position()); }
+void TFFPlayer::Tick() { PostPosition(Position(), s_->shared.Serial()); }
 
 // At the end of every stream the player pauses there and says so once.
 bool TFFPlayer::CheckEnd() {
@@ -473,7 +479,7 @@ bool TFFPlayer::CheckEnd() {
     std::lock_guard<std::mutex> lock(events_mutex_);
     ended_pending_ = true;
   }
-  PostPosition(p);
+  PostPosition(p, serial);
   return true;
 }
 

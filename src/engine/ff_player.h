@@ -125,8 +125,8 @@ class TFFPlayer {
   void Show(PlayerPictureItem& item);
   void Tick();
   bool CheckEnd();
-  void PostPosition(int64_t position);
-  void PostPicture(std::shared_ptr<TPlayerPicture> picture);
+  void PostPosition(int64_t position, int serial);
+  void PostPicture(std::shared_ptr<TPlayerPicture> picture, int serial);
   void Kick();
 
   IPlayerEvents* events_;
@@ -153,6 +153,7 @@ class TFFPlayer {
   bool wake_pending_ = false;
   bool position_pending_ = false;
   int64_t pending_position_ = 0;
+  int position_serial_ = 0, picture_serial_ = 0;  // events of an older seek are dropped
   bool ended_pending_ = false;
   std::shared_ptr<TPlayerPicture> pending_picture_;
   std::shared_ptr<TPlayerPicture> last_picture_;  // owner's thread only
