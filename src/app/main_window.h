@@ -86,7 +86,8 @@ class TOrvane : public QWidget {
   bool FirstShow() const { return first_show_; }
   // Runs when the automatic update schedule says a check is due.
   void SetAutomaticUpdateCheck(std::function<void()> check) { automatic_update_check_ = std::move(check); }
-  void SetWaitDialog(ui::TForm_wait* wait) { wait_ = wait; }
+  // The wait dialog of long operations; the profile menu stays shut while it shows.
+  void SetWaitDialog(ui::TForm_wait* wait);
 
   tasks::TaskList& TaskList() { return task_list_; }
   conversion::RunController& Run() { return *run_; }

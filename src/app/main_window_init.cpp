@@ -19,6 +19,7 @@
 #include "ui/skin.h"
 #include "ui/vex_button.h"
 #include "ui/vex_scroll_bar.h"
+#include "ui/wait_dialog.h"
 #include "ui/window_drag.h"
 
 namespace app {
@@ -92,6 +93,11 @@ void TOrvane::FormShow() {
 void TOrvane::changeEvent(QEvent* e) {
   if (e->type() == QEvent::ActivationChange && isActiveWindow()) Edit3->setFocus();
   QWidget::changeEvent(e);
+}
+
+void TOrvane::SetWaitDialog(ui::TForm_wait* wait) {
+  wait_ = wait;
+  PRO_MENU->SetWaitDialog(wait);
 }
 
 void TOrvane::ForceForeground() {

@@ -116,6 +116,8 @@ void TOrvane::CreateEngine() {
   connect(PaintBox1, &tasks::windows::TaskListView::SourceInfoRequested, this, [this](int i) {
     if (i >= 0 && i < task_list_.count()) info->ShowFor(task_list_[i]);
   });
+  // The summary names the first item's encoders.
+  connect(PaintBox1, &tasks::windows::TaskListView::ListChanged, this, [this] { ShowSummary(catalogue_.CurrentProfile); });
   connect(PaintBox1, &tasks::windows::TaskListView::ShowFileRequested, this,
           [](const QString& path) { ShowFileInFolder(path); });
 }
@@ -163,6 +165,15 @@ void TOrvane::CreateDialogs() {
   QList<QAction*> actions = done_group->actions();
   int after = option->AfterConversion();
   if (after >= 0 && after < actions.size()) actions[after]->setChecked(true);
+
+  // Controls of features not built yet stay hidden rather than dead; each
+  // feature shows its own when it connects it.
+  for (QWidget* unbuilt : std::initializer_list<QWidget*>{
+           DOWNLOAD_VIDEO, videofile_button,  // online video download, downloads window
+           merge_button, set_dialog->Join_check,  // merge
+           VexButton4,  // update check
+       })
+    unbuilt->hide();
 }
 
 bool TOrvane::BuildTask(int list_index, conversion::BuiltTask& out) {

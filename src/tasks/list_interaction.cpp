@@ -25,6 +25,19 @@ bool EditableItem(const TDVDItem& item) { return !item.Downloading && !item.Merg
 bool CanEdit(const TDVDItem& item, bool run) { return !run && EditableItem(item); }
 bool CanChooseStreams(const TDVDItem& item, bool run) { return !run && !item.Downloading; }
 
+bool Offered(const ListViewState& s, RowPart part) {
+  switch (part) {
+    case RowPart::kClipButton:
+      return s.Offers.Clip;
+    case RowPart::kCropButton:
+      return s.Offers.Crop;
+    case RowPart::kEffectButton:
+      return s.Offers.Effect;
+    default:
+      return false;
+  }
+}
+
 namespace {
 
 const char* HintOf(RowPart p) {
@@ -43,7 +56,7 @@ const char* HintOf(RowPart p) {
 // Everything but the overlays: edit buttons, the boxes; the overlay fades out.
 void MoveElsewhere(ListViewState& s, MoveOutcome& out, const TDVDItem& item, RowPart part, int row,
                    bool run) {
-  if (IsEditButton(part) && CanEdit(item, run)) {
+  if (Offered(s, part) && CanEdit(item, run)) {
     s.ClipState = part == RowPart::kClipButton ? kEditHover : kEditNormal;
     s.CropState = part == RowPart::kCropButton ? kEditHover : kEditNormal;
     s.EffectState = part == RowPart::kEffectButton ? kEditHover : kEditNormal;
@@ -67,7 +80,7 @@ MoveOutcome ListMouseMove(ListViewState& s, const TaskList& list, int x, int y, 
   const TDVDItem& item = list[r];
   RowPart part = PartAt(x, y, RowTop(r, scroll));
   if (part == RowPart::kCheckBox && CanToggleCheck(item, run)) out.HandCursor = true;
-  if (part == RowPart::kThumbnail && CanPreviewFromRow(item, run)) {
+  if (part == RowPart::kThumbnail && s.Offers.Preview && CanPreviewFromRow(item, run)) {
     s.HoverOnClose = false;
   } else if (part == RowPart::kCloseButton && !run) {
     s.HoverOnClose = true;
@@ -116,12 +129,12 @@ DownOutcome ListMouseDown(ListViewState& s, TaskList& list, MouseButton b, int x
     return out;
   }
   if (left && part == RowPart::kCheckBox && CanToggleCheck(item, run)) item.Checked = !item.Checked;
-  if (left && IsEditButton(part) && CanEdit(item, run)) {
+  if (left && Offered(s, part) && CanEdit(item, run)) {
     *s.EditStateOf(part) = kEditPressed;
     s.EditHoverRow = r;
     out.HandCursor = true;
   }
-  if (left && part == RowPart::kThumbnail && CanPreviewFromRow(item, run)) {
+  if (left && part == RowPart::kThumbnail && s.Offers.Preview && CanPreviewFromRow(item, run)) {
     out.Action = DownAction::kPreview;
   } else if (part == RowPart::kAudioBox && CanChooseStreams(item, run)) {
     s.ListShowsSubtitles = false;
@@ -141,7 +154,7 @@ UpOutcome ListMouseUp(ListViewState& s, const TaskList& list, MouseButton b, int
   if (r < 0) return out;
   out.Row = r;
   RowPart part = PartAt(x, y, RowTop(r, scroll));
-  if (b == MouseButton::kLeft && IsEditButton(part)) {
+  if (b == MouseButton::kLeft && Offered(s, part)) {
     const TDVDItem* current =
         list.CurrentTask >= 0 && list.CurrentTask < list.count() ? &list[list.CurrentTask] : nullptr;
     if (EditableItem(list[r]) && current && EditableItem(*current)) {

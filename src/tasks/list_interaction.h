@@ -29,6 +29,11 @@ struct ListViewState {
   int EffectState = kEditNormal;
   bool ListShowsSubtitles = false;
   bool ListMouseDown = false;
+  // The row controls whose dialog exists: one without is neither drawn nor
+  // hit, so no click on the list goes unanswered.
+  struct Offered {
+    bool Clip = true, Crop = true, Effect = true, Preview = true;
+  } Offers;
 
   // The state variable of an edit button part (null for other parts).
   int* EditStateOf(RowPart part);
@@ -41,6 +46,8 @@ bool CanEdit(const TDVDItem& item, bool run);
 bool CanChooseStreams(const TDVDItem& item, bool run);
 // Editing as the item allows it, whatever the run.
 bool EditableItem(const TDVDItem& item);
+// The edit button `part` is shown (its dialog exists); false for other parts.
+bool Offered(const ListViewState& s, RowPart part);
 
 struct MoveOutcome {
   bool HandCursor = false;

@@ -225,8 +225,7 @@ TEST(SaveProfileDialog, LooksAndAnswers) {
   EXPECT_EQ(d.Edit1->size(), QSize(353, 21));
   EXPECT_TRUE(d.windowFlags() & Qt::WindowStaysOnTopHint);
   d.show();
-  d.findChild<ui::TVexButton*>("tips_close")->click();  // inert
-  EXPECT_TRUE(d.isVisible());
+  EXPECT_TRUE(d.findChild<ui::TVexButton*>("tips_close")->isHidden());  // left by OK or Cancel only
   d.cancel_button->click();
   EXPECT_FALSE(d.isVisible());
   if (!qEnvironmentVariableIsEmpty("QUINTARA_GRAB_DIR"))

@@ -79,6 +79,7 @@ struct ListViewFixture : testing::Test {
     view->move(1, 115);
     view->SetCoreView(&core);
     view->SetRunActive([this] { return run; });
+    OpenDialogsFrom(view);
     for (int i = 0; i < 3; ++i) list.Append(Item(i + 1));
     list.CurrentTask = 0;
     view->Repaint();
@@ -93,6 +94,13 @@ struct ListViewFixture : testing::Test {
     QApplication::sendEvent(view, &e);
   }
   static int Y(int row, int dy) { return RowTop(row, 0) + dy; }
+  // Stand-ins for the trim, crop, effects and preview windows.
+  static void OpenDialogsFrom(ListWidget* v) {
+    QObject::connect(v, &ListWidget::ClipRequested, v, [](int) {});
+    QObject::connect(v, &ListWidget::CropRequested, v, [](int) {});
+    QObject::connect(v, &ListWidget::EffectRequested, v, [](int) {});
+    QObject::connect(v, &ListWidget::PreviewRequested, v, [](int, bool) {});
+  }
 };
 
 }  // namespace
@@ -275,4 +283,54 @@ TEST_F(ListViewFixture, RendersRows) {
   EXPECT_EQ(shot.pixelColor(20 + 10, Y(0, 50)), list[0].Thumbnail.pixelColor(20 - 3 + 10 - 10, 48));
   QByteArray dir = qgetenv("QUINTARA_SHOTS");
   if (!dir.isEmpty()) shot.save(QString::fromLocal8Bit(dir) + "/task_list.png");
+}
+
+// A row control whose window is not there is neither drawn, nor hit, nor in
+// the row menu; it appears once something receives its request.
+TEST_F(ListViewFixture, RowControlsWithoutTheirWindowAreHidden) {
+  auto* bare = new ListWidget(list, nullptr, &window);
+  bare->move(1, 115);
+  bare->SetRunActive([this] { return run; });
+  bare->show();
+  auto move = [&](int x, int y) {
+    QMouseEvent e(QEvent::MouseMove, QPointF(x, y), bare->mapToGlobal(QPointF(x, y)), Qt::NoButton, Qt::NoButton,
+                  Qt::NoModifier);
+    QApplication::sendEvent(bare, &e);
+  };
+  ListViewState::Offered none = bare->OfferedControls();
+  EXPECT_FALSE(none.Clip || none.Crop || none.Effect || none.Preview);
+
+  // The edit buttons and the play overlay leave the row's picture as it is
+  // without them.
+  QImage with = view->grab().toImage(), without = bare->grab().toImage();
+  EXPECT_NE(with.copy(611 + 10, Y(0, 79), 95, 21), without.copy(611 + 10, Y(0, 79), 95, 21));
+  EXPECT_NE(with.copy(14, Y(0, 2), 130, 99), without.copy(14, Y(0, 2), 130, 99));
+
+  for (int x : {630, 663, 697}) {
+    move(x, Y(1, 90));
+    EXPECT_EQ(bare->cursor().shape(), Qt::ArrowCursor) << x;
+    QTest::mouseClick(bare, Qt::LeftButton, {}, QPoint(x, Y(1, 90)));
+    EXPECT_EQ(bare->State().EditHoverRow, -1) << x;
+    EXPECT_EQ(bare->State().ClipState + bare->State().CropState + bare->State().EffectState, 0) << x;
+  }
+  move(60, Y(1, 40));
+  EXPECT_EQ(bare->cursor().shape(), Qt::ArrowCursor);
+  EXPECT_FALSE(bare->ANi_Timer->isActive());
+
+  QTest::mouseClick(bare, Qt::RightButton, {}, QPoint(400, Y(0, 40)));
+  ASSERT_TRUE(bare->PopupMenu_list->isVisible());
+  EXPECT_FALSE(bare->Preview1->isVisible());
+  EXPECT_FALSE(bare->N1->isVisible());
+  EXPECT_FALSE(bare->Edit2->isVisible());
+  EXPECT_TRUE(bare->Remove1->isVisible());
+  bare->PopupMenu_list->hide();
+
+  // A trim window arrives: its button shows and answers.
+  int asked = -1;
+  QObject::connect(bare, &ListWidget::ClipRequested, bare, [&](int i) { asked = i; });
+  move(630, Y(1, 90));
+  EXPECT_EQ(bare->cursor().shape(), Qt::PointingHandCursor);
+  QTest::mouseClick(bare, Qt::LeftButton, {}, QPoint(630, Y(1, 90)));
+  EXPECT_EQ(asked, 1);
+  EXPECT_FALSE(bare->OfferedControls().Crop);
 }

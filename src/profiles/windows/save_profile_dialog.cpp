@@ -10,8 +10,10 @@ namespace profiles {
 TForm_saveof::TForm_saveof(QWidget* parent) : ui::CardDialog("Save Profile", QSize(400, 180), parent) {
   setObjectName("TForm_saveof");
   setWindowFlag(Qt::WindowStaysOnTopHint);
-  // The close button is drawn but deliberately inert.
+  // This dialog is left by OK or Cancel only; a close button that did
+  // nothing would be a dead control, so there is none.
   close_button_->disconnect(this);
+  close_button_->hide();
   Edit1 = new QLineEdit(this);
   Edit1->setObjectName("Edit1");
   // The application sheet draws the main window's Edit1 borderless; this one is a field.

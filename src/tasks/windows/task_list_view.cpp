@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QListWidget>
 #include <QMenu>
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
@@ -115,6 +116,15 @@ void TaskListView::CreatePopupMenu() {
   });
 }
 
+ListViewState::Offered TaskListView::OfferedControls() const {
+  ListViewState::Offered o;
+  o.Clip = isSignalConnected(QMetaMethod::fromSignal(&TaskListView::ClipRequested));
+  o.Crop = isSignalConnected(QMetaMethod::fromSignal(&TaskListView::CropRequested));
+  o.Effect = isSignalConnected(QMetaMethod::fromSignal(&TaskListView::EffectRequested));
+  o.Preview = isSignalConnected(QMetaMethod::fromSignal(&TaskListView::PreviewRequested));
+  return o;
+}
+
 int TaskListView::Scroll() const { return scroll_bar_ ? scroll_bar_->Position() : 0; }
 
 void TaskListView::UpdateScrollRange() {
@@ -130,6 +140,7 @@ void TaskListView::Repaint() {
 }
 
 void TaskListView::paintEvent(QPaintEvent*) {
+  SyncOffers();
   UpdateScrollRange();
   QImage picture = painter_.PaintList(list_, state_, Scroll(), Run(), background_);
   QPainter p(this);
@@ -138,6 +149,7 @@ void TaskListView::paintEvent(QPaintEvent*) {
 
 void TaskListView::mouseMoveEvent(QMouseEvent* e) {
   QPoint pt = e->position().toPoint();
+  SyncOffers();
   QToolTip::hideText();
   MoveOutcome m = ListMouseMove(state_, list_, pt.x(), pt.y(), Scroll(), Run());
   setCursor(m.HandCursor ? Qt::PointingHandCursor : Qt::ArrowCursor);
@@ -153,6 +165,7 @@ void TaskListView::FadeTick() {
 
 void TaskListView::mousePressEvent(QMouseEvent* e) {
   QPoint pt = e->position().toPoint();
+  SyncOffers();
   HideItemList();
   DownOutcome d = ListMouseDown(state_, list_, ButtonOf(e->button()), pt.x(), pt.y(), Scroll(), Run());
   if (d.Row < 0) return;
@@ -179,6 +192,7 @@ void TaskListView::mousePressEvent(QMouseEvent* e) {
 
 void TaskListView::mouseReleaseEvent(QMouseEvent* e) {
   QPoint pt = e->position().toPoint();
+  SyncOffers();
   UpOutcome u = ListMouseUp(state_, list_, ButtonOf(e->button()), pt.x(), pt.y(), Scroll(), Run());
   if (u.HandCursor) setCursor(Qt::PointingHandCursor);
   if (u.Action == UpAction::kPopup)
@@ -193,7 +207,8 @@ void TaskListView::mouseDoubleClickEvent(QMouseEvent* e) {
   // The second press of a double click is a press as well.
   mousePressEvent(e);
   TDVDItem* it = list_.Current();
-  if (cursor().shape() == Qt::ArrowCursor && it && !it->Downloading && e->button() == Qt::LeftButton)
+  if (state_.Offers.Preview && cursor().shape() == Qt::ArrowCursor && it && !it->Downloading &&
+      e->button() == Qt::LeftButton)
     emit PreviewRequested(list_.CurrentTask, false);
 }
 
@@ -288,6 +303,10 @@ void TaskListView::ShowPopup(const QPoint& global) {
   if (!item) return;
   bool clear = clear_enabled_ ? clear_enabled_() : true;
   ListPopupItems v = ListPopupVisibility(Run(), item->Downloading, clear);
+  ListViewState::Offered offers = OfferedControls();
+  v.Preview1 = v.Preview1 && offers.Preview;
+  v.N1 = v.N1 && offers.Preview;
+  v.Edit2 = v.Edit2 && offers.Effect;
   Preview1->setVisible(v.Preview1);
   N1->setVisible(v.N1);
   Remove1->setVisible(v.Remove1);

@@ -61,6 +61,10 @@ class TaskListView : public QWidget {
   void HideItemList();
 
   const ListViewState& State() const { return state_; }
+  // The row controls shown: those whose request (ClipRequested, CropRequested,
+  // EffectRequested, PreviewRequested) something receives. The others are
+  // not drawn, not hit and left out of the row menu.
+  ListViewState::Offered OfferedControls() const;
   TaskRowPainter& Painter() { return painter_; }
 
   QListWidget* ListBox_item = nullptr;
@@ -106,6 +110,7 @@ class TaskListView : public QWidget {
   void ShowPopup(const QPoint& global);
   void OpenFileLocation();
   void FadeTick();
+  void SyncOffers() { state_.Offers = OfferedControls(); }
 
   TaskList& list_;
   ui::TVexScrollBar* scroll_bar_;

@@ -152,6 +152,8 @@ void TaskRowPainter::PaintItemRow(QPainter& p, const TDVDItem& item, int row, co
 
 void TaskRowPainter::PaintEditButtons(QPainter& p, const TDVDItem& item, int row, const ListViewState& state,
                                       bool run) {
+  const bool offered[] = {state.Offers.Clip, state.Offers.Crop, state.Offers.Effect};
+  if (!offered[0] && !offered[1] && !offered[2]) return;
   if (item.Merged || item.Done || run) {
     p.drawPixmap(616, 84, Picture("Image_edit_no"));
     return;
@@ -160,12 +162,13 @@ void TaskRowPainter::PaintEditButtons(QPainter& p, const TDVDItem& item, int row
   const QString names[] = {"Image_clip", "Image_crop", "Image_effect"};
   const int lefts[] = {611, 644, 678};
   for (int i = 0; i < 3; ++i)
-    p.drawPixmap(QPoint(lefts[i], 79), Picture(names[i]), QRect(frames[size_t(i)] * 26, 0, 26, 21));
+    if (offered[i])
+      p.drawPixmap(QPoint(lefts[i], 79), Picture(names[i]), QRect(frames[size_t(i)] * 26, 0, 26, 21));
 }
 
 void TaskRowPainter::PaintOverlays(QPainter& p, const TDVDItem& item, int row, int top,
                                    const ListViewState& state) {
-  if (!item.Downloading && !item.Merged && !item.Done) {
+  if (state.Offers.Preview && !item.Downloading && !item.Merged && !item.Done) {
     p.setOpacity(PlayOverlayAlpha(state, row) / 255.0);
     p.drawImage(14, top + 2, PlayOverlay());
   }
