@@ -89,7 +89,7 @@ const std::vector<Request>& Requests() {
       {"set_dialog", "MergeFlagChanged(bool)", Answer::kHidden,
        [](TOrvane& w) { return w.set_dialog->Join_check->isHidden(); }},
       {"option", "AfterConversionChanged(int)", Answer::kReceiver},
-      {"option", "CheckNowRequested()", Answer::kHidden, [](TOrvane& w) { return w.option->Button_now->isHidden(); }},
+      {"option", "CheckNowRequested()", Answer::kReceiver},
   };
   return rows;
 }
