@@ -215,7 +215,9 @@ bool MergeModel::InsertSelected(int g, int at) {
 }
 
 bool MergeModel::CanGridDown() const {
-  return GridScroll < int(FreeTiles().size()) / kTilesPerRow - 3;
+  // Whole rows, the last one partly filled too, so no free tile is out of reach.
+  const int rows = (int(FreeTiles().size()) + kTilesPerRow - 1) / kTilesPerRow;
+  return GridScroll < rows - kVisibleRows;
 }
 
 bool MergeModel::CanMembersLeft() const {
@@ -248,6 +250,15 @@ void MergeModel::ScrollMembers(int places) {
 void MergeModel::ResetScroll() {
   GridScroll = GroupScroll = 0;
   for (MergeGroupInfo& info : Groups) info.FirstVisible = 0;
+}
+
+bool MergeModel::FreeSelected() {
+  std::vector<int> groups;
+  for (MergeTile& t : Tiles)
+    if (t.Selected && t.Group >= 0) groups.push_back(t.Group), t.Group = t.Position = -1;
+  for (int g : groups) Renumber(g);
+  if (!groups.empty()) Changed = true;
+  return !groups.empty();
 }
 
 void MergeModel::ForgetGroup(int g) {

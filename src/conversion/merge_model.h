@@ -34,6 +34,7 @@ class MergeModel {
  public:
   // Layout of the dialog's paint box that the scroll rules depend on.
   static constexpr int kTilesPerRow = 9;
+  static constexpr int kVisibleRows = 3;  // rows of free tiles shown
   static constexpr int kVisibleGroups = 3;
   static constexpr int kMemberLeft = 136;
   static constexpr int kMemberStep = 92;
@@ -77,6 +78,8 @@ class MergeModel {
   // Dragging the selected tiles into group g before member place `at`
   // (clamped to the group's size). Members already in g move within it.
   bool InsertSelected(int g, int at);
+  // Dragging selected members back to the grid: they become free.
+  bool FreeSelected();
 
   // Scrolling: the grid by rows, the group rows, the selected group's members.
   bool CanGridUp() const { return GridScroll > 0; }

@@ -24,6 +24,7 @@ int TileOf(const MergeModel& m, const std::string& path) {
 // Applies a script of blank-separated steps:
 //   s:ac  select tiles a and c alone      g:1  select group 1 alone
 //   M S R A P N   merge split remove add prev next
+//   F     drag the selected members back to the grid
 //   i:1:0 drag the selected tiles into group 1 before place 0
 //   fg:0  forget group 0                  fp:b  forget path b
 void Apply(MergeModel& m, const std::string& script) {
@@ -42,6 +43,8 @@ void Apply(MergeModel& m, const std::string& script) {
       m.ForgetGroup(std::stoi(step.substr(3)));
     } else if (step.rfind("fp:", 0) == 0) {
       m.ForgetPath(step.substr(3));
+    } else if (step == "F") {
+      m.FreeSelected();
     } else if (step == "M") {
       m.Merge();
     } else if (step == "S") {
@@ -136,7 +139,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Forgetting: a group dissolves as Split; a path leaves its group's others.
         Case{"s:ab M s:cd M fg:0", "free=abef 0=cd/7s", "SR---"},
         Case{"s:abc M fp:b", "free=def 0=ac/4s", "SR---"},
-        Case{"fp:a fp:z", "free=bcdef", "-----"}));
+        Case{"fp:a fp:z", "free=bcdef", "-----"},
+        // Members dragged back to the grid become free, from any group.
+        Case{"s:abc M s:de M s:bd F", "free=bdf 0=ac/4s 1=e/5s", "S-A--"}));
 
 TEST(MergeModel, ConfirmTakesGroupsOfTwoOrMoreInOrder) {
   MergeModel m = SixTiles();
@@ -154,12 +159,10 @@ TEST(MergeModel, ConfirmTakesGroupsOfTwoOrMoreInOrder) {
 TEST(MergeModel, ScrollRulesFollowTheLayout) {
   MergeModel m;
   for (int i = 0; i < 50; ++i) m.AddTile("t" + std::to_string(i), 1);
-  // 50 free tiles: 5 full rows, so two scroll steps down.
+  // 50 free tiles: 6 rows, the last of five tiles, three shown: three steps down.
   EXPECT_FALSE(m.CanGridUp());
-  m.ScrollGrid(1);
-  m.ScrollGrid(1);
-  m.ScrollGrid(1);
-  EXPECT_EQ(m.GridScroll, 2);
+  for (int i = 0; i < 4; ++i) m.ScrollGrid(1);
+  EXPECT_EQ(m.GridScroll, 3);
   EXPECT_TRUE(m.CanGridUp());
   for (int g = 0; g < 4; ++g) m.Merge();
   EXPECT_TRUE(m.CanGroupsDown());
