@@ -47,4 +47,8 @@ void MainListAdapter::LoadOutputSettings(tasks::TDVDItem& item) {
 
 void MainListAdapter::DisableOutputSettings() { w_.set_dialog->DisableOutputSettings(); }
 
+void MainListAdapter::ForgetMergeGroup(int group) { w_.ForgetMergeGroup(group); }
+void MainListAdapter::ForgetMergeSource(const std::string& path) { w_.ForgetMergeSource(path); }
+void MainListAdapter::ClearMergeModels() { w_.ClearMergeModels(); }
+
 }  // namespace app

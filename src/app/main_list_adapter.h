@@ -18,6 +18,9 @@ class MainListAdapter : public tasks::TaskListView {
   void HideItemListBox() override;
   void LoadOutputSettings(tasks::TDVDItem& item) override;
   void DisableOutputSettings() override;
+  void ForgetMergeGroup(int group) override;
+  void ForgetMergeSource(const std::string& path) override;
+  void ClearMergeModels() override;
 
  private:
   TOrvane& w_;

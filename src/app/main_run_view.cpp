@@ -101,4 +101,6 @@ void MainRunView::OpenOutputFolder(const std::string& last_output) {
 void MainRunView::EnableCloseTimer() { w_.Timer_close->start(0); }
 void MainRunView::ShutdownComputer(bool restart) { w_.ShutdownComputer(restart); }
 
+void MainRunView::StartMergeTimer() { w_.Timer_merge->start(); }
+
 }  // namespace app

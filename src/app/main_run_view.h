@@ -31,6 +31,7 @@ class MainRunView : public conversion::RunView {
   void OpenOutputFolder(const std::string& last_output) override;
   void EnableCloseTimer() override;
   void ShutdownComputer(bool restart) override;
+  void StartMergeTimer() override;
 
  private:
   TOrvane& w_;

@@ -20,6 +20,9 @@
 #include "conversion/effects_hook.h"
 #include "conversion/subtitle_hook.h"
 #include "conversion/encoder_event_bridge.h"
+#include "conversion/merge_run.h"
+#include "conversion/merge_session.h"
+#include "conversion/silent_track.h"
 #include "engine/ff_decoder.h"
 #include "engine/ff_encoder.h"
 #include "ui/skin.h"
@@ -75,6 +78,7 @@ TOrvane::TOrvane(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWi
   CreateMenus();
   CreateEngine();
   CreateDialogs();
+  CreateMerge();
   Timer_close = new QTimer(this);
   Timer_close->setObjectName("Timer_close");
   connect(Timer_close, &QTimer::timeout, this, [this] {

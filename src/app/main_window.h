@@ -22,6 +22,12 @@ class QTimer;
 
 namespace conversion {
 class EffectsHook;
+class MergeRun;
+class MergeSession;
+class SilentTrackWriter;
+namespace windows {
+class TForm_merge;
+}
 class SubtitleHook;
 class EncoderEventBridge;
 class SystemPower;
@@ -96,6 +102,9 @@ class TOrvane : public QWidget {
   void AddSourcesWithFilter(int filter);
   // Adds the given files as the add command does.
   void AddFiles(const std::vector<std::string>& files);
+  // MergePending: the merge flag that the merge dialog's OK and the
+  // settings dialog's "Merge into one file" set.
+  bool MergePending() const;
   // The after-conversion choice of PopupMenu_done.
   int AfterConversionChoice() const;
   // Repaints the task list.
@@ -149,6 +158,8 @@ class TOrvane : public QWidget {
   profiles::TForm_Set* set_dialog = nullptr;
   profiles::TForm_saveof* saveof = nullptr;
   maintenance::TForm_option* option = nullptr;
+  conversion::windows::TForm_merge* merge_dialog = nullptr;
+  QTimer* Timer_merge = nullptr;  // 500 ms after a batch: the join of the merge parts
   maintenance::UpdateController* updater = nullptr;
 
   // Handlers.
@@ -179,6 +190,11 @@ class TOrvane : public QWidget {
   void PaintProfilePicture();
   void CreateEngine();
   void CreateDialogs();
+  void CreateMerge();
+  void ForgetMergeGroup(int group);
+  void ForgetMergeSource(const std::string& path);
+  void ClearMergeModels();
+  conversion::BuildContext MakeBuildContext();
   bool BuildTask(int list_index, conversion::BuiltTask& out);
   // Extracts and loads the chosen embedded subtitle of every item the run
   // converts; false (after "Subtitle is load failed.") abandons the run.
@@ -202,6 +218,9 @@ class TOrvane : public QWidget {
   std::unique_ptr<MainListAdapter> list_adapter_;
   std::unique_ptr<conversion::RunController> run_;
   std::unique_ptr<conversion::EffectsHook> effects_hook_;
+  std::unique_ptr<conversion::MergeSession> merge_session_;
+  std::unique_ptr<conversion::SilentTrackWriter> silent_track_;  // TForm_WAVEFILE's encoder
+  std::unique_ptr<conversion::MergeRun> merge_run_;
   std::unique_ptr<conversion::SubtitleHook> subtitle_hook_;
   std::set<std::string> taken_outputs_;
   ui::TForm_wait* wait_ = nullptr;

@@ -175,7 +175,7 @@ void TOrvane::CreateDialogs() {
     unbuilt->hide();
 }
 
-bool TOrvane::BuildTask(int list_index, conversion::BuiltTask& out) {
+conversion::BuildContext TOrvane::MakeBuildContext() {
   conversion::BuildContext context;
   context.OutputFolder = Edit1->text().toStdString();
   context.CoreIndex = option->CpuCoreIndex();
@@ -187,6 +187,11 @@ bool TOrvane::BuildTask(int list_index, conversion::BuiltTask& out) {
   context.FirstAudioEncoderChosen = set_dialog->Audio_Encoder->currentIndex() <= 0;
   context.ProgramFolder = settings_.program_folder();
   context.TakenOutputs = &taken_outputs_;
+  return context;
+}
+
+bool TOrvane::BuildTask(int list_index, conversion::BuiltTask& out) {
+  conversion::BuildContext context = MakeBuildContext();
   tasks::TDVDItem& item = task_list_[list_index];
   conversion::OutputBuildNotes notes;
   if (!conversion::BuildOutputOptions(item, context, out.Output, &notes)) return false;
