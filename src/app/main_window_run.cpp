@@ -170,7 +170,6 @@ void TOrvane::CreateDialogs() {
   // feature shows its own when it connects it.
   for (QWidget* unbuilt : std::initializer_list<QWidget*>{
            DOWNLOAD_VIDEO, videofile_button,  // online video download, downloads window
-           merge_button,                      // the merge window
        })
     unbuilt->hide();
 }

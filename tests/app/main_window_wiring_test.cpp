@@ -20,6 +20,7 @@
 #include "app/help_dialog.h"
 #include "app/main_window.h"
 #include "app/progress_window.h"
+#include "conversion/windows/merge_dialog.h"
 #include "maintenance/windows/options_dialog.h"
 #include "profiles/windows/output_settings_dialog.h"
 #include "profiles/windows/profile_menu.h"
@@ -55,7 +56,7 @@ std::map<std::string, QObject*> Senders(TOrvane& w) {
   return {{"PaintBox1", w.PaintBox1}, {"VexScrollBar1", w.VexScrollBar1}, {"PRO_MENU", w.PRO_MENU},
           {"set_dialog", w.set_dialog}, {"saveof", w.saveof},           {"option", w.option},
           {"info", w.info},           {"about", w.about},                {"help", w.help},
-          {"progress_window", w.progress_window}};
+          {"progress_window", w.progress_window}, {"merge_dialog", w.merge_dialog}};
 }
 
 enum class Answer { kReceiver, kHidden };
@@ -86,8 +87,8 @@ const std::vector<Request>& Requests() {
       {"PRO_MENU", "ListRepaintRequested()", Answer::kReceiver},
       {"set_dialog", "SettingsApplied()", Answer::kReceiver},
       {"set_dialog", "UserProfilesChanged()", Answer::kReceiver},
-      {"set_dialog", "MergeFlagChanged(bool)", Answer::kHidden,
-       [](TOrvane& w) { return w.set_dialog->Join_check->isHidden(); }},
+      {"set_dialog", "MergeFlagChanged(bool)", Answer::kReceiver},
+      {"merge_dialog", "MergeConfirmed(bool)", Answer::kReceiver},
       {"option", "AfterConversionChanged(int)", Answer::kReceiver},
       {"option", "CheckNowRequested()", Answer::kReceiver},
   };
