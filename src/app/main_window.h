@@ -168,6 +168,8 @@ class TOrvane : public QWidget {
   void VexButton7Click();
   void VexButton5Click();
   void ShowSummary(int profile);
+  // The label written under the large picture of the summary.
+  const QString& SummaryPictureLabel() const { return summary_label_; }
 
  protected:
   void paintEvent(QPaintEvent*) override;
@@ -208,6 +210,7 @@ class TOrvane : public QWidget {
   profiles::ProfileCatalogue catalogue_;
   QPixmap background_;
   QPixmap profile_picture_;  // background under PaintBox2 with the profile's picture over it
+  QString summary_label_;
   conversion::SystemPower* power_ = nullptr;
   std::function<void()> automatic_update_check_;
   tasks::TaskList task_list_;

@@ -16,6 +16,7 @@
 #include "profiles/profile_summary.h"
 #include "profiles/user_profiles.h"
 #include "profiles/windows/profile_menu.h"
+#include "ui/profile_label.h"
 #include "ui/skin.h"
 #include "ui/vex_button.h"
 #include "ui/vex_scroll_bar.h"
@@ -73,7 +74,8 @@ void TOrvane::PaintProfilePicture() {
   const profiles::TFormat& f = catalogue_.Current();
   QPixmap picture(ui::ProgramFile("Format/" + QString::fromStdString(f.Picture) + ".png"));
   // A missing picture leaves the background.
-  profile_picture_ = picture.isNull() ? QPixmap() : picture;
+  summary_label_ = QString::fromStdString(f.ShortName);
+  profile_picture_ = picture.isNull() ? QPixmap() : ui::LabelledPicture(picture, summary_label_);
   update(PaintBox2->geometry());
 }
 

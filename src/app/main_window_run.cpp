@@ -161,6 +161,7 @@ void TOrvane::CreateDialogs() {
   });
   connect(PRO_MENU, &profiles::ProfileMenu::RefillOutputSettings, set_dialog, &profiles::TForm_Set::LoadCurrentItem);
   connect(PRO_MENU, &profiles::ProfileMenu::ListRepaintRequested, this, &TOrvane::RepaintList);
+  connect(PRO_MENU, &profiles::ProfileMenu::Closed, Edit3, qOverload<>(&QWidget::setFocus));
   connect(set_dialog, &profiles::TForm_Set::UserProfilesChanged, PRO_MENU, &profiles::ProfileMenu::Build);
   QList<QAction*> actions = done_group->actions();
   int after = option->AfterConversion();

@@ -36,6 +36,7 @@ ProfileIcon ProfileMenuModel::MakeIcon(const ProfileCatalogue& catalogue, int in
   ProfileIcon icon;
   icon.Picture = f.Picture;
   icon.Name = f.Name;
+  icon.Label = f.ShortName;
   icon.Profile = index;
   if (size_of_) {
     auto [w, h] = size_of_(f.Picture);
@@ -95,8 +96,12 @@ void ProfileMenuModel::Tick() {
   }
 }
 
+namespace {
+bool StrictlyInside(const MenuRect& r, int x, int y) { return r.Left < x && x < r.Right && r.Top < y && y < r.Bottom; }
+}  // namespace
+
 bool ProfileMenuModel::MouseMove(int x, int y) {
-  bool hand = false;
+  bool hand = MoreShown() && StrictlyInside(kMoreRect, x, y);
   bool tabs = InTabStrip(x, y);
   for (auto& page : pages_) page.Hovered = tabs && page.TabContains(x, y);
   // Leaving the icons for the tab strip also ends their hover.
@@ -126,6 +131,11 @@ ProfileMenuModel::Press ProfileMenuModel::MouseDown(int x, int y) {
         SelectPage(i);
         press.What = Press::kTab;
       }
+    return press;
+  }
+  if (MoreShown() && StrictlyInside(kMoreRect, x, y)) {
+    ScrollRows(MoreRowsBelow() ? 1 : -1);
+    press.What = Press::kMore;
     return press;
   }
   for (const auto& icon : pages_[size_t(current_)].Icons)

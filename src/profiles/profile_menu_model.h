@@ -31,6 +31,7 @@ struct MenuRect {
 struct ProfileIcon {
   std::string Picture;  // the icon's bitmap name
   std::string Name;     // the profile's Name, shown while hovered
+  std::string Label;    // the profile's ShortName, written under its picture
   int Profile = 0;      // index in the catalogue
   int X = 0, Y = 0;     // home position (top-left)
   int W = kIconWidth, H = kIconHeight;
@@ -90,11 +91,11 @@ class ProfileMenuModel {
   bool MouseMove(int x, int y);
 
   struct Press {
-    enum Kind { kNothing, kTab, kIcon } What = kNothing;
+    enum Kind { kNothing, kTab, kIcon, kMore } What = kNothing;
     int Profile = -1;  // the chosen profile for kIcon
   };
   // Mouse down: a tab becomes the current page (restarting the animation
-  // only when the page changes); an icon is chosen.
+  // only when the page changes); an icon is chosen; "More" scrolls a row.
   Press MouseDown(int x, int y);
 
   // The Name of the hovered icon of the current page, empty for none.
@@ -107,6 +108,11 @@ class ProfileMenuModel {
   bool ScrollRows(int delta);
   int RowOffset() const { return -kRowStep * scroll_row_; }
   bool MoreRowsBelow() const { return scroll_row_ < MaxScrollRow(); }
+  // "More" under the icons, shown while rows lie outside the icon area: it
+  // points down while rows lie below, else up, and a click scrolls one row
+  // that way.
+  bool MoreShown() const { return scroll_row_ > 0 || MoreRowsBelow(); }
+  static constexpr MenuRect kMoreRect{kMenuCanvasWidth - 110, 278, kMenuCanvasWidth - 10, 296};
   bool IconShown(const ProfileIcon& icon) const;
 
   static constexpr int kRowStep = 120;

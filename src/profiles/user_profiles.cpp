@@ -70,6 +70,9 @@ void WriteSection(const settings::IniFile& ini, int n, const Section& v) {
 // The fields a section gives a profile record.
 void Overlay(TFormat& f, const Section& v) {
   f.Name = v.Name;
+  // The short name labels the profile on the format button, in the menu and
+  // in the summary: a user profile goes by the user's own name there.
+  if (!v.Name.empty()) f.ShortName = v.Name;
   f.categoryid = v.categoryid;
   f.Width = v.Width;
   f.Height = v.Height;

@@ -85,6 +85,7 @@ const std::vector<Request>& Requests() {
       {"PRO_MENU", "ProfileChosen(int)", Answer::kReceiver},
       {"PRO_MENU", "RefillOutputSettings()", Answer::kReceiver},
       {"PRO_MENU", "ListRepaintRequested()", Answer::kReceiver},
+      {"PRO_MENU", "Closed()", Answer::kReceiver},
       {"set_dialog", "SettingsApplied()", Answer::kReceiver},
       {"set_dialog", "UserProfilesChanged()", Answer::kReceiver},
       {"set_dialog", "MergeFlagChanged(bool)", Answer::kReceiver},

@@ -221,7 +221,7 @@ TEST(ProfileCatalogue, ShippedCatalogueLoads) {
   EXPECT_EQ(pages, (std::set<int>{2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}));
   // Every menu picture the program draws is used, and each has its icon and
   // its large picture in the program folder.
-  EXPECT_EQ(pictures.size(), 120u);
+  EXPECT_EQ(pictures.size(), 122u);
   for (const std::string& p : pictures) {
     EXPECT_TRUE(std::filesystem::exists(testsupport::ProgramDir() / "Format" / (p + ".png"))) << p;
     EXPECT_TRUE(std::filesystem::exists(testsupport::ProgramDir() / "Icons" / (p + ".png"))) << p;

@@ -189,3 +189,25 @@ TEST(ProfileMenuModel, PagesWithMoreThanTwoRowsScrollByRows) {
   EXPECT_EQ(m.RowOffset(), 0);
   EXPECT_FALSE(m.MoreRowsBelow());
 }
+
+TEST(ProfileMenuModel, MoreScrollsOneRowDownThenBackUp) {
+  ProfileCatalogue c = Catalogue(21, 10, 0);
+  ProfileMenuModel m;
+  m.Build(c, {});
+  const MenuRect more = ProfileMenuModel::kMoreRect;
+  const int x = (more.Left + more.Right) / 2, y = (more.Top + more.Bottom) / 2;
+  ASSERT_TRUE(m.MoreShown());
+  EXPECT_TRUE(m.MouseMove(x, y));  // the hand over "More"
+  EXPECT_EQ(m.MouseDown(x, y).What, ProfileMenuModel::Press::kMore);
+  EXPECT_EQ(m.RowOffset(), -120);
+  EXPECT_FALSE(m.MoreRowsBelow());
+  EXPECT_TRUE(m.MoreShown());  // now pointing up
+  EXPECT_EQ(m.MouseDown(18 + 40, 160 + 50).Profile, 18);
+  EXPECT_EQ(m.MouseDown(x, y).What, ProfileMenuModel::Press::kMore);
+  EXPECT_EQ(m.RowOffset(), 0);
+  // A page whose icons all fit has no "More": the place is empty canvas.
+  m.MouseDown(3 * 65 + 30, 15);
+  EXPECT_FALSE(m.MoreShown());
+  EXPECT_EQ(m.MouseDown(x, y).What, ProfileMenuModel::Press::kNothing);
+  EXPECT_FALSE(m.MouseMove(x, y));
+}

@@ -195,3 +195,18 @@ TEST(UserProfiles, LoadingSkipsEmptySectionsAndToleratesBadValues) {
 }
 
 }  // namespace
+
+TEST(UserProfiles, GoByTheUsersNameOnceSavedAndAfterARestart) {
+  testsupport::TempDir dir;
+  settings::IniFile ini = UserIni(dir.path().string() + "/");
+  ProfileCatalogue c = SmallCatalogue();
+  SaveUserProfile(ini, c, 1, "", Values(320, 25));
+  SaveUserProfile(ini, c, 0, "Phone clips", Values(480, 25));
+  for (const ProfileCatalogue& cat : {c, Restarted(ini)}) {
+    ASSERT_EQ(cat.Profiles.size(), 5u);
+    EXPECT_EQ(cat.Profiles[3].ShortName, "Phone clips");
+    EXPECT_EQ(cat.Profiles[3].Picture, "MP4");
+    // An empty name leaves the base's short name, never an empty label.
+    EXPECT_EQ(cat.Profiles[4].ShortName, "AVI");
+  }
+}

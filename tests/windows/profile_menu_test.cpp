@@ -132,22 +132,64 @@ TEST_F(MenuFixture, EmptyListAsksForNoRefill) {
   EXPECT_FALSE(menu->IsOpen());
 }
 
-// The real catalogue on the "Apple" page with an icon hovered, saved under
-// QUINTARA_SHOTS when that is set.
-TEST(ProfileMenuLook, RendersADevicePage) {
-  settings::SetProgramFolder(testsupport::ProgramDir().string() + "/");
+TEST_F(MenuFixture, APressOnTheMarginKeepsTheMenuOpenAndTellsNobody) {
+  OpenAndSettle();
+  QSignalSpy chosen(menu, &ProfileMenu::ProfileChosen);
+  QSignalSpy closed(menu, &ProfileMenu::Closed);
+  QTest::mouseClick(menu, Qt::LeftButton, {}, QPoint(3, 150));
+  EXPECT_TRUE(menu->IsOpen());
+  EXPECT_EQ(chosen.count(), 0);
+  menu->CloseMenu();
+  menu->CloseMenu();  // closing a closed menu is no new news
+  EXPECT_EQ(closed.count(), 1);
+}
+
+// The menu over the shipped catalogue, open on its first page ("Video").
+struct ShippedMenu : testing::Test {
   profiles::ProfileCatalogue catalogue;
-  ASSERT_TRUE(profiles::LoadCatalogue(testsupport::ProgramDir().string() + "/format.dat", catalogue));
   testsupport::TempDir dir;
-  settings::SettingsStore store(dir.path().string());
+  settings::SettingsStore store{dir.path().string()};
   tasks::TaskList list;
   QWidget window;
-  window.resize(1000, 650);
-  ProfileMenu menu(catalogue, list, store, &window);
-  menu.Build();
-  window.show();
-  menu.OpenMenu();
-  QTRY_COMPARE_WITH_TIMEOUT(menu.width(), 926, 3000);
+  std::unique_ptr<ProfileMenu> owned;
+
+  void SetUp() override {
+    settings::SetProgramFolder(testsupport::ProgramDir().string() + "/");
+    ASSERT_TRUE(profiles::LoadCatalogue(testsupport::ProgramDir().string() + "/format.dat", catalogue));
+    window.resize(1000, 650);
+    owned = std::make_unique<ProfileMenu>(catalogue, list, store, &window);
+    owned->Build();
+    window.show();
+    owned->OpenMenu();
+    QTRY_COMPARE_WITH_TIMEOUT(owned->width(), 926, 3000);
+  }
+};
+
+// The real catalogue's "Video" page holds three rows: "More" under the
+// icons brings the third into view, where its icons can be chosen.
+TEST_F(ShippedMenu, AClickOnMoreScrollsToTheNextRow) {
+  ProfileMenu& menu = *owned;
+  const auto& icons = menu.Model().Current().Icons;
+  ASSERT_GT(icons.size(), 18u);
+  const profiles::MenuRect more = profiles::ProfileMenuModel::kMoreRect;
+  QTest::mouseClick(menu.Menu_Canvas, Qt::LeftButton, {}, QPoint(more.Left + 80, (more.Top + more.Bottom) / 2));
+  EXPECT_EQ(menu.Model().RowOffset(), -120);
+  EXPECT_TRUE(menu.IsOpen());
+  QSignalSpy chosen(&menu, &ProfileMenu::ProfileChosen);
+  QTest::mouseClick(menu.Menu_Canvas, Qt::LeftButton, {}, QPoint(18 + 40, 160 + 50));
+  ASSERT_EQ(chosen.count(), 1);
+  EXPECT_EQ(chosen.at(0).at(0).toInt(), icons[18].Profile);
+}
+
+// The real catalogue on the "Video" page, then the "Apple" page with an icon
+// hovered, saved under QUINTARA_SHOTS when that is set.
+TEST_F(ShippedMenu, RendersItsPages) {
+  ProfileMenu& menu = *owned;
+  QByteArray out = qgetenv("QUINTARA_SHOTS");
+  if (!out.isEmpty()) {
+    QTest::qWait(1500);  // the opening animation of all 21 icons
+    menu.grab().save(QString::fromLocal8Bit(out) + "/profile_menu_video.png");
+  }
   QTest::mouseClick(menu.Menu_Canvas, Qt::LeftButton, {}, QPoint(7 * 65 + 30, 15));
   ASSERT_FALSE(menu.Model().Current().Icons.empty());
   QTest::qWait(600);  // the opening animation
@@ -164,6 +206,5 @@ TEST(ProfileMenuLook, RendersADevicePage) {
   EXPECT_EQ(menu.Model().HoveredName(), menu.Model().Current().Icons[scrolls ? 9 : 0].Name);
   QImage shot = menu.grab().toImage();
   EXPECT_EQ(shot.size(), QSize(926, 306));
-  QByteArray out = qgetenv("QUINTARA_SHOTS");
   if (!out.isEmpty()) shot.save(QString::fromLocal8Bit(out) + "/profile_menu.png");
 }

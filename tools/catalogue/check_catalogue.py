@@ -40,7 +40,7 @@ GALAXYNOTE GALAXYNOTE2 GALAXYS GALAXYS2 GALAXYS3 GALAXYS4 GALAXYTAB HDAVI HDMKV 
 HDMP4 HDMPG HDTS HDWMV HTCONE HTCONESV INOKIA5530 INTERCEPT IPAD IPAD2 IPAD4 IPADMINI
 IPHONE3GS IPHONE4 IPHONE4S IPHONE5 IPHONE5C IPHONE5S IPODCLASSIC IPODNANO ITOUCH4 ITOUCH5
 LUMIA1020 LUMIA620 LUMIA900 LUMIA920 LUMIA928 M4A M4V MESMERIZE MKA MKV MOV MP3 MP4 MPG
-MYSPACE N8 N9 N900 N97 N98 NEWAPPLETV NEWIPAD NEXUS7 NOTE3 OGG PLAYBOOK PS3 PSP PSVITA Q10
+MYSPACE N8 N9 N900 N97 N98 NEWAPPLETV NEWIPAD NEXUS7 NOTE3 OGG OGV PLAYBOOK PS3 PSP PSVITA Q10 RM
 SAMSUNGTV SENSATION SNOKIA5230 STORM SURFACEPRO SURFACERT SWF TITAN2 TORCH TOUR VCDNTSC
 VCDPAL VIVAZ VIVID WALKMAN WAV WILDFIRE WMA WMV WP8 X6 XBOX XMNOKIA5800 XPERIAX10 XPERIAX8
 XPERIAZULTRA YAHOO YOUTUBE Z10 ZUNE""".split()
@@ -300,6 +300,15 @@ def lint(recs, raw, rep, encoders):
         if c != r["categoryid"]:
             rep.err(r, "category %d becomes %d after loading" % (r["categoryid"], c))
             break
+
+    # The ShortName is the label under a menu icon: a page whose labels
+    # repeat shows profiles that cannot be told apart.
+    seen = {}
+    for r in recs:
+        key = (r["categoryid"], r["ShortName"])
+        if key in seen:
+            rep.err(r, "ShortName %r repeats Id %d on the same menu page" % (r["ShortName"], seen[key]))
+        seen.setdefault(key, r["Id"])
 
     used = {r["Picture"] for r in recs}
     unused = [p for p in PICTURES if p not in used]

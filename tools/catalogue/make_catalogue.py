@@ -186,10 +186,10 @@ def audio(cat, ext, short, pic, name, note, sr, ab, ch, aenc="-1", **kw):
 
 
 # ---------------------------------------------------------------- Video (2)
-add(VIDEO, ".mp4", "MP4", "MP4", "MP4 Video (H.264/AAC)",
+add(VIDEO, ".mp4", "MP4 H.264", "MP4", "MP4 Video (H.264/AAC)",
     "Generic MP4 with H.264 video and AAC audio at the source size; plays almost everywhere",
     -1, -1, -1, AS_SOURCE_FPS, -1, -1, -1, surround=True)
-add(VIDEO, ".mp4", "MP4", "MP4", "MP4 Video (MPEG-4/AAC)",
+add(VIDEO, ".mp4", "MP4 MPEG-4", "MP4", "MP4 Video (MPEG-4/AAC)",
     "MP4 with MPEG-4 Part 2 video for older players and phones that lack H.264",
     -1, -1, -1, AS_SOURCE_FPS, -1, -1, -1, venc="mpeg4", surround=True)
 add(VIDEO, ".m4v", "M4V", "M4V", "M4V Video (H.264/AAC)",
@@ -201,13 +201,13 @@ add(VIDEO, ".mov", "MOV", "MOV", "QuickTime MOV Video (H.264/AAC)",
 add(VIDEO, ".mkv", "MKV", "MKV", "MKV Video (H.264/AC3)",
     "Matroska with H.264 video and AC3 audio; keeps 5.1 sound and subtitles",
     -1, -1, -1, AS_SOURCE_FPS, -1, -1, -1, aenc="ac3", akind="mkv", surround=True)
-add(VIDEO, ".avi", "AVI", "AVI", "AVI Video (Xvid/MP3)",
+add(VIDEO, ".avi", "AVI Xvid", "AVI", "AVI Video (Xvid/MP3)",
     "AVI with Xvid video and MP3 audio for DVD players and older software",
     -1, -1, -1, AS_SOURCE_FPS, 44100, 128000, 2, aenc="mp3", venc="xvid")
-add(VIDEO, ".avi", "DivX", "AVI", "DivX AVI Video (MP3)",
+add(VIDEO, ".avi", "AVI DivX", "AVI", "DivX AVI Video (MP3)",
     "AVI tagged as DivX for DivX certified DVD players and TVs",
     -1, -1, -1, AS_SOURCE_FPS, 44100, 128000, 2, aenc="mp3", venc="divx")
-add(VIDEO, ".avi", "AVI", "AVI", "AVI Video (H.264/MP3)",
+add(VIDEO, ".avi", "AVI H.264", "AVI", "AVI Video (H.264/MP3)",
     "AVI with H.264 video for players that read H.264 in AVI",
     -1, -1, -1, AS_SOURCE_FPS, 44100, 128000, 2, aenc="mp3", venc="h264")
 add(VIDEO, ".wmv", "WMV", "WMV", "WMV Video (WMV8/WMA)",
@@ -216,69 +216,69 @@ add(VIDEO, ".wmv", "WMV", "WMV", "WMV Video (WMV8/WMA)",
 add(VIDEO, ".asf", "ASF", "ASF", "ASF Video (WMV8/WMA)",
     "Advanced Systems Format stream with Windows Media video and audio",
     -1, -1, 2000000, AS_SOURCE_FPS, 44100, 128000, 2, aenc="wmav2", venc="wmv2")
-add(VIDEO, ".mpg", "MPEG-2", "MPG", "MPEG-2 Video (MPG)",
+add(VIDEO, ".mpg", "MPG MPEG-2", "MPG", "MPEG-2 Video (MPG)",
     "MPEG-2 program stream with MP2 audio for players and editors",
     -1, -1, 6000000, AS_SOURCE_FPS, 48000, 192000, 2, aenc="mp2", venc="mpeg2video",
     akind="mpg")
-add(VIDEO, ".mpg", "MPEG-1", "MPG", "MPEG-1 Video (MPG)",
+add(VIDEO, ".mpg", "MPG MPEG-1", "MPG", "MPEG-1 Video (MPG)",
     "MPEG-1 program stream with MP2 audio; the most widely readable format",
     -1, -1, 2000000, AS_SOURCE_FPS, 44100, 192000, 2, aenc="mp2", venc="mpeg1video",
     akind="mpg")
-add(VIDEO, ".ogg", "OGG", "OGG", "OGG Video (Theora/Vorbis)",
+add(VIDEO, ".ogg", "OGG Theora", "OGV", "OGG Video (Theora/Vorbis)",
     "Ogg with Theora video and Vorbis audio, free formats for Linux players",
     -1, -1, -1, AS_SOURCE_FPS, 44100, 160000, 2)
-add(VIDEO, ".3gp", "3GP", "3GP", "3GP Video (H.263/AAC)",
+add(VIDEO, ".3gp", "3GP H.263", "3GP", "3GP Video (H.263/AAC)",
     "3GPP for basic mobile phones: H.263 QCIF video, mono AAC at 8 kHz",
     176, 144, 128000, 15000, 8000, 12200, 1, aenc="aac", venc="h263",
     sizes=["176*144", "128*96", "352*288"], abl=["12.2 kbps"], srl=["8000 Hz"],
     chl=[CH_TEXT[1]])
-add(VIDEO, ".3gp", "3GP", "3GP", "3GP Video (MPEG-4/AAC)",
+add(VIDEO, ".3gp", "3GP MPEG-4", "3GP", "3GP Video (MPEG-4/AAC)",
     "3GPP with MPEG-4 video at QVGA for camera phones",
     320, 240, 384000, 15000, 8000, 12200, 1, aenc="aac", venc="mpeg4",
     sizes=["320*240", "176*144", "352*288"], abl=["12.2 kbps"], srl=["8000 Hz"],
     chl=[CH_TEXT[1]])
-add(VIDEO, ".3g2", "3G2", "3GP2", "3G2 Video (H.263/AAC)",
+add(VIDEO, ".3g2", "3G2 H.263", "3GP2", "3G2 Video (H.263/AAC)",
     "3GPP2 for CDMA phones: H.263 QCIF video, mono AAC at 8 kHz",
     176, 144, 128000, 15000, 8000, 12200, 1, aenc="aac", venc="h263",
     sizes=["176*144", "128*96", "352*288"], abl=["12.2 kbps"], srl=["8000 Hz"],
     chl=[CH_TEXT[1]])
-add(VIDEO, ".3g2", "3G2", "3GP2", "3G2 Video (MPEG-4/AAC)",
+add(VIDEO, ".3g2", "3G2 MPEG-4", "3GP2", "3G2 Video (MPEG-4/AAC)",
     "3GPP2 with MPEG-4 video at QVGA for CDMA camera phones",
     320, 240, 384000, 15000, 8000, 12200, 1, aenc="aac", venc="mpeg4",
     sizes=["320*240", "176*144", "352*288"], abl=["12.2 kbps"], srl=["8000 Hz"],
     chl=[CH_TEXT[1]])
-add(VIDEO, ".dv", "DV", "DV", "DV Video (PAL)",
+add(VIDEO, ".dv", "DV PAL", "DV", "DV Video (PAL)",
     "DV25 for camcorders and editing, 720x576 at 25 fps with 48 kHz PCM sound",
     720, 576, 25000000, 25000, 48000, 1536000, 2, norm=1,
     sizes=["720*576"], vbr=["25000 kbps"], fpsl=["25 fps"], abl=["1536 kbps"],
     srl=["48000 Hz", "32000 Hz"], chl=[CH_TEXT[2]])
-add(VIDEO, ".dv", "DV", "DV", "DV Video (NTSC)",
+add(VIDEO, ".dv", "DV NTSC", "DV", "DV Video (NTSC)",
     "DV25 for camcorders and editing, 720x480 at 29.97 fps with 48 kHz PCM sound",
     720, 480, 25000000, 29970, 48000, 1536000, 2, norm=2,
     sizes=["720*480"], vbr=["25000 kbps"], fpsl=["29.97 fps"], abl=["1536 kbps"],
     srl=["48000 Hz", "32000 Hz"], chl=[CH_TEXT[2]])
-add(VIDEO, ".rm", "RM", "ASF", "RealMedia Video (RV20)",
+add(VIDEO, ".rm", "RM RV20", "RM", "RealMedia Video (RV20)",
     "RealMedia with RealVideo 2.0 for old RealPlayer installations",
     320, 240, 500000, AS_SOURCE_FPS, 44100, 128000, 2,
     sizes=["320*240", "352*288", "640*480", "176*144"])
-add(VIDEO, ".rm10", "RM", "ASF", "RealMedia Video (RV10)",
+add(VIDEO, ".rm10", "RM RV10", "RM", "RealMedia Video (RV10)",
     "RealMedia with RealVideo 1.0 for the oldest RealPlayer versions",
     320, 240, 400000, AS_SOURCE_FPS, 44100, 96000, 2,
     sizes=["320*240", "352*288", "176*144"])
 
 # ---------------------------------------------------------------- Audio (3)
-audio(AUDIO, ".mp3", "MP3", "MP3", "MP3 Audio",
+audio(AUDIO, ".mp3", "MP3 192k", "MP3", "MP3 Audio",
       "MP3 audio at 192 kbps for every music player", 44100, 192000, 2)
-audio(AUDIO, ".mp3", "MP3", "MP3", "MP3 Audio (High Quality)",
+audio(AUDIO, ".mp3", "MP3 256k", "MP3", "MP3 Audio (High Quality)",
       "MP3 audio at 256 kbps, the highest rate offered", 44100, 256000, 2)
 audio(AUDIO, ".aac", "AAC", "AAC", "AAC Audio",
       "Raw AAC (ADTS) audio at 160 kbps", 44100, 160000, 2, surround=True)
 audio(AUDIO, ".ac3", "AC3", "AC3", "AC3 Audio (Dolby Digital)",
       "AC3 audio at 48 kHz; choose 6 channels to keep 5.1 sound", 48000, 192000, 2,
       srl=["32000 Hz", "44100 Hz", "48000 Hz"], surround=True)
-audio(AUDIO, ".m4a", "M4A", "M4A", "M4A Audio (AAC)",
+audio(AUDIO, ".m4a", "M4A AAC", "M4A", "M4A Audio (AAC)",
       "AAC in an MPEG-4 file for iTunes, iPod and phones", 44100, 128000, 2, surround=True)
-audio(AUDIO, ".m4a", "ALAC", "M4A", "M4A Apple Lossless (ALAC)",
+audio(AUDIO, ".m4a", "M4A ALAC", "M4A", "M4A Apple Lossless (ALAC)",
       "Lossless Apple audio in an M4A file for iTunes", 44100, 1411200, 2, aenc="alac",
       abl=["1411.2 kbps"])
 audio(AUDIO, ".wma", "WMA", "WMA", "WMA Audio",
@@ -298,37 +298,37 @@ audio(AUDIO, ".au", "AU", "AU", "AU Audio (Sun)",
 audio(AUDIO, ".aiff", "AIFF", "AIFF", "AIFF Audio (PCM)",
       "Uncompressed Audio Interchange File Format for Mac", 44100, 1411200, 2,
       abl=["1411.2 kbps"])
-audio(AUDIO, ".ogg", "OGG", "OGG", "OGG Vorbis Audio",
+audio(AUDIO, ".ogg", "OGG Vorbis", "OGG", "OGG Vorbis Audio",
       "Ogg Vorbis audio at 160 kbps", 44100, 160000, 2)
 
 # ---------------------------------------------------------------- HD (4)
 for hp, (hw, hh, vbk) in (("720p", (1280, 720, 5000)), ("1080p", (1920, 1080, 8000))):
-    add(HD, ".mp4", "HD MP4", "HDMP4", "HD MP4 Video %s (H.264/AAC)" % hp,
+    add(HD, ".mp4", "HD MP4 " + hp, "HDMP4", "HD MP4 Video %s (H.264/AAC)" % hp,
         "High definition MP4, %dx%d H.264 with AAC sound" % (hw, hh),
         hw, hh, vbk * 1000, AS_SOURCE_FPS, 48000, 192000, -1, surround=True)
-    add(HD, ".mkv", "HD MKV", "HDMKV", "HD MKV Video %s (H.264/AC3)" % hp,
+    add(HD, ".mkv", "HD MKV " + hp, "HDMKV", "HD MKV Video %s (H.264/AC3)" % hp,
         "High definition Matroska, %dx%d H.264 with AC3 sound, keeps 5.1" % (hw, hh),
         hw, hh, vbk * 1000, AS_SOURCE_FPS, 48000, 256000, -1, aenc="ac3", akind="mkv",
         surround=True)
-    add(HD, ".mov", "HD MOV", "HDMOV", "HD MOV Video %s (H.264/AAC)" % hp,
+    add(HD, ".mov", "HD MOV " + hp, "HDMOV", "HD MOV Video %s (H.264/AAC)" % hp,
         "High definition QuickTime, %dx%d H.264 with AAC sound" % (hw, hh),
         hw, hh, vbk * 1000, AS_SOURCE_FPS, 48000, 192000, -1, surround=True)
-    add(HD, ".avi", "HD AVI", "HDAVI", "HD AVI Video %s (H.264/AC3)" % hp,
+    add(HD, ".avi", "HD AVI " + hp, "HDAVI", "HD AVI Video %s (H.264/AC3)" % hp,
         "High definition AVI, %dx%d H.264 with AC3 sound" % (hw, hh),
         hw, hh, vbk * 1000, AS_SOURCE_FPS, 48000, 192000, -1, aenc="ac3", venc="h264",
         surround=True)
-    add(HD, ".wmv", "HD WMV", "HDWMV", "HD WMV Video %s" % hp,
+    add(HD, ".wmv", "HD WMV " + hp, "HDWMV", "HD WMV Video %s" % hp,
         "High definition Windows Media, %dx%d WMV8 with WMA sound" % (hw, hh),
         hw, hh, vbk * 1500, AS_SOURCE_FPS, 48000, 192000, 2)
-    add(HD, ".ts", "HD TS", "HDTS", "HD TS Video %s (H.264/AC3)" % hp,
+    add(HD, ".ts", "HD TS " + hp, "HDTS", "HD TS Video %s (H.264/AC3)" % hp,
         "MPEG transport stream, %dx%d H.264 with AC3 sound for TVs and media boxes" % (hw, hh),
         hw, hh, vbk * 1000, AS_SOURCE_FPS, 48000, 192000, -1, aenc="ac3", venc="h264",
         surround=True)
-add(HD, ".mpg", "HD MPG", "HDMPG", "HD MPEG-2 Video 1080 (MPG)",
+add(HD, ".mpg", "HD MPG 1080p", "HDMPG", "HD MPEG-2 Video 1080 (MPG)",
     "High definition MPEG-2 program stream, 1920x1080 with AC3 sound",
     1920, 1080, 15000000, AS_SOURCE_FPS, 48000, 192000, -1, aenc="ac3",
     venc="mpeg2video", akind="mpg", surround=True)
-add(HD, ".mpg", "HD MPG", "HDMPG", "HD MPEG-2 Video 720p (MPG)",
+add(HD, ".mpg", "HD MPG 720p", "HDMPG", "HD MPEG-2 Video 720p (MPG)",
     "High definition MPEG-2 program stream, 1280x720 with AC3 sound",
     1280, 720, 10000000, AS_SOURCE_FPS, 48000, 192000, -1, aenc="ac3",
     venc="mpeg2video", akind="mpg", surround=True)
@@ -376,15 +376,15 @@ add(DISC, ".svcd", "SVCD NTSC", "VCDNTSC", "Super VCD Video (NTSC)",
 
 # ---------------------------------------------------------------- Web (6)
 FLV_SR = ["11025 Hz", "22050 Hz", "44100 Hz"]
-add(WEB, ".flv", "FLV", "FLV", "FLV Flash Video (Sorenson/MP3)",
+add(WEB, ".flv", "FLV Sorenson", "FLV", "FLV Flash Video (Sorenson/MP3)",
     "Flash video with Sorenson Spark and MP3 for Flash players and old web sites",
     320, 240, 500000, AS_SOURCE_FPS, 44100, 64000, 2, srl=FLV_SR,
     sizes=["320*240", "400*300", "480*360", "640*480", "176*144"])
-add(WEB, ".flv", "FLV H.264", "FLV", "FLV Flash Video (H.264/AAC)",
+add(WEB, ".flv", "FLV H.264 360p", "FLV", "FLV Flash Video (H.264/AAC)",
     "Flash video with H.264 and AAC, 640x360 for web players",
     640, 360, 800000, AS_SOURCE_FPS, 44100, 128000, 2, aenc="aac", venc="h264",
     srl=FLV_SR)
-add(WEB, ".flv", "FLV H.264", "FLV", "FLV Flash Video 480p (H.264/AAC)",
+add(WEB, ".flv", "FLV H.264 480p", "FLV", "FLV Flash Video 480p (H.264/AAC)",
     "Flash video with H.264 and AAC, 854x480 for web players",
     854, 480, 1500000, AS_SOURCE_FPS, 44100, 128000, 2, aenc="aac", venc="h264",
     srl=FLV_SR)
@@ -392,25 +392,25 @@ add(WEB, ".swf", "SWF", "SWF", "SWF Flash Movie",
     "Shockwave Flash movie with Sorenson Spark video and MP3 sound",
     320, 240, 500000, AS_SOURCE_FPS, 44100, 64000, 2, srl=FLV_SR,
     sizes=["320*240", "400*300", "480*360", "640*480"])
-add(WEB, ".mp4", "YouTube", "YOUTUBE", "YouTube Video 480p",
+add(WEB, ".mp4", "YouTube 480p", "YOUTUBE", "YouTube Video 480p",
     "MP4 H.264 854x480 ready for upload to YouTube",
     854, 480, 2500000, AS_SOURCE_FPS, 44100, 128000, 2)
-add(WEB, ".mp4", "YouTube HD", "YOUTUBE", "YouTube HD Video 720p",
+add(WEB, ".mp4", "YouTube 720p", "YOUTUBE", "YouTube HD Video 720p",
     "MP4 H.264 1280x720 at YouTube's recommended rate",
     1280, 720, 5000000, AS_SOURCE_FPS, 48000, 192000, 2)
-add(WEB, ".mp4", "YouTube HD", "YOUTUBE", "YouTube HD Video 1080p",
+add(WEB, ".mp4", "YouTube 1080p", "YOUTUBE", "YouTube HD Video 1080p",
     "MP4 H.264 1920x1080 at YouTube's recommended rate",
     1920, 1080, 8000000, AS_SOURCE_FPS, 48000, 192000, 2)
-add(WEB, ".webm", "WebM", "YOUTUBE", "WebM Video 360p (VP8/Vorbis)",
+add(WEB, ".webm", "WebM 360p", "YOUTUBE", "WebM Video 360p (VP8/Vorbis)",
     "HTML5 WebM with VP8 and Vorbis, 640x360 for web pages and YouTube",
     640, 360, 1000000, AS_SOURCE_FPS, 44100, 128000, 2)
-add(WEB, ".webm", "WebM HD", "YOUTUBE", "WebM HD Video 720p (VP8/Vorbis)",
+add(WEB, ".webm", "WebM 720p", "YOUTUBE", "WebM HD Video 720p (VP8/Vorbis)",
     "HTML5 WebM with VP8 and Vorbis, 1280x720 for web pages and YouTube",
     1280, 720, 3000000, AS_SOURCE_FPS, 48000, 160000, 2)
 add(WEB, ".mp4", "Facebook", "FACEBOOK", "Facebook Video",
     "MP4 H.264 640x360 for Facebook upload",
     640, 360, 1000000, AS_SOURCE_FPS, 44100, 128000, 2)
-add(WEB, ".mp4", "Facebook HD", "FACEBOOK", "Facebook HD Video 720p",
+add(WEB, ".mp4", "Facebook 720p", "FACEBOOK", "Facebook HD Video 720p",
     "MP4 H.264 1280x720 for Facebook HD upload",
     1280, 720, 4000000, AS_SOURCE_FPS, 44100, 128000, 2)
 add(WEB, ".flv", "MySpace", "MYSPACE", "MySpace Video",
@@ -439,7 +439,7 @@ device(APPLE, "iPad mini", "IPADMINI", "iPad mini", "Apple iPad mini, 1024x768 s
 device(APPLE, "iPod touch 4", "ITOUCH4", "iPod touch 4", "Apple iPod touch (fourth generation), 960x640 screen", 960, 640, 2500)
 device(APPLE, "iPod touch 5", "ITOUCH5", "iPod touch 5", "Apple iPod touch (fifth generation), 1136x640 screen", 1136, 640, 3000)
 device(APPLE, "iPod classic", "IPODCLASSIC", "iPod classic (MPEG-4)", "Apple iPod classic and iPod video, MPEG-4 320x240 (iPod MP4)", 320, 240, 768, ext=".ipod", fps=29970, sizes=["320*240"])
-device(APPLE, "iPod classic", "IPODCLASSIC", "iPod classic TV Out (MPEG-4)", "Apple iPod classic, 640x480 MPEG-4 for TV out", 640, 480, 1500, ext=".m4v", venc="mpeg4")
+device(APPLE, "iPod TV Out", "IPODCLASSIC", "iPod classic TV Out (MPEG-4)", "Apple iPod classic, 640x480 MPEG-4 for TV out", 640, 480, 1500, ext=".m4v", venc="mpeg4")
 device(APPLE, "iPod nano", "IPODNANO", "iPod nano", "Apple iPod nano (3rd to 6th generation), 320x240 MPEG-4", 320, 240, 768, venc="mpeg4")
 device(APPLE, "iPod nano 7", "IPODNANO", "iPod nano 7", "Apple iPod nano (seventh generation), 432x240 MPEG-4", 432, 240, 768, venc="mpeg4")
 device(APPLE, "Apple TV", "APPLETV", "Apple TV", "Apple TV (first generation), 720p at 24 fps", 1280, 720, 4000, ext=".m4v", fps=23976, sr=48000, abk=160)
@@ -460,8 +460,8 @@ device(SAMSUNG, "Epic 4G", "EPIC4G", "Samsung Epic 4G", "Samsung Epic 4G (Galaxy
 device(SAMSUNG, "Fascinate", "FASCINSTE", "Samsung Fascinate", "Samsung Fascinate (Galaxy S), 800x480 screen", 800, 480, 1500)
 device(SAMSUNG, "Intercept", "INTERCEPT", "Samsung Intercept", "Samsung Intercept, 400x240 screen", 400, 240, 600, venc="mpeg4")
 device(SAMSUNG, "Mesmerize", "MESMERIZE", "Samsung Mesmerize", "Samsung Mesmerize (Galaxy S), 800x480 screen", 800, 480, 1500)
-device(SAMSUNG, "Samsung TV", "SAMSUNGTV", "Samsung TV 1080p (MP4)", "Samsung Smart TV and TV USB playback, 1080p H.264 with surround", 1920, 1080, 8000, sr=48000, abk=192, ch=-1, surround=True)
-device(SAMSUNG, "Samsung TV", "SAMSUNGTV", "Samsung TV (AVI Xvid)", "Samsung TVs and DVD players with DivX/Xvid playback, 720p AVI", 1280, 720, 4000, ext=".avi", venc="xvid", aenc="mp3", sr=48000, abk=192)
+device(SAMSUNG, "Samsung TV MP4", "SAMSUNGTV", "Samsung TV 1080p (MP4)", "Samsung Smart TV and TV USB playback, 1080p H.264 with surround", 1920, 1080, 8000, sr=48000, abk=192, ch=-1, surround=True)
+device(SAMSUNG, "Samsung TV AVI", "SAMSUNGTV", "Samsung TV (AVI Xvid)", "Samsung TVs and DVD players with DivX/Xvid playback, 720p AVI", 1280, 720, 4000, ext=".avi", venc="xvid", aenc="mp3", sr=48000, abk=192)
 
 # ---------------------------------------------------------------- HTC (9)
 device(HTC, "Desire", "DESIRE", "HTC Desire", "HTC Desire, 800x480 screen", 800, 480, 1500)
@@ -507,21 +507,21 @@ device(NOKIA, "Lumia 1020", "LUMIA1020", "Nokia Lumia 1020", "Nokia Lumia 1020 (
 device(NOKIA, "Lumia 1020 HD", "LUMIA1020", "Nokia Lumia 1020 HD 1080p", "Nokia Lumia 1020, full HD H.264", 1920, 1080, 6000, abk=160)
 
 # ---------------------------------------------------------------- Sony (12)
-device(SONY, "PSP", "PSP", "Sony PSP", "Sony PlayStation Portable, 480x272 MPEG-4 (firmware 3.30 and later)", 480, 272, 768, fps=29970, sr=48000, venc="mpeg4")
-device(SONY, "PSP", "PSP", "Sony PSP (MPEG-4 320x240)", "Sony PlayStation Portable, classic MPEG-4 320x240 for any firmware", 320, 240, 768, ext=".psp", fps=14985, sr=24000, sizes=["320*240"], fpsl=["14.985 fps"], srl=["24000 Hz"])
-device(SONY, "PS3", "PS3", "Sony PS3 1080p", "Sony PlayStation 3, full HD H.264 with surround", 1920, 1080, 8000, sr=48000, abk=192, ch=-1, surround=True)
-device(SONY, "PS3", "PS3", "Sony PS3 720p", "Sony PlayStation 3, 720p H.264", 1280, 720, 5000, sr=48000, abk=160)
+device(SONY, "PSP 480x272", "PSP", "Sony PSP", "Sony PlayStation Portable, 480x272 MPEG-4 (firmware 3.30 and later)", 480, 272, 768, fps=29970, sr=48000, venc="mpeg4")
+device(SONY, "PSP 320x240", "PSP", "Sony PSP (MPEG-4 320x240)", "Sony PlayStation Portable, classic MPEG-4 320x240 for any firmware", 320, 240, 768, ext=".psp", fps=14985, sr=24000, sizes=["320*240"], fpsl=["14.985 fps"], srl=["24000 Hz"])
+device(SONY, "PS3 1080p", "PS3", "Sony PS3 1080p", "Sony PlayStation 3, full HD H.264 with surround", 1920, 1080, 8000, sr=48000, abk=192, ch=-1, surround=True)
+device(SONY, "PS3 720p", "PS3", "Sony PS3 720p", "Sony PlayStation 3, 720p H.264", 1280, 720, 5000, sr=48000, abk=160)
 device(SONY, "PS Vita", "PSVITA", "Sony PS Vita", "Sony PlayStation Vita, 960x544 screen", 960, 544, 2500)
-device(SONY, "Walkman", "WALKMAN", "Sony Walkman Video", "Sony Walkman video players, 320x240 MPEG-4", 320, 240, 768, venc="mpeg4")
-audio(SONY, ".mp3", "Walkman", "WALKMAN", "Sony Walkman MP3 Audio", "Sony Walkman music players, MP3 at 192 kbps", 44100, 192000, 2)
+device(SONY, "Walkman Video", "WALKMAN", "Sony Walkman Video", "Sony Walkman video players, 320x240 MPEG-4", 320, 240, 768, venc="mpeg4")
+audio(SONY, ".mp3", "Walkman MP3", "WALKMAN", "Sony Walkman MP3 Audio", "Sony Walkman music players, MP3 at 192 kbps", 44100, 192000, 2)
 device(SONY, "Xperia X10", "XPERIAX10", "Sony Ericsson Xperia X10", "Sony Ericsson Xperia X10, 854x480 screen", 854, 480, 1500)
 device(SONY, "Xperia X8", "XPERIAX8", "Sony Ericsson Xperia X8", "Sony Ericsson Xperia X8, 480x320 screen", 480, 320, 768, venc="mpeg4")
 device(SONY, "Xperia Z Ultra", "XPERIAZULTRA", "Sony Xperia Z Ultra", "Sony Xperia Z Ultra, 1920x1080 screen", 1920, 1080, 6000, abk=160)
 device(SONY, "Vivaz", "VIVAZ", "Sony Ericsson Vivaz", "Sony Ericsson Vivaz, 640x360 screen", 640, 360, 1000)
 
 # ---------------------------------------------------------------- Others (13)
-device(OTHERS, "Xbox 360", "XBOX", "Xbox 360 (WMV)", "Microsoft Xbox 360, 720p Windows Media video", 1280, 720, 6000, ext=".wmv", sr=48000, abk=192)
-device(OTHERS, "Xbox 360", "XBOX", "Xbox 360 (MP4)", "Microsoft Xbox 360 and Xbox One, 1080p H.264", 1920, 1080, 8000, sr=48000, abk=160)
+device(OTHERS, "Xbox 360 WMV", "XBOX", "Xbox 360 (WMV)", "Microsoft Xbox 360, 720p Windows Media video", 1280, 720, 6000, ext=".wmv", sr=48000, abk=192)
+device(OTHERS, "Xbox 360 MP4", "XBOX", "Xbox 360 (MP4)", "Microsoft Xbox 360 and Xbox One, 1080p H.264", 1920, 1080, 8000, sr=48000, abk=160)
 device(OTHERS, "Zune", "ZUNE", "Microsoft Zune", "Microsoft Zune players, 320x240 Windows Media video", 320, 240, 768, ext=".wmv")
 device(OTHERS, "Zune HD", "ZUNE", "Microsoft Zune HD", "Microsoft Zune HD, 480x272 MPEG-4", 480, 272, 1500, venc="mpeg4")
 device(OTHERS, "Surface RT", "SURFACERT", "Microsoft Surface RT", "Microsoft Surface RT tablet, 1366x768 screen", 1366, 768, 3000)

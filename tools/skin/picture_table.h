@@ -25,7 +25,6 @@ struct PictureSpec {
     QString name;      // the picture name: Icons/<name>.png, Format/<name>.png
     Art art;
     Variant variant;
-    QString label;     // written under the picture
     QString tileText;  // badges: the text on the tile
     QColor body;       // devices: body colour; badges: tile colour
 };

@@ -4,14 +4,15 @@
 #include "device_art.h"
 #include "output_folder.h"
 #include "paint_kit.h"
+#include "ui/profile_label.h"
 
 namespace skin {
 
 namespace {
 
-// Draws the art into artBox and the label, in up to two lines, into textBox.
-QImage compose(const PictureSpec &s, QSize size, const QRectF &artBox, const QRectF &textBox,
-               qreal maxPx, qreal minPx)
+// Draws the art into artBox; the strip below stays clear for the label the
+// program writes there (each profile's own, see ui/profile_label.h).
+QImage compose(const PictureSpec &s, QSize size, const QRectF &artBox)
 {
     QImage img = makeCanvas(size.width(), size.height(), true);
     QPainter p(&img);
@@ -20,8 +21,6 @@ QImage compose(const PictureSpec &s, QSize size, const QRectF &artBox, const QRe
         drawBadge(p, s, artBox);
     else
         drawDevice(p, s, artBox);
-    p.setPen(palette::text);
-    fitTwoLines(p, textBox, s.label, maxPx, minPx, QFont::DemiBold);
     return img;
 }
 
@@ -29,12 +28,12 @@ QImage compose(const PictureSpec &s, QSize size, const QRectF &artBox, const QRe
 
 QImage profileIcon(const PictureSpec &spec)
 {
-    return compose(spec, {80, 100}, QRectF(4, 3, 72, 68), QRectF(0, 72, 80, 28), 12, 9);
+    return compose(spec, ui::kIconSize, ui::kIconArtBox);
 }
 
 QImage profilePicture(const PictureSpec &spec)
 {
-    return compose(spec, {200, 230}, QRectF(14, 8, 172, 170), QRectF(4, 184, 192, 44), 20, 14);
+    return compose(spec, ui::kLargePictureSize, ui::kLargeArtBox);
 }
 
 void writeProfilePictures(OutputFolder &out)

@@ -1,5 +1,6 @@
 // The profile pictures: a menu icon (80 x 100) and a large picture
-// (200 x 230) for every picture name, transparent around the drawing.
+// (200 x 230) for every picture name, transparent around the drawing and
+// with the label strip left clear.
 #pragma once
 
 #include "picture_table.h"

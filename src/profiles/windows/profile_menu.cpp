@@ -8,6 +8,7 @@
 
 #include "profiles/recent_list.h"
 #include "tasks/apply_profile.h"
+#include "ui/profile_label.h"
 #include "ui/skin.h"
 
 namespace profiles {
@@ -60,10 +61,21 @@ QPixmap ProfileMenu::IconPicture(const std::string& picture) {
   return pm;
 }
 
+QPixmap ProfileMenu::IconWithLabel(const ProfileIcon& icon) {
+  const QString key = QString::fromStdString(icon.Picture) + '\n' + QString::fromStdString(icon.Label);
+  auto it = labelled_.find(key);
+  if (it != labelled_.end()) return *it;
+  QPixmap pm = ui::LabelledIcon(IconPicture(icon.Picture), QString::fromStdString(icon.Label));
+  labelled_.insert(key, pm);
+  return pm;
+}
+
 void ProfileMenu::Build() {
+  // Labels change when user profiles are saved; the pictures stay.
+  labelled_.clear();
   model_.Build(catalogue_, RecentProfiles(store_), [this](const std::string& picture) {
     QPixmap pm = IconPicture(picture);
-    // A missing picture is an empty icon of the usual size.
+    // A missing picture is an icon of the usual size with the label alone.
     return pm.isNull() ? std::make_pair(kIconWidth, kIconHeight) : std::make_pair(pm.width(), pm.height());
   });
   Menu_Canvas->update();
@@ -105,13 +117,19 @@ void ProfileMenu::CloseMenu() {
   Ani->stop();
   hide();
   setGeometry(home_);
+  const bool was_open = open_;
   open_ = false;
+  if (was_open) emit Closed();
 }
 
 void ProfileMenu::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.fillRect(rect(), kPanel);
 }
+
+void ProfileMenu::mousePressEvent(QMouseEvent* e) { e->accept(); }
+void ProfileMenu::mouseReleaseEvent(QMouseEvent* e) { e->accept(); }
+void ProfileMenu::mouseDoubleClickEvent(QMouseEvent* e) { e->accept(); }
 
 bool ProfileMenu::eventFilter(QObject* watched, QEvent* e) {
   if (watched != Menu_Canvas) return QWidget::eventFilter(watched, e);
@@ -167,7 +185,7 @@ void ProfileMenu::PaintCanvas(QPainter& p) {
   }
   for (const ProfileIcon& icon : model_.Current().Icons) {
     if (!model_.IconShown(icon)) continue;
-    QPixmap pm = IconPicture(icon.Picture);
+    QPixmap pm = IconWithLabel(icon);
     QRect target = ToQRect(icon.Drawn).translated(0, model_.RowOffset());
     if (pm.isNull() || target.width() <= 0 || target.height() <= 0) continue;
     if (target.size() == pm.size())
@@ -175,16 +193,16 @@ void ProfileMenu::PaintCanvas(QPainter& p) {
     else
       p.drawPixmap(target, pm);
   }
-  if (model_.RowOffset() < 0 || model_.MoreRowsBelow()) {
+  if (model_.MoreShown()) {
     p.setPen(QColor(ui::kAccent));
     QString more =
         model_.MoreRowsBelow() ? QString::fromUtf8("More \u25BE") : QString::fromUtf8("More \u25B4");
-    p.drawText(QRect(w - 110, 280, 100, 16), Qt::AlignRight | Qt::AlignTop, more);
+    p.drawText(ToQRect(ProfileMenuModel::kMoreRect), Qt::AlignRight | Qt::AlignVCenter, more);
   }
   std::string name = model_.HoveredName();
   if (!name.empty()) {
     p.setPen(QColor(ui::kText));
-    p.drawText(QRect(5, 280, w - 10, 16), Qt::AlignLeft | Qt::AlignTop, QString::fromStdString(name));
+    p.drawText(QRect(5, 280, w - 130, 16), Qt::AlignLeft | Qt::AlignTop, QString::fromStdString(name));
   }
 }
 

@@ -43,8 +43,10 @@ class ProfileMenu : public QWidget {
   void RebuildRecentPage();
 
   const ProfileMenuModel& Model() const { return model_; }
-  // The icon picture of a profile picture name (null when missing).
+  // The drawing of a profile picture name (null when missing).
   QPixmap IconPicture(const std::string& picture);
+  // An icon as the menu draws it: its drawing with its label under it.
+  QPixmap IconWithLabel(const ProfileIcon& icon);
 
   QWidget* Menu_Canvas = nullptr;
   QTimer* Ani = nullptr;
@@ -58,9 +60,16 @@ class ProfileMenu : public QWidget {
   void RefillOutputSettings();
   // A mouse release on the canvas: the task list repaints.
   void ListRepaintRequested();
+  // The menu was hidden: the keyboard focus goes back to the window.
+  void Closed();
 
  protected:
   void paintEvent(QPaintEvent*) override;
+  // The panel's margin around the canvas takes presses and does nothing,
+  // so they neither close the menu nor move the window.
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void mouseDoubleClickEvent(QMouseEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
@@ -75,6 +84,7 @@ class ProfileMenu : public QWidget {
   const settings::SettingsStore& store_;
   ProfileMenuModel model_;
   QHash<QString, QPixmap> icons_;
+  QHash<QString, QPixmap> labelled_;
   QWidget* wait_dialog_ = nullptr;
   QTimer* slide_timer_ = nullptr;
   std::vector<std::pair<int, int>> slide_;
