@@ -23,11 +23,17 @@ std::string OutputFormatOf(const std::string& ext) {
   return Upper(rest);
 }
 
+// A size of 0 x 0 is no picture at all (an audio source or an audio-only
+// profile): its resolution line stays empty.
+bool NoPicture(int w, int h) { return w == 0 && h == 0; }
+
 std::string OutputResolutionOf(const TDVDItem& item) {
   if (item.OutWidth == -1) {
+    if (NoPicture(item.SourceWidth, item.SourceHeight)) return {};
     std::string pair = SizePair(item.SourceWidth, item.SourceHeight);
     return "Resolution: " + (pair == "-1x-1" ? std::string("Unknow") : pair);
   }
+  if (NoPicture(item.OutWidth, item.OutHeight)) return {};
   return "Resolution:" + SizePair(item.OutWidth, item.OutHeight);
 }
 
@@ -47,7 +53,8 @@ RowTexts RowTextsOf(const TDVDItem& item) {
   t.SourceDuration = "Duration: " + item.DurationText;
   t.SourceSize = "Size: " + item.SourceSizeText;
   std::string pair = SizePair(item.FrameWidth, item.FrameHeight);
-  t.SourceResolution = "Resolution: " + (pair == "-1x-1" ? std::string("Various") : pair);
+  if (!NoPicture(item.FrameWidth, item.FrameHeight))
+    t.SourceResolution = "Resolution: " + (pair == "-1x-1" ? std::string("Various") : pair);
   t.OutputFormat = "Format: " + OutputFormatOf(item.OutputExt);
   t.OutputDuration = "Duration: " + ClockText(item.TrimEnd - item.TrimStart);
   t.OutputSize = "Size: " + item.OutputSizeText;

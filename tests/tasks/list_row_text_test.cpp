@@ -112,3 +112,28 @@ TEST(ListRowText, DownloadRowAndBars) {
   EXPECT_EQ(ProgressStripWidth(50), 282);  // 281.5 to the even neighbour
   EXPECT_EQ(ProgressStripWidth(150), 563);
 }
+
+// A source or output without a picture has no resolution to show: the line
+// stays empty rather than reading "0x0".
+TEST(ListRowText, NoPictureLeavesTheResolutionEmpty) {
+  struct Case {
+    const char* what;
+    int source, out;  // source frame size (square), output size (-1: as the source)
+    const char* source_line;
+    const char* out_line;
+  };
+  const Case cases[] = {
+      {"audio source, size as the source", 0, -1, "", ""},
+      {"audio source, audio profile", 0, 0, "", ""},
+      {"video source, audio profile", 320, 0, "Resolution: 320x320", ""},
+      {"video source, size as the source", 320, -1, "Resolution: 320x320", "Resolution: 320x320"},
+  };
+  for (const Case& c : cases) {
+    TDVDItem it = Item();
+    it.FrameWidth = it.FrameHeight = it.SourceWidth = it.SourceHeight = c.source;
+    it.OutWidth = it.OutHeight = c.out;
+    RowTexts t = RowTextsOf(it);
+    EXPECT_EQ(t.SourceResolution, c.source_line) << c.what;
+    EXPECT_EQ(t.OutputResolution, c.out_line) << c.what;
+  }
+}
