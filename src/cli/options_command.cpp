@@ -78,7 +78,7 @@ bool ParseTaskArgs(const std::vector<std::string>& args, bool allow_tasks, TaskA
 
 PreparedTask PrepareTask(engine::TFFDecoder& decoder, profiles::ProfileCatalogue& catalogue, int profile,
                          const std::string& file, int task_count, const std::string& out_dir,
-                         const std::set<std::string>* taken) {
+                         const std::set<std::string>* taken, const std::function<void(tasks::TDVDItem&)>& choose) {
   PreparedTask t;
   catalogue.CurrentProfile = profile;
   tasks::ProbeInput in;
@@ -91,6 +91,7 @@ PreparedTask PrepareTask(engine::TFFDecoder& decoder, profiles::ProfileCatalogue
     return t;
   }
   t.Item = std::move(probed.Item);
+  if (choose) choose(*t.Item);
   conversion::BuildContext ctx = DefaultContext(*in.Profile, *t.Item, out_dir);
   ctx.ForcedInputFormat = decoder.ForcedFormatName();
   ctx.TakenOutputs = taken;

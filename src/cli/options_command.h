@@ -1,6 +1,7 @@
 #pragma once
 // "options": the option strings the argument builder makes for a file, and
 // the pieces that "convert" shares with it (arguments, probing, building).
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -45,10 +46,13 @@ struct PreparedTask {
 
 // Probes `file` (made absolute) as the add command does with profile
 // `profile` current, then builds its records. `task_count` numbers the
-// output name; `taken` holds outputs of earlier files of the same run.
+// output name; `taken` holds outputs of earlier files of the same run;
+// `choose`, when set, changes the probed item before it is built (the
+// row's choices, such as an added subtitle).
 PreparedTask PrepareTask(engine::TFFDecoder& decoder, profiles::ProfileCatalogue& catalogue, int profile,
                          const std::string& file, int task_count, const std::string& out_dir,
-                         const std::set<std::string>* taken);
+                         const std::set<std::string>* taken,
+                         const std::function<void(tasks::TDVDItem&)>& choose = {});
 
 // "options --profile N [--out DIR] FILE": writes input_options=, output_options=
 // and output_file= lines. Returns 0, 1 when the file is rejected, 2 for bad
