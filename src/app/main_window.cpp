@@ -25,6 +25,7 @@
 #include "conversion/silent_track.h"
 #include "engine/ff_decoder.h"
 #include "engine/ff_encoder.h"
+#include "engine/ff_player.h"
 #include "ui/skin.h"
 #include "ui/vex_button.h"
 #include "ui/vex_scroll_bar.h"
@@ -79,6 +80,7 @@ TOrvane::TOrvane(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWi
   CreateEngine();
   CreateDialogs();
   CreateMerge();
+  CreatePlayer();
   Timer_close = new QTimer(this);
   Timer_close->setObjectName("Timer_close");
   connect(Timer_close, &QTimer::timeout, this, [this] {

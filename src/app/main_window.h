@@ -32,9 +32,13 @@ class SubtitleHook;
 class EncoderEventBridge;
 class SystemPower;
 }  // namespace conversion
+namespace editing {
+class TForm_clip;
+}
 namespace engine {
 class TFFDecoder;
 class TFFEncoder;
+class TFFPlayer;
 }  // namespace engine
 namespace maintenance {
 class TForm_option;
@@ -52,6 +56,7 @@ class TaskListView;
 }
 }  // namespace tasks
 namespace ui {
+class PlayerBridge;
 class TForm_wait;
 class TVexButton;
 class TVexScrollBar;
@@ -98,6 +103,11 @@ class TOrvane : public QWidget {
   tasks::TaskList& TaskList() { return task_list_; }
   conversion::RunController& Run() { return *run_; }
   engine::TFFEncoder& Encoder() { return *encoder_; }
+  // The one player, for the trim dialog and the preview window.
+  engine::TFFPlayer& Player() { return *player_; }
+  ui::PlayerBridge& PlayerEvents() { return *player_bridge_; }
+  // The player's position events (microseconds), for the window showing.
+  void OnPosition(int64_t p);
   // Adds files through the chooser set to one of its filters (1-based).
   void AddSourcesWithFilter(int filter);
   // Adds the given files as the add command does.
@@ -160,6 +170,7 @@ class TOrvane : public QWidget {
   maintenance::TForm_option* option = nullptr;
   conversion::windows::TForm_merge* merge_dialog = nullptr;
   QTimer* Timer_merge = nullptr;  // 500 ms after a batch: the join of the merge parts
+  editing::TForm_clip* clip = nullptr;
   maintenance::UpdateController* updater = nullptr;
 
   // Handlers.
@@ -197,6 +208,7 @@ class TOrvane : public QWidget {
   void ForgetMergeSource(const std::string& path);
   void ClearMergeModels();
   conversion::BuildContext MakeBuildContext();
+  void CreatePlayer();
   bool BuildTask(int list_index, conversion::BuiltTask& out);
   // Extracts and loads the chosen embedded subtitle of every item the run
   // converts; false (after "Subtitle is load failed.") abandons the run.
@@ -216,6 +228,8 @@ class TOrvane : public QWidget {
   tasks::TaskList task_list_;
   std::unique_ptr<engine::TFFDecoder> decoder_;
   std::unique_ptr<engine::TFFEncoder> encoder_;
+  std::unique_ptr<engine::TFFPlayer> player_;
+  ui::PlayerBridge* player_bridge_ = nullptr;
   conversion::EncoderEventBridge* bridge_ = nullptr;
   std::unique_ptr<MainRunView> run_view_;
   std::unique_ptr<MainListAdapter> list_adapter_;

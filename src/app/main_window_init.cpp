@@ -11,6 +11,7 @@
 #include "conversion/encoder_event_bridge.h"
 #include "engine/engine_libraries.h"
 #include "engine/ff_encoder.h"
+#include "engine/ff_player.h"
 #include "engine/wave_player.h"
 #include "maintenance/update_schedule.h"
 #include "profiles/profile_summary.h"
@@ -121,6 +122,7 @@ void TOrvane::ReleaseAtExit() {
   bridge_->InputHook = nullptr;
   bridge_->OutputHook = nullptr;
   encoder_->Stop();
+  player_->ClosePlayer();
   engine::StopWave();
   // The merge work folder keeps no parts between runs of the program.
   QDir merge(QString::fromStdString(settings_.program_folder()) + "MergeVideo");

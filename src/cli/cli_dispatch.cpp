@@ -8,7 +8,6 @@
 #include "cli/options_command.h"
 #include "cli/probe_command.h"
 #include "cli/profiles_command.h"
-#include "cli/subtitles_command.h"
 
 namespace cli {
 namespace {
@@ -23,9 +22,7 @@ constexpr Command kCommands[] = {
     {"probe", "probe FILE...   one JSON line per file with its task item", &RunProbe},
     {"profiles", "profiles        the catalogue: index, category, name, extension", &RunProfiles},
     {"options", "options --profile N [--out DIR] FILE   the option strings built for FILE", &RunOptions},
-    {"convert", "convert --profile N [--out DIR] [--tasks K] [--subtitle SRT/ASS] FILE...   convert the files",
-     &RunConvert},
-    {"subtitles", "subtitles FILE  one JSON line per subtitle event the reader takes from FILE", &RunSubtitles},
+    {"convert", "convert --profile N [--out DIR] [--tasks K] FILE...   convert the files", &RunConvert},
     {"merge", "merge --profile N [--out DIR] FILE...   merge the files, in order, into one", &RunMerge},
 };
 

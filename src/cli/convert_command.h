@@ -5,8 +5,8 @@
 
 namespace cli {
 
-// "convert --profile N [--out DIR] [--tasks K] [--subtitle FILE] FILE...":
-// with --subtitle, the SRT or ASS file is burnt into every output. Probes and builds
+// "convert --profile N [--out DIR] [--tasks K] [--from T] [--to T] FILE...":
+// probes, trims to the section from..to (seconds or HH:MM:SS[.mmm]) and builds
 // each file as the application does and converts them all with the engine,
 // K at once (default: the stored batch count with the run's thread rule).
 // A progress line per task goes to `err` at every tenth and at its end; the

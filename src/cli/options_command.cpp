@@ -4,7 +4,9 @@
 #include <filesystem>
 
 #include "cli/profiles_command.h"
+#include "editing/trim_section.h"
 #include "settings/settings_store.h"
+#include "tasks/text_helpers.h"
 #include "tasks/output_settings_fill.h"
 #include "tasks/source_probe.h"
 
@@ -26,7 +28,42 @@ std::string Absolute(const std::string& file) {
   return ec ? file : abs.lexically_normal().string();
 }
 
+bool ReadUnsigned(const char* b, const char* e, int64_t& v) {
+  auto [p, ec] = std::from_chars(b, e, v);
+  return ec == std::errc() && p == e && b != e && *b != '-' && *b != '+';
+}
+
 }  // namespace
+
+bool ParseTimeArg(const std::string& text, int64_t& us) {
+  // The fraction: up to six digits after one point.
+  int64_t fraction = 0;
+  size_t point = text.find('.');
+  std::string whole = text.substr(0, point);
+  if (point != std::string::npos) {
+    const std::string digits = text.substr(point + 1);
+    if (digits.empty() || digits.size() > 6 || !ReadUnsigned(digits.data(), digits.data() + digits.size(), fraction))
+      return false;
+    for (size_t i = digits.size(); i < 6; ++i) fraction *= 10;
+  }
+  int64_t seconds = 0;
+  if (whole.find(':') == std::string::npos) {
+    if (!ReadUnsigned(whole.data(), whole.data() + whole.size(), seconds)) return false;
+  } else {
+    int64_t h = 0, m = 0, sec = 0;
+    const size_t c1 = whole.find(':'), c2 = whole.find(':', c1 + 1);
+    if (c2 == std::string::npos || whole.find(':', c2 + 1) != std::string::npos) return false;
+    const char* d = whole.data();
+    if (!ReadUnsigned(d, d + c1, h) || !ReadUnsigned(d + c1 + 1, d + c2, m) ||
+        !ReadUnsigned(d + c2 + 1, d + whole.size(), sec) || c2 - c1 != 3 || whole.size() - c2 != 3 || m >= 60 ||
+        sec >= 60)
+      return false;
+    seconds = (h * 60 + m) * 60 + sec;
+  }
+  if (seconds > INT64_MAX / 1000000 - 1) return false;
+  us = seconds * 1000000 + fraction;
+  return true;
+}
 
 // What the settings dialog and the options dialog hold for a fresh item.
 conversion::BuildContext DefaultContext(const profiles::TFormat& profile, tasks::TDVDItem& item,
@@ -45,7 +82,8 @@ conversion::BuildContext DefaultContext(const profiles::TFormat& profile, tasks:
 bool ParseTaskArgs(const std::vector<std::string>& args, bool allow_tasks, TaskArgs& out, std::string& error) {
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    const bool takes_value = a == "--profile" || a == "--out" || (allow_tasks && a == "--tasks");
+    const bool takes_value =
+        a == "--profile" || a == "--out" || a == "--from" || a == "--to" || (allow_tasks && a == "--tasks");
     if (!takes_value) {
       if (a.rfind("--", 0) == 0) {
         error = "unknown option " + a;
@@ -60,8 +98,15 @@ bool ParseTaskArgs(const std::vector<std::string>& args, bool allow_tasks, TaskA
     }
     const std::string& v = args[++i];
     int n = 0;
+    int64_t t = 0;
     if (a == "--out") {
       out.OutDir = v;
+    } else if (a == "--from" || a == "--to") {
+      if (!ParseTimeArg(v, t)) {
+        error = "bad time " + v + " for " + a + " (seconds or HH:MM:SS[.mmm])";
+        return false;
+      }
+      (a == "--from" ? out.From : out.To) = t;
     } else if (!ReadInt(v, n) || (a == "--tasks" && n < 1) || n < 0) {
       error = "bad value " + v + " for " + a;
       return false;
@@ -71,14 +116,16 @@ bool ParseTaskArgs(const std::vector<std::string>& args, bool allow_tasks, TaskA
       out.Tasks = n;
     }
   }
-  if (out.Profile < 0) error = "--profile N is required";
+  if (out.From && out.To && *out.From >= *out.To) error = "--from must be earlier than --to";
+  else if (out.Profile < 0) error = "--profile N is required";
   else if (out.Files.empty()) error = "no file given";
   return error.empty();
 }
 
 PreparedTask PrepareTask(engine::TFFDecoder& decoder, profiles::ProfileCatalogue& catalogue, int profile,
                          const std::string& file, int task_count, const std::string& out_dir,
-                         const std::set<std::string>* taken, const std::function<void(tasks::TDVDItem&)>& choose) {
+                         const std::set<std::string>* taken, std::optional<int64_t> from,
+                         std::optional<int64_t> to) {
   PreparedTask t;
   catalogue.CurrentProfile = profile;
   tasks::ProbeInput in;
@@ -91,7 +138,18 @@ PreparedTask PrepareTask(engine::TFFDecoder& decoder, profiles::ProfileCatalogue
     return t;
   }
   t.Item = std::move(probed.Item);
-  if (choose) choose(*t.Item);
+  if (from || to) {
+    editing::TrimState section;
+    section.ClipStart = from.value_or(0);
+    section.ClipEnd = to.value_or(t.Item->Duration);
+    if (section.ClipEnd > t.Item->Duration || section.ClipStart >= section.ClipEnd) {
+      t.Rejection = "the section " + tasks::ClockText(section.ClipStart) + " to " + tasks::ClockText(section.ClipEnd) +
+                    " is not inside the file (" + tasks::ClockText(t.Item->Duration) + ")";
+      t.Item.reset();
+      return t;
+    }
+    editing::StoreSection(*t.Item, section);
+  }
   conversion::BuildContext ctx = DefaultContext(*in.Profile, *t.Item, out_dir);
   ctx.ForcedInputFormat = decoder.ForcedFormatName();
   ctx.TakenOutputs = taken;
@@ -111,7 +169,7 @@ int RunOptions(const std::vector<std::string>& args, std::ostream& out, std::ost
   std::string error;
   if (!ParseTaskArgs(args, false, a, error) || a.Files.size() != 1) {
     err << (error.empty() ? "one file expected" : error)
-        << "\nusage: quintara-cli options --profile N [--out DIR] FILE\n";
+        << "\nusage: quintara-cli options --profile N [--out DIR] [--from T] [--to T] FILE\n";
     return 2;
   }
   av_log_set_level(AV_LOG_QUIET);
@@ -122,7 +180,7 @@ int RunOptions(const std::vector<std::string>& args, std::ostream& out, std::ost
     return 2;
   }
   engine::TFFDecoder decoder;
-  PreparedTask t = PrepareTask(decoder, catalogue, a.Profile, a.Files[0], 0, a.OutDir, nullptr);
+  PreparedTask t = PrepareTask(decoder, catalogue, a.Profile, a.Files[0], 0, a.OutDir, nullptr, a.From, a.To);
   if (!t.Item) {
     err << a.Files[0] << ": " << t.Rejection << "\n";
     return 1;

@@ -1,7 +1,6 @@
 #pragma once
 // "options": the option strings the argument builder makes for a file, and
 // the pieces that "convert" shares with it (arguments, probing, building).
-#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -21,8 +20,13 @@ struct TaskArgs {
   int Profile = -1;          // --profile N (required)
   std::string OutDir;        // --out DIR; empty: the stored output folder
   std::optional<int> Tasks;  // --tasks K
+  std::optional<int64_t> From, To;  // --from T, --to T: the section, microseconds
   std::vector<std::string> Files;
 };
+
+// A time argument: seconds ("12.5") or "HH:MM:SS" with optional ".mmm"
+// (minutes and seconds below 60). False for anything else or a negative time.
+bool ParseTimeArg(const std::string& text, int64_t& us);
 
 // Parses `args`; false with a message in `error` for a bad or missing value.
 bool ParseTaskArgs(const std::vector<std::string>& args, bool allow_tasks, TaskArgs& out, std::string& error);
@@ -45,14 +49,14 @@ struct PreparedTask {
 };
 
 // Probes `file` (made absolute) as the add command does with profile
-// `profile` current, then builds its records. `task_count` numbers the
-// output name; `taken` holds outputs of earlier files of the same run;
-// `choose`, when set, changes the probed item before it is built (the
-// row's choices, such as an added subtitle).
+// `profile` current, applies the section from..to as the trim dialog's OK
+// does (a missing end is the file's; an end past the file rejects it), then
+// builds its records. `task_count` numbers the output name; `taken` holds
+// outputs of earlier files of the same run.
 PreparedTask PrepareTask(engine::TFFDecoder& decoder, profiles::ProfileCatalogue& catalogue, int profile,
                          const std::string& file, int task_count, const std::string& out_dir,
-                         const std::set<std::string>* taken,
-                         const std::function<void(tasks::TDVDItem&)>& choose = {});
+                         const std::set<std::string>* taken, std::optional<int64_t> from = std::nullopt,
+                         std::optional<int64_t> to = std::nullopt);
 
 // "options --profile N [--out DIR] FILE": writes input_options=, output_options=
 // and output_file= lines. Returns 0, 1 when the file is rejected, 2 for bad

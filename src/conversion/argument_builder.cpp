@@ -187,6 +187,9 @@ bool SameContainer(const ArgumentWork& w) { return "." + Lower(w.item.SourceExt)
 void VideoCopy(ArgumentWork& w) {
   const tasks::TDVDItem& it = w.item;
   if (it.SubtitleIndex != 0 || it.Merged || w.edits) return;
+  // Copied video can only be cut at key frames: a section is re-encoded so
+  // that the output holds exactly the section.
+  if (it.Trimmed) return;
   if (it.VideoBitrate != -1 && it.VideoBitrate != it.SourceVideoBitrate) return;
   if (!(it.FrameRate < 0 || it.FrameRate == it.SourceFrameRate)) return;
   if (it.OutWidth != it.SourceWidth || it.OutHeight != it.SourceHeight) return;

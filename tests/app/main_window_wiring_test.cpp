@@ -72,7 +72,7 @@ const std::vector<Request>& Requests() {
   static const std::vector<Request> rows = {
       // Task list rows: the edit buttons, the play overlay (thumbnail click,
       // double click, " Preview") and " Edit" show once their dialogs exist.
-      {"PaintBox1", "ClipRequested(int)", Answer::kHidden, [](TOrvane& w) { return !w.PaintBox1->OfferedControls().Clip; }},
+      {"PaintBox1", "ClipRequested(int)", Answer::kReceiver},
       {"PaintBox1", "CropRequested(int)", Answer::kHidden, [](TOrvane& w) { return !w.PaintBox1->OfferedControls().Crop; }},
       {"PaintBox1", "EffectRequested(int)", Answer::kHidden,
        [](TOrvane& w) { return !w.PaintBox1->OfferedControls().Effect; }},

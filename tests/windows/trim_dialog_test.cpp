@@ -1,0 +1,236 @@
+// The trim dialog with the real player on a fixture, without a sound device.
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <cstdlib>
+
+#include "editing/windows/trim_dialog.h"
+#include "engine/ff_player.h"
+#include "support/fixtures.h"
+#include "tasks/task_list.h"
+#include "tasks/text_helpers.h"
+#include "ui/message_dialog.h"
+#include "ui/player_screen.h"
+#include "ui/vex_button.h"
+
+using editing::kEndMarker;
+using editing::kStartMarker;
+using editing::TForm_clip;
+
+namespace {
+
+class TrimDialog : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { setenv("SDL_AUDIODRIVER", "dummy", 0); }
+
+  void SetUp() override {
+    ui::SetMessageDialog(&tips_);
+    tips_.SetAnswerer([this](ui::TForm_Tips& t) {
+      questions_.push_back(t.windowTitle().toStdString());
+      return answer_;
+    });
+    auto item = std::make_unique<tasks::TDVDItem>();
+    item->SourcePath = testsupport::Fixture("seek.mp4");
+    item->Duration = 6000000;
+    item->TrimEnd = item->Duration;
+    item->AudioTracks = {"English aac (LC), 44100 Hz, stereo,1"};
+    item->Subtitles = {"None", "Add subtitle"};
+    item->VideoBitrate = 800000;
+    item->AudioBitrate = 128000;
+    item_ = &list_.Append(std::move(item));
+    list_.CurrentTask = 0;
+    bridge_.SetPlayer(&player_);
+  }
+  void TearDown() override { ui::SetMessageDialog(nullptr); }
+
+  // Opens the dialog as RunFor does, but without its modal loop, and waits
+  // for the paused preview's first picture.
+  void Open() {
+    dialog_.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog_.play_window->Image().isNull(); }, 5000));
+  }
+  // Drags a marker by dx and lets go: the marker snaps to where the player lands.
+  void Drag(editing::TrimMarker which, int dx) {
+    dialog_.DragMarker(which, dx);
+    dialog_.ReleaseMarker(which);
+    QTest::qWait(100);
+  }
+  const editing::TrimState& S() { return dialog_.State(); }
+
+  ui::TForm_Tips tips_;
+  std::vector<std::string> questions_;
+  bool answer_ = false;
+  tasks::TaskList list_;
+  tasks::TDVDItem* item_ = nullptr;
+  ui::PlayerBridge bridge_;
+  engine::TFFPlayer player_{&bridge_};
+  TForm_clip dialog_{list_, player_, bridge_};
+  bool wired_ = [this] {
+    bridge_.Position = [this](int64_t p) { dialog_.OnPosition(p); };
+    return true;
+  }();
+};
+
+TEST_F(TrimDialog, OpensAnUntrimmedItemPausedWithTheMarkersAtBothEnds) {
+  Open();
+  EXPECT_EQ(dialog_.size(), QSize(900, 600));
+  EXPECT_EQ(dialog_.Markers().Start, 7);
+  EXPECT_EQ(dialog_.Markers().End, 883);
+  EXPECT_EQ(dialog_.Image_clip->geometry(), QRect(17, dialog_.Image_clip->y(), 866, dialog_.Image_clip->height()));
+  EXPECT_EQ(dialog_.Label1->text(), "00:00:06");
+  EXPECT_EQ(dialog_.Label7->text(), "00:00:06");
+  EXPECT_EQ(dialog_.Label8->text(), "00:00:00");
+  EXPECT_TRUE(player_.IsOpen());
+  EXPECT_TRUE(player_.IsPaused());
+  EXPECT_TRUE(player_.AudioHook());
+  EXPECT_EQ(player_.AudioStream(), 1);
+  EXPECT_EQ(player_.AudioVolume(), 128);
+  EXPECT_EQ(dialog_.Image_volume->width(), 58);
+  EXPECT_TRUE(dialog_.Play_Button->isVisible());
+  EXPECT_FALSE(dialog_.pause_button->isVisible());
+  // The preview fits the panel with the picture's shape: 4:3 in 866 x 430.
+  EXPECT_EQ(dialog_.play_window->Image().size(), QSize(573, 430));
+}
+
+TEST_F(TrimDialog, ReleasedMarkersSnapToTheFramesTheyLandOnAndOkStoresThem) {
+  Open();
+  Drag(kStartMarker, 144);  // 144 of 866 pixels of 6 s: 0.9977 s
+  EXPECT_EQ(dialog_.Markers().Start, 151);
+  EXPECT_EQ(S().ClipStart, 1000000);  // the first frame at or after it
+  EXPECT_EQ(S().ClipMarker, kStartMarker);
+  Drag(kEndMarker, -288);  // 4.0046 s
+  EXPECT_EQ(S().ClipEnd, 4040000);
+  // Dragging reads both markers from their places again.
+  const int64_t start = editing::StartTimeAt(151, 6000000);
+  EXPECT_EQ(S().ClipStart, start);
+  EXPECT_EQ(S().ClipMarker, kEndMarker);
+  EXPECT_EQ(dialog_.Label1->text(), "00:00:03");
+  EXPECT_TRUE(dialog_.Changed());
+  dialog_.OK_button->click();
+  EXPECT_FALSE(dialog_.isVisible());
+  EXPECT_FALSE(player_.IsOpen());  // closing the dialog closes the file
+  EXPECT_EQ(item_->TrimStart, start);
+  EXPECT_EQ(item_->TrimEnd, 4040000);
+  EXPECT_TRUE(item_->Trimmed);
+  EXPECT_EQ(item_->StatusText, "Ready");
+  EXPECT_EQ(item_->OutputSizeText, tasks::OutputSizeEstimate(4040000 - start, 800000, 128000, 0, 0));
+  EXPECT_TRUE(questions_.empty());
+}
+
+// OK, Reset and Cancel, and when Cancel asks.
+TEST_F(TrimDialog, OkResetAndCancelKeepTheirRules) {
+  struct Case {
+    const char* what;
+    bool trimmed_before;
+    bool reset, drag;
+    bool ok;       // else Cancel
+    bool answer;   // to "Do you want to save changes?"
+    bool asked, trimmed_after;
+    int64_t start_after, end_after;
+  } cases[] = {
+      {"OK without moving anything", false, false, false, true, false, false, false, 0, 6000000},
+      {"Cancel without changes asks nothing", true, false, false, false, false, false, true, 2000000, 3000000},
+      {"Cancel after Reset, not saved: untrimmed, old times kept", true, true, false, false, false, true, false,
+       2000000, 3000000},
+      {"Cancel after Reset, saved", true, true, false, false, true, true, false, 0, 6000000},
+      {"Cancel after a drag, saved", false, false, true, false, true, true, true, 1000000, 6000000},
+      {"Reset then OK", true, true, false, true, false, false, false, 0, 6000000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    item_->Trimmed = c.trimmed_before;
+    item_->TrimStart = c.trimmed_before ? 2000000 : 0;
+    item_->TrimEnd = c.trimmed_before ? 3000000 : 6000000;
+    questions_.clear();
+    answer_ = c.answer;
+    Open();
+    if (c.trimmed_before) {
+      EXPECT_EQ(dialog_.Markers().Start, editing::StartLeft(2000000, 6000000));
+    }
+    if (c.reset) {
+      dialog_.rest_button->click();
+      EXPECT_EQ(dialog_.Markers().Start, 7);
+      EXPECT_EQ(dialog_.Markers().End, 883);
+      EXPECT_FALSE(item_->Trimmed);  // at once
+    }
+    if (c.drag) Drag(kStartMarker, 144);
+    (c.ok ? dialog_.OK_button : dialog_.cancel_button)->click();
+    EXPECT_FALSE(dialog_.isVisible());
+    EXPECT_EQ(questions_.size(), c.asked ? 1u : 0u);
+    if (c.asked && !questions_.empty()) {
+      EXPECT_EQ(questions_[0], "Do you want to save changes?");
+    }
+    EXPECT_EQ(item_->Trimmed, c.trimmed_after);
+    EXPECT_EQ(item_->TrimStart, c.start_after);
+    EXPECT_EQ(item_->TrimEnd, c.end_after);
+  }
+}
+
+TEST_F(TrimDialog, FrameStepsMoveTheMarkerToTheNextPositionTheyReach) {
+  Open();
+  Drag(kEndMarker, -850);  // the end near the start: 0.1108 s, snapped to 0.12 s
+  EXPECT_EQ(S().ClipEnd, 120000);
+  Drag(kStartMarker, 0);  // the start marker is the one to step
+  EXPECT_EQ(S().ClipMarker, kStartMarker);
+  dialog_.VexButton3->click();  // Next: the start passes the end, which follows it
+  EXPECT_EQ(S().ClipStart, 1000000);
+  EXPECT_EQ(S().ClipEnd, 1000000);
+  EXPECT_EQ(S().ClipLength, 0);
+  EXPECT_EQ(dialog_.Markers().Start, editing::StartLeft(1000000, 6000000));
+  EXPECT_FALSE(dialog_.Panel_wait->isVisible());
+  dialog_.VexButton2->click();  // Previous
+  EXPECT_EQ(S().ClipStart, 0);
+}
+
+TEST_F(TrimDialog, PlaySectionPausesPastTheSectionsEnd) {
+  item_->Trimmed = true;
+  item_->TrimStart = 1000000;
+  item_->TrimEnd = 1500000;
+  Open();
+  dialog_.VexButton4->click();
+  EXPECT_TRUE(S().PlaySection);
+  EXPECT_FALSE(player_.IsPaused());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return player_.IsPaused(); }, 5000));
+  EXPECT_GT(player_.Position(), 1500000);
+  EXPECT_LT(player_.Position(), 1800000);
+  EXPECT_TRUE(S().PlaySection);
+  QTest::qWait(350);
+  EXPECT_TRUE(dialog_.Play_Button->isVisible());
+}
+
+TEST_F(TrimDialog, PlayPauseStopVolumeAndMute) {
+  Open();
+  dialog_.Play_Button->click();
+  EXPECT_TRUE(dialog_.stop_button->isEnabled());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dialog_.pause_button->isVisible(); }, 1000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dialog_.Label8->text() == "00:00:01"; }, 5000));
+  EXPECT_GT(dialog_.Image_play->width(), 100);
+  dialog_.pause_button->click();
+  EXPECT_TRUE(player_.IsPaused());
+  EXPECT_TRUE(dialog_.Play_Button->isVisible());
+  dialog_.stop_button->click();
+  EXPECT_FALSE(dialog_.stop_button->isEnabled());
+  EXPECT_TRUE(player_.IsPaused());
+  EXPECT_LT(player_.Position(), 300000);  // back at the start, after 100 ms of playing
+  EXPECT_EQ(dialog_.Image_play->width(), 0);
+
+  dialog_.DragKnob(-29);
+  EXPECT_EQ(dialog_.Image_volume->width(), 29);
+  EXPECT_EQ(player_.AudioVolume(), 64);
+  dialog_.DragKnob(-100);
+  EXPECT_EQ(dialog_.Image_volume_button->x(), editing::kKnobMin);
+  EXPECT_EQ(player_.AudioVolume(), 0);
+  dialog_.audio_have->click();
+  EXPECT_TRUE(player_.Mute());
+  EXPECT_TRUE(dialog_.audio_mute->isVisible());
+  EXPECT_FALSE(dialog_.audio_have->isVisible());
+  dialog_.audio_mute->click();
+  EXPECT_FALSE(player_.Mute());
+  // The close button is a Cancel: nothing moved, so nothing is asked.
+  dialog_.VexButton1->click();
+  EXPECT_FALSE(dialog_.isVisible());
+  EXPECT_TRUE(questions_.empty());
+  EXPECT_FALSE(player_.IsOpen());
+}
+
+}  // namespace
