@@ -66,8 +66,9 @@ class MergeRun {
   // entry for each to `table`. A part that cannot be added is reported and
   // keeps its item from being joined.
   void AddParts(int list_index, RunTable& table);
-  // Two or more part files wait for the join.
-  bool JoinPending() const { return parts_.size() >= 2; }
+  // Part files wait for the join, or an item lost a part and must be set
+  // back (a merged item has two or more sources, so two or more parts).
+  bool JoinPending() const { return !parts_.empty() || !incomplete_.empty(); }
   // After the parts' batch (whose entries `table` holds): one join task per
   // merged item whose parts all finished, `table` replaced by their entries.
   // The part list ends empty. Returns the number of join tasks added.

@@ -11,7 +11,13 @@
 #include <thread>
 
 #include "engine/engine_libraries.h"
+#include "conversion/argument_builder.h"
+#include "conversion/merge_run.h"
+#include "conversion/merged_items.h"
+#include "conversion/silent_track.h"
 #include "engine/ff_encoder.h"
+#include "profiles/profile_catalogue.h"
+#include "tasks/source_probe.h"
 #include "support/fixtures.h"
 
 namespace fs = std::filesystem;
@@ -55,6 +61,8 @@ struct FakeView : conversion::RunView {
   }
   void EnableCloseTimer() override { ++closes; }
   void ShutdownComputer(bool) override { ++shutdowns; }
+  void StartMergeTimer() override { merge_timer = true; }
+  bool merge_timer = false;
 };
 
 // Collects the encoder's events on its threads; the test thread plays the
@@ -256,6 +264,135 @@ TEST(RunRules, EmptyMergeFolderKeepsFoldersAndReadOnlyFiles) {
   EXPECT_FALSE(fs::exists(dir.file(".hidden")));
   EXPECT_TRUE(fs::exists(dir.file("ro.mp4")));
   EXPECT_TRUE(fs::exists(dir.path() / "sub"));
+}
+
+// Whole runs with merged items: the parts convert with the plain items, the
+// join follows the batch, then the run ends.
+class MergeRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::LoadEngineLibraries(out_.path().string());
+    ASSERT_TRUE(profiles::LoadCatalogue((testsupport::ProgramDir() / "format.dat").string(), catalogue_));
+    encoder_.SetEvents(&events_);
+    context_.OutputFolder = out_.file("out");
+    context_.ProgramFolder = out_.path().string();
+    fs::create_directories(context_.OutputFolder);
+    controller_.SetMergeFolder(out_.file("MergeVideo"));
+    controller_.SetMerge(&merge_);
+    controller_.SetBuilder([this](int i, conversion::BuiltTask& b) {
+      if (!conversion::BuildOutputOptions(list_[i], context_, b.Output)) return false;
+      conversion::InputRecord in = conversion::BuildInputOptions(list_[i], context_);
+      b.InputName = in.FileName;
+      b.Input = in.Options;
+      return true;
+    });
+    merge_.SetContext([this] { return context_; });
+    merge_.SetNotice([this](const std::string& t) { view_.messages.push_back(t); });
+    merge_.SetMergePending(true);
+  }
+  std::unique_ptr<tasks::TDVDItem> Source(const std::string& file) {
+    tasks::ProbeInput in;
+    in.Profile = &catalogue_.Profiles[0];
+    in.TaskCount = count_++;
+    tasks::ProbeOutcome p = tasks::Probe(decoder_, file, in);
+    EXPECT_TRUE(p.Item) << file << ": " << p.Rejection;
+    if (p.Item) p.Item->Checked = true;
+    return std::move(p.Item);
+  }
+  void AddMerged(int group, const std::vector<std::string>& files) {
+    std::vector<std::unique_ptr<tasks::TDVDItem>> sources;
+    for (const std::string& f : files) sources.push_back(Source(f));
+    list_.Append(conversion::MakeMergedItem(group, std::move(sources), catalogue_.Profiles[0], 0, QImage()));
+  }
+  // The parts' batch, the join's batch when the merge timer was started.
+  bool RunBoth() {
+    controller_.StartRun();
+    if (!events_.RunUntilBatchEnd(controller_)) return false;
+    if (!view_.merge_timer) return true;
+    parts_done_ = list_.count() > 1 ? list_[1].Progress : -1;
+    for (const auto& e : fs::directory_iterator(out_.file("MergeVideo"))) parts_.push_back(e.path().filename());
+    view_.merge_timer = false;
+    controller_.JoinParts();
+    return encoder_.TaskCount() == 0 || events_.RunUntilBatchEnd(controller_);
+  }
+
+  testsupport::TempDir out_;
+  profiles::ProfileCatalogue catalogue_;
+  engine::TFFDecoder decoder_;
+  int count_ = 0;
+  conversion::BuildContext context_;
+  tasks::TaskList list_;
+  EventQueue events_;
+  engine::TFFEncoder encoder_;
+  FakeView view_;
+  conversion::SilentTrackWriter silent_;
+  conversion::MergeRun merge_{list_, encoder_, silent_};
+  RunController controller_{list_, encoder_, view_};
+  int parts_done_ = -1;
+  std::vector<fs::path> parts_;
+};
+
+TEST_F(MergeRunTest, TwoGroupsJoinAfterThePlainItemsAndTheRunSaysSo) {
+  list_.Append(Source(testsupport::Fixture("wide.mkv")));
+  AddMerged(0, {testsupport::Fixture("merge_a.mp4"), testsupport::Fixture("merge_b.mp4")});
+  AddMerged(1, {testsupport::Fixture("merge_c.mkv"), testsupport::Fixture("av.mp4")});
+  std::ofstream(context_.OutputFolder + "/Merge Item 1.mp4") << "taken";
+  ASSERT_TRUE(RunBoth());
+  // After the parts: the merged items wait at 90, the parts and the silent
+  // track (for merge_b, part 1 of group 1) lie in MergeVideo.
+  EXPECT_EQ(parts_done_, 90);
+  std::sort(parts_.begin(), parts_.end());
+  EXPECT_EQ(parts_, (std::vector<fs::path>{"Merge_Temp1-0.mp4", "Merge_Temp1-1.mp4", "Merge_Temp2-0.mp4",
+                                           "Merge_Temp2-1.mp4", "temp1-1.wav"}));
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(list_[i].Done) << i;
+    EXPECT_EQ(list_[i].Progress, 100) << i;
+  }
+  for (const char* name : {"Merge Item 1_(new_1).mp4", "Merge Item 2.mp4"}) {
+    const std::string f = context_.OutputFolder + "/" + name;
+    ASSERT_TRUE(fs::exists(f)) << name;
+    EXPECT_NEAR(std::atof(testsupport::RunCommand("ffprobe -v error -show_entries format=duration -of csv=p=0 '" +
+                                                  f + "'").c_str()),
+                4.0, 0.2)
+        << name;
+  }
+  EXPECT_TRUE(fs::is_empty(out_.file("MergeVideo")));
+  ASSERT_FALSE(view_.messages.empty());
+  EXPECT_EQ(view_.messages.back(), "Tasks have been merged!\rDo you want to open output folder?");
+  EXPECT_EQ(controller_.Table().size(), 2u);
+}
+
+TEST_F(MergeRunTest, APartThatCannotBeAddedLeavesNoJoinedFile) {
+  const std::string gone = out_.file("gone.mp4");
+  fs::copy_file(testsupport::Fixture("merge_b.mp4"), gone);
+  AddMerged(0, {testsupport::Fixture("merge_a.mp4"), gone});
+  fs::remove(gone);
+  ASSERT_TRUE(RunBoth());
+  ASSERT_FALSE(view_.messages.empty());
+  EXPECT_EQ(view_.messages[0].rfind("Title open error: ", 0), 0u) << view_.messages[0];
+  EXPECT_FALSE(list_[0].Done);
+  EXPECT_EQ(list_[0].Progress, 0);
+  EXPECT_TRUE(fs::is_empty(context_.OutputFolder));
+  EXPECT_TRUE(fs::is_empty(out_.file("MergeVideo")));
+  EXPECT_TRUE(controller_.RunCancelled());  // nothing written: no after-conversion question
+  for (const std::string& m : view_.messages) EXPECT_EQ(m.find("merged"), std::string::npos) << m;
+}
+
+TEST(MergeRules, SharedRatesReplaceEachPartsOwn) {
+  conversion::SharedRates r{900, 128, 2, 44100, 29.97};
+  const std::string shared = conversion::SharedOptionText(r);
+  EXPECT_EQ(shared, "-b:v 900k -b:a 128k -ac 2 -ar 44100 -r 29.97 ");
+  EXPECT_EQ(conversion::WithSharedRates(" -b:v 524k -b:a 64k -vol 256 -ac 1 -ar 22050 -r 25 -c:v libx264 -t 2", shared),
+            shared + " -vol 256 -c:v libx264 -t 2");
+  // No source gave a bit rate or a frame rate (audio only, VBR): those stay
+  // out; channels and sample rate take the silent track's.
+  EXPECT_EQ(conversion::SharedOptionText({}), "-ac 2 -ar 44100 ");
+  testsupport::TempDir dir;
+  std::set<std::string> taken{dir.file("Merge Item 2.avi")};
+  std::ofstream(dir.file("Merge Item 2_(new_1).avi")) << "x";
+  EXPECT_EQ(conversion::JoinOutputName(dir.path().string(), "1", ".avi", &taken), dir.file("Merge Item 1.avi"));
+  EXPECT_EQ(conversion::JoinOutputName(dir.path().string(), "2", ".avi", &taken),
+            dir.file("Merge Item 2_(new_2).avi"));
 }
 
 }  // namespace

@@ -14,8 +14,10 @@ constexpr const char* kSmallGroupText =
     "There are one or more Merge Mission is empty or with only 1 video.\rMerge Mission is empty or with only 1 "
     "video file will be ignored.";
 
+// Skin pictures are named "merge_" + the control's name, apart from the
+// main window's buttons of the same names.
 ui::TVexButton* Button(QWidget* parent, const char* name, const QString& text, QRect r, const QString& tip = {}) {
-  auto* b = new ui::TVexButton(name, parent);
+  auto* b = new ui::TVexButton(QString("merge_") + name, parent);
   b->setObjectName(name);
   b->SetFallbackText(text);
   b->setGeometry(r);

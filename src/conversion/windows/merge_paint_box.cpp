@@ -217,6 +217,7 @@ void MergePaintBox::PaintGroups(QPainter& p) const {
     p.setPen(kLine);
     p.drawLine(row.bottomLeft(), row.bottomRight());
     QFont f = font();
+    f.setPixelSize(11);  // the name fits before the duration at x 76
     f.setBold(true);
     p.setFont(f);
     p.setPen(QColor(ui::kText));
