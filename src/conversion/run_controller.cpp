@@ -257,6 +257,11 @@ void RunController::OnTerminate(int task, bool finished, bool failed) {
       item.RemainingText.clear();
       merged_ = merged_ || joining_;
       last_output_file_ = encoder_.GetOutputOptions(task, 0).FileName;
+      // The row names the file as written: the builder may have given it a
+      // free name ("_(new_1)") or the disc targets their own ending.
+      const fs::path written(last_output_file_);
+      item.OutputName = written.stem().string();
+      item.OutputExt = written.extension().string();
       RunOptions options = Options();
       if (options.Sound) view_.PlaySound(options.SoundFile);
     }

@@ -19,6 +19,7 @@
 #include "profiles/profile_catalogue.h"
 #include "tasks/source_probe.h"
 #include "support/fixtures.h"
+#include "tasks/list_row_text.h"
 
 namespace fs = std::filesystem;
 using conversion::RunController;
@@ -161,6 +162,30 @@ TEST_F(RunControllerTest, ConvertsEveryCheckedItemAndAsksToOpenTheFolder) {
   ASSERT_EQ(view_.messages.size(), 1u);
   EXPECT_EQ(view_.messages[0],
             "Please select at least ONE file to Run process!\r(Finished task can not be converted agian.)");
+}
+
+// The builder may write under a free name when the plain one is taken; the
+// row then names the file actually written. A task that fails keeps its name.
+TEST_F(RunControllerTest, AFinishedRowNamesTheFileAsWritten) {
+  for (int i = 0; i < 2; ++i) {
+    tasks::TDVDItem& item = AddItem(list_, testsupport::Fixture(i == 0 ? "av.mp4" : "random.avi"));
+    item.OutputName = "clip";
+    item.OutputExt = ".mp4";
+  }
+  options_.AfterConversion = 0;
+  controller_.SetBuilder([this](int i, conversion::BuiltTask& b) {
+    b.InputName = list_[i].SourcePath;
+    b.Output.FileName = out_.file(i == 0 ? "clip_(new_1).mp4" : "clip_(new_2).mp4");
+    b.Output.Options = " -vcodec mpeg4 -acodec aac";
+    return true;
+  });
+  controller_.StartRun();
+  ASSERT_TRUE(events_.RunUntilBatchEnd(controller_));
+  ASSERT_TRUE(list_[0].Done);
+  EXPECT_TRUE(fs::exists(out_.file("clip_(new_1).mp4")));
+  EXPECT_EQ(tasks::RowTextsOf(list_[0]).Title, "clip_(new_1).mp4");
+  EXPECT_FALSE(list_[1].Done);
+  EXPECT_EQ(tasks::RowTextsOf(list_[1]).Title, "clip.mp4");
 }
 
 TEST_F(RunControllerTest, OneTaskAtOnceRunsThemInTurn) {
