@@ -1,10 +1,13 @@
 #include "profiles/windows/output_settings_dialog.h"
 
 #include <QApplication>
+#include <QStyleOptionComboBox>
+#include <QTimer>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
 #include "profiles/windows/save_profile_dialog.h"
+#include "settings/program_folder.h"
 #include "support/fixtures.h"
 #include "tasks/apply_profile.h"
 #include "ui/message_dialog.h"
@@ -140,8 +143,8 @@ TEST_F(SettingsFixture, VbrShowsItsLevelOverTheBitRateList) {
   EXPECT_FALSE(dlg->Vbr_value->isVisible());
   dlg->VBR_CHECK->setChecked(true);
   EXPECT_TRUE(dlg->Vbr_value->isVisible());
-  EXPECT_EQ(dlg->Vbr_value->pos(), QPoint(288, 70));
-  EXPECT_EQ(dlg->video_quality1->pos(), QPoint(288, 70));
+  // It covers the bit rate list exactly, no narrower.
+  EXPECT_EQ(dlg->Vbr_value->geometry(), dlg->video_quality1->geometry());
   dlg->Vbr_value->setCurrentIndex(2);
   EXPECT_TRUE(dlg->VbrChecked());
   EXPECT_EQ(dlg->VbrValueText(), "Lowest");
@@ -242,3 +245,103 @@ TEST_F(SettingsFixture, Renders) {
 }
 
 }  // namespace
+
+namespace {
+
+// Where a list writes its chosen entry; wider text is elided.
+QRect TextRect(QComboBox* c) {
+  QStyleOptionComboBox opt;
+  opt.initFrom(c);
+  opt.rect = c->rect();
+  return c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c);
+}
+
+// Every text of the dialog, as the shipped profiles fill it, whole and clear
+// of its neighbours: entries fit their lists, labels end a few pixels before
+// their list, check boxes hold their text, nothing leaves the dialog.
+void ExpectNothingCutOrTouching(TForm_Set& dlg, ProfileCatalogue& catalogue, tasks::TaskList& list) {
+  const QRect inside = dlg.rect().adjusted(10, 30, -10, -10);
+  for (QLabel* l : dlg.findChildren<QLabel*>()) {
+    // The list a label names: the nearest one to its right on its row.
+    QComboBox* list_of = nullptr;
+    for (QComboBox* c : dlg.findChildren<QComboBox*>())
+      if (c->y() == l->y() && c->x() > l->x() && (!list_of || c->x() < list_of->x())) list_of = c;
+    if (!list_of) continue;
+    const int text_end = l->x() + l->fontMetrics().horizontalAdvance(l->text());
+    EXPECT_LE(text_end + 6, list_of->x()) << l->text().toStdString() << " touches its list";
+    EXPECT_LE(text_end, l->geometry().right()) << l->text().toStdString() << " is cut";
+  }
+  for (QCheckBox* b : dlg.findChildren<QCheckBox*>()) {
+    EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();
+    EXPECT_TRUE(inside.contains(b->geometry())) << b->text().toStdString();
+  }
+  for (size_t p = 0; p < catalogue.Profiles.size(); ++p) {
+    tasks::ApplyProfileToItem(list[0], catalogue.Profiles[p], int(p));
+    dlg.LoadFromItem(catalogue.Profiles[p], list[0]);
+    for (QComboBox* c : dlg.findChildren<QComboBox*>()) {
+      if (c == dlg.audiochannels_item) continue;  // the source's track descriptions, elided when long
+      EXPECT_TRUE(inside.contains(c->geometry())) << c->objectName().toStdString();
+      const int room = TextRect(c).width();
+      for (int i = 0; i < c->count(); ++i)
+        EXPECT_LE(c->fontMetrics().horizontalAdvance(c->itemText(i)), room)
+            << catalogue.Profiles[p].Name << ": " << c->objectName().toStdString() << " cuts \""
+            << c->itemText(i).toStdString() << "\"";
+    }
+    if (testing::Test::HasFailure()) break;  // one profile's report is enough
+  }
+  EXPECT_EQ(dlg.Vbr_value->geometry(), dlg.video_quality1->geometry());
+}
+
+}  // namespace
+
+TEST(OutputSettingsLayout, NoTextIsCutOrTouchingAtTheDefaultFonts) {
+  ProfileCatalogue catalogue;
+  ASSERT_TRUE(LoadCatalogue(testsupport::ProgramDir().string() + "/format.dat", catalogue));
+  settings::SetProgramFolder(testsupport::ProgramDir().string() + "/");
+  testsupport::TempDir dir;
+  settings::SettingsStore store{dir.path().string() + "/"};
+  tasks::TaskList list;
+  auto item = std::make_unique<tasks::TDVDItem>();
+  item->SourceWidth = 1280;
+  item->SourceHeight = 720;
+  item->Duration = item->TrimEnd = 10'000'000;
+  list.Append(std::move(item));
+  list.CurrentTask = 0;
+  // The program's look, and Qt's own in case the style sheet is missing.
+  for (bool styled : {true, false}) {
+    SCOPED_TRACE(styled ? "application style sheet" : "no style sheet");
+    qApp->setStyleSheet(styled ? ui::ApplicationStyleSheet() : QString());
+    TForm_Set dlg(list, catalogue, store);
+    dlg.show();
+    ExpectNothingCutOrTouching(dlg, catalogue, list);
+    if (!qEnvironmentVariableIsEmpty("QUINTARA_GRAB_DIR") && styled) {
+      dlg.LoadCurrentItem();
+      dlg.grab().save(qEnvironmentVariable("QUINTARA_GRAB_DIR") + "/settings_layout.png");
+    }
+  }
+  qApp->setStyleSheet(QString());
+}
+
+// The caption "Setting" is drawn in the title band again after the save
+// question, whichever way it was answered.
+TEST_F(SettingsFixture, TheCaptionStaysAfterTheSaveQuestion) {
+  auto caption_pixels = [&] {
+    QImage band = dlg->grab(QRect(8, 4, 80, 22)).toImage();
+    int white = 0;
+    for (int y = 0; y < band.height(); ++y)
+      for (int x = 0; x < band.width(); ++x) white += band.pixelColor(x, y).lightness() > 230;
+    return white;
+  };
+  const int before = caption_pixels();
+  ASSERT_GT(before, 20);
+  for (bool keep : {false, true}) {
+    dlg->Video_size1->setCurrentText("320*240");
+    answer = keep;
+    dlg->cancel_buttonClick();
+    ASSERT_FALSE(dlg->isVisible());
+    dlg->show();
+    EXPECT_EQ(dlg->windowTitle(), "Setting");
+    EXPECT_EQ(caption_pixels(), before) << keep;
+  }
+  EXPECT_EQ(asked.size(), 2);
+}

@@ -13,10 +13,17 @@
 namespace profiles {
 namespace {
 
-constexpr int kColB = 288, kColC = 505;  // list columns
-constexpr int kRow1 = 70, kRow2 = 105, kRow3 = 140;  // video rows
-constexpr int kRow4 = 210, kRow5 = 245;              // audio rows
-constexpr int kRow6 = 315;                           // subtitle row
+// Two columns of a label and its list. The labels are wide enough for
+// their texts at the application's font with room to spare, the lists for
+// their longest entries ("2 Channels Stereo", "mpeg2video").
+constexpr int kLabelA = 20, kListA = 116, kListAWidth = 170;
+constexpr int kLabelB = 316, kListB = 412, kListBWidth = 150;
+constexpr int kRight = 630;  // the right margin
+constexpr int kLabelGap = 8;
+constexpr int kRowHeight = 22;
+constexpr int kHeadVideo = 40, kRow1 = 68, kRow2 = 100, kRow3 = 132, kRow4 = 164;  // video
+constexpr int kHeadAudio = 196, kRow5 = 224, kRow6 = 256, kRow7 = 288;           // audio
+constexpr int kHeadTracks = 320, kRow8 = 348;                                    // subtitle and track
 constexpr int kButtonTop = 410;
 
 const char* const kMergeNotice =
@@ -49,39 +56,38 @@ TForm_Set::TForm_Set(tasks::TaskList& list, ProfileCatalogue& catalogue, const s
   yyysys_max->disconnect(this);
   connect(yyysys_max, &QAbstractButton::clicked, this, &TForm_Set::cancel_buttonClick);
 
-  Video_size1 = AddCombo("Video_size1", "Resolution:", 20, kRow1, 72);
-  video_quality1 = AddCombo("video_quality1", "Bit Rate:", kColB - 66, kRow1);
+  Video_size1 = AddCombo("Video_size1", "Resolution:", 0, kRow1);
+  video_quality1 = AddCombo("video_quality1", "Bit Rate:", 1, kRow1);
+  // The VBR level covers the bit rate list exactly while the box is ticked.
   Vbr_value = new QComboBox(this);
   Vbr_value->setObjectName("Vbr_value");
   Vbr_value->addItems({"Highest", "Medium", "Lowest"});
-  Vbr_value->setGeometry(kColB, kRow1, 120, 22);
+  Vbr_value->setGeometry(video_quality1->geometry());
   Vbr_value->setEnabled(false);
   Vbr_value->hide();
-  VBR_CHECK = AddCheck("VBR_CHECK", "VBR", QRect(420, kRow1, 70, 22));
-  Video_Encoder = AddCombo("Video_Encoder", "Encoder:", 20, kRow2, 72);
-  Video_FrameRate = AddCombo("Video_FrameRate", "Frame Rate:", kColB - 66, kRow2);
-  AspectRatio = AddCombo("AspectRatio", "Aspect Ratio:", 420, kRow2, 85);
-  AspectRatio->addItems({"Auto", "4:3", "16:9", "37:20", "47:20"});
-  Norm = AddCombo("Norm", "Norm:", 20, kRow3, 72);
+  VBR_CHECK = AddCheck("VBR_CHECK", "VBR", QRect(kListB + kListBWidth + 10, kRow1, kRight - kListB - kListBWidth - 10, kRowHeight));
+  Video_Encoder = AddCombo("Video_Encoder", "Encoder:", 0, kRow2);
+  Video_FrameRate = AddCombo("Video_FrameRate", "Frame Rate:", 1, kRow2);
+  Norm = AddCombo("Norm", "Norm:", 0, kRow3);
   Norm->addItems({"Auto", "PAL", "NTSC"});
-  Deinterlace_check = AddCheck("Deinterlace_check", "Deinterlace", QRect(kColB, kRow3, 120, 22));
-  Join_check = AddCheck("Join_check", "Merge into one file", QRect(420, kRow3, 200, 22));
+  AspectRatio = AddCombo("AspectRatio", "Aspect Ratio:", 1, kRow3);
+  AspectRatio->addItems({"Auto", "4:3", "16:9", "37:20", "47:20"});
+  Deinterlace_check = AddCheck("Deinterlace_check", "Deinterlace", QRect(kListA, kRow4, kListAWidth, kRowHeight));
+  Join_check = AddCheck("Join_check", "Merge into one file", QRect(kListB, kRow4, kRight - kListB, kRowHeight));
   Join_check->hide();
 
-  Audio_Encoder = AddCombo("Audio_Encoder", "Encoder:", 20, kRow4, 72);
-  audio_quality1 = AddCombo("audio_quality1", "Bit Rate:", kColB - 66, kRow4);
-  Audio_SampleRate = AddCombo("Audio_SampleRate", "Sample Rate:", 420, kRow4, 85);
-  Channels = AddCombo("Channels", "Channels:", 20, kRow5, 72);
-  Audio_Volume = AddCombo("Audio_Volume", "Volume:", kColB - 66, kRow5);
+  Audio_Encoder = AddCombo("Audio_Encoder", "Encoder:", 0, kRow5);
+  audio_quality1 = AddCombo("audio_quality1", "Bit Rate:", 1, kRow5);
+  Channels = AddCombo("Channels", "Channels:", 0, kRow6);
+  Audio_SampleRate = AddCombo("Audio_SampleRate", "Sample Rate:", 1, kRow6);
+  Audio_Volume = AddCombo("Audio_Volume", "Volume:", 0, kRow7);
   Audio_Volume->addItems({"Keep original", "255", "225", "200", "180", "150", "100", "50", "0"});
 
-  Subtitle_item = AddCombo("Subtitle_item", "Subtitle:", 20, kRow6, 72);
-  audiochannels_item = AddCombo("audiochannels_item", "", kColB, kRow6, 0);
-  audiochannels_item->setGeometry(kColB, kRow6, kColC + 125 - kColB, 22);
-  Label20 = new QLabel("Audio Track:", this);
+  Subtitle_item = AddCombo("Subtitle_item", "Subtitle:", 0, kRow8);
+  audiochannels_item = AddCombo("audiochannels_item", "Audio Track:", 1, kRow8, &Label20);
+  // Track descriptions are long: the list runs to the right margin.
+  audiochannels_item->setGeometry(kListB, kRow8, kRight - kListB, kRowHeight);
   Label20->setObjectName("Label20");
-  Label20->setGeometry(kColB - 66, kRow6, 64, 22);
-  Label20->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   Label20->setEnabled(false);
 
   DEFAULT_BUTTON = AddButton("DEFAULT_BUTTON", "set_default", "Default", 20, false);
@@ -102,16 +108,18 @@ TForm_Set::TForm_Set(tasks::TaskList& list, ProfileCatalogue& catalogue, const s
   connect(Join_check, &QCheckBox::toggled, this, &TForm_Set::Join_checkClick);
 }
 
-QComboBox* TForm_Set::AddCombo(const char* name, const QString& label, int x, int y, int label_width) {
-  if (!label.isEmpty()) {
-    auto* l = new QLabel(label, this);
-    l->setGeometry(x, y, label_width - 2, 22);
-    l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  }
+QComboBox* TForm_Set::AddCombo(const char* name, const QString& label, int column, int y, QLabel** label_out) {
+  const int label_x = column == 0 ? kLabelA : kLabelB;
+  const int list_x = column == 0 ? kListA : kListB;
   auto* c = new QComboBox(this);
   c->setObjectName(name);
-  c->setGeometry(x + label_width, y, label_width == 72 ? 120 : 125, 22);
+  c->setGeometry(list_x, y, column == 0 ? kListAWidth : kListBWidth, kRowHeight);
   c->setEnabled(false);
+  auto* l = new QLabel(label, this);
+  l->setGeometry(label_x, y, list_x - label_x - kLabelGap, kRowHeight);
+  l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  l->setBuddy(c);
+  if (label_out) *label_out = l;
   return c;
 }
 
@@ -325,7 +333,7 @@ void TForm_Set::paintEvent(QPaintEvent* e) {
   const struct {
     int y;
     const char* title;
-  } heads[] = {{40, "Video"}, {180, "Audio"}, {285, "Subtitle and audio track"}};
+  } heads[] = {{kHeadVideo, "Video"}, {kHeadAudio, "Audio"}, {kHeadTracks, "Subtitle and audio track"}};
   for (const auto& h : heads) {
     p.setPen(QColor(ui::kAccentDark));
     p.drawText(QRect(20, h.y, 300, 20), Qt::AlignLeft | Qt::AlignVCenter, h.title);

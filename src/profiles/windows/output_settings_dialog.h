@@ -91,7 +91,9 @@ class TForm_Set : public ui::CardDialog {
     bool enabled;
   };
 
-  QComboBox* AddCombo(const char* name, const QString& label, int x, int y, int label_width = 66);
+  // A list in column 0 or 1 at height y, with its label (the list is the
+  // label's buddy).
+  QComboBox* AddCombo(const char* name, const QString& label, int column, int y, QLabel** label_out = nullptr);
   QCheckBox* AddCheck(const char* name, const QString& text, QRect geometry);
   ui::TVexButton* AddButton(const char* name, const char* skin, const QString& text, int x, bool accent);
   std::vector<QComboBox*> ChangeLists() const;
