@@ -3,6 +3,7 @@
 // tracks of a run and the join after it.
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QSignalBlocker>
 #include <QTimer>
 
@@ -25,7 +26,9 @@ void TOrvane::CreateMerge() {
   merge_run_->SetContext([this] { return MakeBuildContext(); });
   merge_run_->SetNotice(
       [](const std::string& text) { ui::ShowMessage(ui::TForm_Tips::kNotice, QString::fromStdString(text)); });
-  merge_run_->SetProcess([] { QCoreApplication::processEvents(); });
+  // While a silent track is written the list is being turned into tasks:
+  // the window repaints, but clicks wait until the run has its tasks.
+  merge_run_->SetProcess([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
   run_->SetMerge(merge_run_.get());
 
   Timer_merge = new QTimer(this);
