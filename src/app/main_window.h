@@ -40,6 +40,10 @@ class TFFDecoder;
 class TFFEncoder;
 class TFFPlayer;
 }  // namespace engine
+namespace editing {
+class TForm_crop;
+class TForm_edit;
+}  // namespace editing
 namespace maintenance {
 class TForm_option;
 class UpdateController;
@@ -171,6 +175,8 @@ class TOrvane : public QWidget {
   conversion::windows::TForm_merge* merge_dialog = nullptr;
   QTimer* Timer_merge = nullptr;  // 500 ms after a batch: the join of the merge parts
   editing::TForm_clip* clip = nullptr;
+  editing::TForm_crop* crop = nullptr;
+  editing::TForm_edit* effects_dialog = nullptr;
   maintenance::UpdateController* updater = nullptr;
 
   // Handlers.

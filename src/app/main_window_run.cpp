@@ -16,6 +16,8 @@
 #include "app/progress_window.h"
 #include "app/subtitle_wait_dialog.h"
 #include "conversion/argument_builder.h"
+#include "editing/windows/crop_dialog.h"
+#include "editing/windows/effects_dialog.h"
 #include "maintenance/windows/update_controller.h"
 #include "conversion/effects_hook.h"
 #include "conversion/encoder_event_bridge.h"
@@ -143,6 +145,16 @@ void TOrvane::CreateDialogs() {
     RepaintList();
   });
   connect(VexButton3, &QAbstractButton::clicked, this, [this] { option->RunCentred(this); });
+  crop = new editing::TForm_crop(task_list_, this);
+  effects_dialog = new editing::TForm_edit(task_list_, settings_.program_folder() + "Data/oldfilm.dat", this);
+  connect(PaintBox1, &tasks::windows::TaskListView::CropRequested, this, [this](int i) {
+    crop->RunFor(i, this);
+    RepaintList();
+  });
+  connect(PaintBox1, &tasks::windows::TaskListView::EffectRequested, this, [this](int i) {
+    effects_dialog->RunFor(i, this);
+    RepaintList();
+  });
   updater = new maintenance::UpdateController(settings_, this);
   updater->SetCheckButton(VexButton4);
   updater->SetEndProgram([this] { close(); });
