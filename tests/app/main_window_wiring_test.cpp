@@ -21,6 +21,8 @@
 #include "app/main_window.h"
 #include "app/progress_window.h"
 #include "conversion/windows/merge_dialog.h"
+#include "editing/windows/crop_dialog.h"
+#include "editing/windows/effects_dialog.h"
 #include "maintenance/windows/options_dialog.h"
 #include "profiles/windows/output_settings_dialog.h"
 #include "profiles/windows/profile_menu.h"
@@ -56,7 +58,8 @@ std::map<std::string, QObject*> Senders(TOrvane& w) {
   return {{"PaintBox1", w.PaintBox1}, {"VexScrollBar1", w.VexScrollBar1}, {"PRO_MENU", w.PRO_MENU},
           {"set_dialog", w.set_dialog}, {"saveof", w.saveof},           {"option", w.option},
           {"info", w.info},           {"about", w.about},                {"help", w.help},
-          {"progress_window", w.progress_window}, {"merge_dialog", w.merge_dialog}};
+          {"progress_window", w.progress_window}, {"merge_dialog", w.merge_dialog},
+          {"crop", w.crop},           {"effects_dialog", w.effects_dialog}};
 }
 
 enum class Answer { kReceiver, kHidden };
@@ -70,12 +73,11 @@ struct Request {
 
 const std::vector<Request>& Requests() {
   static const std::vector<Request> rows = {
-      // Task list rows: the edit buttons, the play overlay (thumbnail click,
-      // double click, " Preview") and " Edit" show once their dialogs exist.
+      // Task list rows: the play overlay (thumbnail click, double click,
+      // " Preview") shows once its window exists.
       {"PaintBox1", "ClipRequested(int)", Answer::kReceiver},
-      {"PaintBox1", "CropRequested(int)", Answer::kHidden, [](TOrvane& w) { return !w.PaintBox1->OfferedControls().Crop; }},
-      {"PaintBox1", "EffectRequested(int)", Answer::kHidden,
-       [](TOrvane& w) { return !w.PaintBox1->OfferedControls().Effect; }},
+      {"PaintBox1", "CropRequested(int)", Answer::kReceiver},
+      {"PaintBox1", "EffectRequested(int)", Answer::kReceiver},
       {"PaintBox1", "PreviewRequested(int,bool)", Answer::kHidden,
        [](TOrvane& w) { return !w.PaintBox1->OfferedControls().Preview; }},
       {"PaintBox1", "SourceInfoRequested(int)", Answer::kReceiver},
