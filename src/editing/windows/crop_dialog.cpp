@@ -9,11 +9,11 @@
 namespace editing {
 namespace {
 ui::TVexButton* Tool(QWidget* parent, const char* name, const QString& text, int x, int y) {
-  auto* b = new ui::TVexButton(name, parent);
+  auto* b = new ui::TVexButton(QString("crop_") + name, parent);
   b->setObjectName(name);
   b->SetFallbackText(text);
   b->setToolTip(text);
-  b->setGeometry(x, y, 96, 30);
+  b->setGeometry(x, y, 92, 30);
   return b;
 }
 int Round(double v) { return static_cast<int>(std::nearbyint(v)); }
@@ -22,11 +22,10 @@ int Round(double v) { return static_cast<int>(std::nearbyint(v)); }
 TForm_crop::TForm_crop(tasks::TaskList& list, QWidget* parent) : FrameEditDialog(list, "Crop", 0, 50, parent) {
   setObjectName("TForm_crop");
   int y = ButtonRow();
-  VexButton2 = Tool(this, "VexButton2", "Flip horizontal", 214, y);
-  VexButton3 = Tool(this, "VexButton3", "Flip vertical", 314, y);
-  VexButton4 = Tool(this, "VexButton4", "Rotate left 90", 414, y);
-  VexButton5 = Tool(this, "VexButton5", "Rotate right 90", 514, y);
-  for (ui::TVexButton* b : {VexButton2, VexButton3, VexButton4, VexButton5}) b->setFixedWidth(96);
+  VexButton2 = Tool(this, "VexButton2", "Flip horizontal", 198, y);
+  VexButton3 = Tool(this, "VexButton3", "Flip vertical", 294, y);
+  VexButton4 = Tool(this, "VexButton4", "Rotate left 90", 390, y);
+  VexButton5 = Tool(this, "VexButton5", "Rotate right 90", 486, y);
   connect(VexButton2, &QAbstractButton::clicked, this, &TForm_crop::FlipHorizontalClick);
   connect(VexButton3, &QAbstractButton::clicked, this, &TForm_crop::FlipVerticalClick);
   connect(VexButton4, &QAbstractButton::clicked, this, [this] { Rotate(-90); });

@@ -62,10 +62,11 @@ TForm_edit::TForm_edit(tasks::TaskList& list, std::string overlay_path, QWidget*
   setObjectName("TForm_edit");
   for (int i = 0; i < 12; ++i) {
     QString name = QString("VexButton_trun%1").arg(i);
-    auto* b = new ui::TVexButton_trun(name, this);
+    auto* b = new ui::TVexButton_trun("edit_" + name, this);
     b->setObjectName(name);
     b->setCheckable(true);
-    b->SetFallbackText(kHints[i]);
+    // The long hint would not fit the button; the tooltip keeps it whole.
+    b->SetFallbackText(i == 5 ? QString("Pencil") : QString(kHints[i]));
     b->setToolTip(kHints[i]);
     b->setGeometry(19 + i * 72, 436, 68, 34);
     connect(b, &QAbstractButton::clicked, this, [this, i] { EffectClick(i); });

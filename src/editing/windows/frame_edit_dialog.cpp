@@ -26,8 +26,10 @@ constexpr int kTrackY = 384;
 const char* const kTooShort = "The video less than 1 second, can not be edit and play.";
 const char* const kLoadFailed = "Video loading failed.";
 
-ui::TVexButton* MakeButton(QWidget* parent, const char* name, const QString& text, QRect place) {
-  auto* b = new ui::TVexButton(name, parent);
+// `skin`: the button's pictures; names of the main window's buttons would
+// borrow their pictures.
+ui::TVexButton* MakeButton(QWidget* parent, const char* name, const char* skin, const QString& text, QRect place) {
+  auto* b = new ui::TVexButton(skin, parent);
   b->setObjectName(name);
   b->SetFallbackText(text);
   b->setToolTip(text);
@@ -105,15 +107,15 @@ FrameEditDialog::FrameEditDialog(tasks::TaskList& list, const QString& title, in
   Label7 = MakeLabel(this, "Label7", {kKnobMin + 82, 404, 70, 20});
 
   button_row_ = 440 + extra_height;
-  Play_Button = MakeButton(this, "Play_Button", "Play", {kKnobMin, button_row_, 80, 30});
-  pause_button = MakeButton(this, "pause_button", "Pause", {kKnobMin, button_row_, 80, 30});
+  Play_Button = MakeButton(this, "Play_Button", "edit_play", "Play", {kKnobMin, button_row_, 80, 30});
+  pause_button = MakeButton(this, "pause_button", "edit_pause", "Pause", {kKnobMin, button_row_, 80, 30});
   pause_button->hide();
-  stop_button = MakeButton(this, "stop_button", "Stop", {kKnobMin + 88, button_row_, 80, 30});
-  rest_button = MakeButton(this, "rest_button", "Reset", {kWidth - 312, button_row_, 90, 30});
-  OK_button = MakeButton(this, "OK_button", "OK", {kWidth - 212, button_row_, 90, 30});
+  stop_button = MakeButton(this, "stop_button", "edit_stop", "Stop", {kKnobMin + 88, button_row_, 80, 30});
+  rest_button = MakeButton(this, "rest_button", "edit_reset", "Reset", {kWidth - 304, button_row_, 90, 30});
+  OK_button = MakeButton(this, "OK_button", "tips_ok", "OK", {kWidth - 212, button_row_, 90, 30});
   OK_button->SetAccent(true);
-  cancel_button = MakeButton(this, "cancel_button", "Cancel", {kWidth - 112, button_row_, 90, 30});
-  VexButton1 = MakeButton(this, "VexButton1", QString::fromUtf8("\u2715"), {kWidth - 34, 2, 32, 26});
+  cancel_button = MakeButton(this, "cancel_button", "tips_cancel", "Cancel", {kWidth - 112, button_row_, 90, 30});
+  VexButton1 = MakeButton(this, "VexButton1", "tips_close", QString::fromUtf8("\u2715"), {kWidth - 34, 2, 32, 26});
   connect(Play_Button, &QAbstractButton::clicked, this, &FrameEditDialog::Play);
   connect(pause_button, &QAbstractButton::clicked, this, &FrameEditDialog::PauseClick);
   connect(stop_button, &QAbstractButton::clicked, this, &FrameEditDialog::StopClick);
