@@ -59,6 +59,7 @@ void PlayerVideo::Run() {
       codec_serial = serial;
       have_candidate_ = false;
     }
+    SkipBeforeTarget(item->Packet.get(), target);
     // A damaged packet is skipped; the decoder recovers at the next one.
     (void)avcodec_send_packet(codec_.get(), item->Eof ? nullptr : item->Packet.get());
     while (avcodec_receive_frame(codec_.get(), frame_.get()) == 0) {
@@ -73,6 +74,17 @@ void PlayerVideo::Run() {
     if (!pictures_.Push({nullptr, serial, true, 0})) return;
     avcodec_flush_buffers(codec_.get());
   }
+}
+
+// On the way from a key frame to a seek's target, pictures that nothing
+// refers to need not be decoded at all.
+void PlayerVideo::SkipBeforeTarget(const AVPacket* packet, int64_t target) {
+  AVDiscard skip = AVDISCARD_DEFAULT;
+  if (packet && packet->pts != AV_NOPTS_VALUE && !(packet->flags & AV_PKT_FLAG_KEY)) {
+    const int64_t pts = shared_.ToPosition(packet->pts, fmt_->streams[stream_]->time_base);
+    if (pts + frame_duration_ < target) skip = AVDISCARD_NONREF;
+  }
+  codec_->skip_frame = skip;
 }
 
 void PlayerVideo::Decoded(AVFrame* frame, int serial, int64_t target) {

@@ -39,6 +39,7 @@ class PlayerVideo {
 
  private:
   void Run();
+  void SkipBeforeTarget(const AVPacket* packet, int64_t target);
   void Decoded(AVFrame* frame, int serial, int64_t target);
   bool Emit(AVFrame* frame, int serial);
   std::shared_ptr<TPlayerPicture> Convert(AVFrame* frame);
