@@ -22,7 +22,8 @@ constexpr int kVolumeTop = 512;
 QString Clock(int64_t us) { return QString::fromStdString(tasks::ClockText(us)); }
 
 ui::TVexButton* Button(QWidget* parent, const char* name, QRect place, const QString& text, const QString& hint) {
-  auto* b = new ui::TVexButton(name, parent);
+  // The dialog's own pictures: the main window has buttons of the same names.
+  auto* b = new ui::TVexButton(QString("clip_") + name, parent);
   b->setObjectName(name);
   b->setGeometry(place);
   b->SetFallbackText(text);
@@ -81,8 +82,8 @@ void TForm_clip::CreateControls() {
   TimeLabel(this, "Label_section", {700, 508, 110, 18}, "Section length:");
   Label1 = TimeLabel(this, "Label1", {812, 508, 71, 18}, "00:00:00");
 
-  audio_have = Button(this, "audio_have", {150, 505, 24, 22}, QString::fromUtf8("\U0001F50A"), "Mute");
-  audio_mute = Button(this, "audio_mute", {150, 505, 24, 22}, QString::fromUtf8("\U0001F507"), "Sound on");
+  audio_have = Button(this, "audio_have", {142, 505, 32, 22}, QString::fromUtf8("\u266A"), "Mute");
+  audio_mute = Button(this, "audio_mute", {142, 505, 32, 22}, QString::fromUtf8("\u266A\u2715"), "Sound on");
   audio_mute->hide();
   Strip(this, "Image_volume_track", {kKnobMin, kVolumeTop, kKnobMax - kKnobMin + 10, 4}, QColor(0xC9, 0xD0, 0xDC));
   Image_volume = Strip(this, "Image_volume", {kKnobMin, kVolumeTop, 58, 4}, QColor(ui::kAccent));
@@ -231,9 +232,12 @@ void TForm_clip::Wait(int ms) {
 bool TForm_clip::eventFilter(QObject* watched, QEvent* e) {
   const bool marker = watched == VexButton_start || watched == VexButoon_end;
   if (!marker && watched != Image_volume_button) return ui::CardDialog::eventFilter(watched, e);
-  auto* me = static_cast<QMouseEvent*>(e);
   const TrimMarker which = watched == VexButton_start ? kStartMarker : kEndMarker;
-  switch (e->type()) {
+  const QEvent::Type type = e->type();
+  if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
+    return ui::CardDialog::eventFilter(watched, e);
+  auto* me = static_cast<QMouseEvent*>(e);
+  switch (type) {
     case QEvent::MouseButtonPress:
       if (me->button() != Qt::LeftButton) return true;
       press_x_ = int(me->globalPosition().x());
