@@ -11,6 +11,8 @@
 #include "conversion/windows/merge_dialog.h"
 #include "conversion/windows/merge_paint_box.h"
 #include "profiles/windows/output_settings_dialog.h"
+#include "tasks/list_geometry.h"
+#include "tasks/windows/task_list_view.h"
 #include "support/fixtures.h"
 #include "support/program_folder.h"
 #include "ui/message_dialog.h"
@@ -101,6 +103,47 @@ TEST_F(MainWindowMerge, MergeThreeReorderAndConvertWithTheFourth) {
   // "Merge into one file" carries the flag back to the main window.
   w->set_dialog->Join_check->click();
   EXPECT_FALSE(w->MergePending());
+}
+
+// Removing a merged item from the list dissolves its group in the dialog's
+// model and forgets its sources; later groups move down a number; clearing
+// the list empties the model.
+TEST_F(MainWindowMerge, RemovingAndClearingReachTheDialogsModel) {
+  auto w = std::make_unique<app::TOrvane>();
+  ASSERT_EQ(w->Initialise(), "");
+  w->show();
+  w->AddFiles({testsupport::Fixture("merge_a.mp4"), testsupport::Fixture("merge_b.mp4"),
+               testsupport::Fixture("merge_c.mkv"), testsupport::Fixture("av.mp4")});
+  ASSERT_EQ(w->TaskList().count(), 4);
+  QTimer::singleShot(0, w.get(), [&] {
+    QWidget* box = w->merge_dialog->PaintBox1;
+    for (int pair = 0; pair < 2; ++pair) {
+      // The two first free tiles each time.
+      QTest::mouseClick(box, Qt::LeftButton, {}, MergePaintBox::TileRect(0, 0).center());
+      QTest::mouseClick(box, Qt::LeftButton, Qt::ControlModifier, MergePaintBox::TileRect(1, 0).center());
+      QTest::mouseClick(box, Qt::LeftButton, {}, MergePaintBox::ButtonRect(MergePaintBox::kMerge).center());
+    }
+    w->merge_dialog->OK_BUTTON->click();
+  });
+  w->merge_button->click();
+  ASSERT_EQ(w->TaskList().count(), 2);
+  EXPECT_EQ(w->TaskList()[1].SourcePath, "Merge Item 2");
+
+  // The first merged item's close button.
+  QTest::mouseClick(w->PaintBox1, Qt::LeftButton, {}, QPoint(715, tasks::RowTop(0, 0) + 10));
+  ASSERT_EQ(w->TaskList().count(), 1);
+  const tasks::TDVDItem& left = w->TaskList()[0];
+  EXPECT_EQ(left.MergeGroup, 0);
+  EXPECT_EQ(left.SourcePath, "Merge Item 1");
+  const conversion::MergeModel& confirmed = w->merge_dialog->Session().Confirmed();
+  ASSERT_EQ(confirmed.Groups.size(), 1u);
+  std::vector<std::string> members;
+  for (int i : confirmed.Members(0)) members.push_back(fs::path(confirmed.Tiles[size_t(i)].Path).filename());
+  EXPECT_EQ(members, (std::vector<std::string>{"merge_c.mkv", "av.mp4"}));
+  EXPECT_EQ(confirmed.Tiles.size(), 2u);
+
+  w->Clear_buttonClick();
+  EXPECT_TRUE(w->merge_dialog->Session().Confirmed().Tiles.empty());
 }
 
 }  // namespace

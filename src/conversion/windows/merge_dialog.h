@@ -29,6 +29,7 @@ class TForm_merge : public ui::CardDialog {
   // Open's preparation without showing the dialog.
   void Prepare();
 
+  const MergeSession& Session() const { return session_; }
   // The picture of merged items (image_merge_icon, or a drawn one).
   static QImage MergeIcon();
 
