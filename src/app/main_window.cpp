@@ -152,6 +152,8 @@ void TOrvane::CreateBottomBar() {
   Edit3 = new QLineEdit(this);
   Edit3->setObjectName("Edit3");
   Edit3->setGeometry(-200, -200, 10, 10);
+  Edit3->installEventFilter(this);
+  setAcceptDrops(true);
   connect(VexButton7, &QAbstractButton::clicked, this, &TOrvane::VexButton7Click);
   connect(VexButton5, &QAbstractButton::clicked, this, &TOrvane::VexButton5Click);
 }
@@ -178,6 +180,8 @@ void TOrvane::mousePressEvent(QMouseEvent* e) {
 
 bool TOrvane::eventFilter(QObject* watched, QEvent* e) {
   if (watched == PaintBox2 && e->type() == QEvent::MouseButtonRelease) PRO_MENU->OpenMenu();
+  // Edit3 holds the focus between uses; the list's keys must not become edits.
+  if (watched == Edit3 && e->type() == QEvent::KeyPress && HandleKey(static_cast<QKeyEvent*>(e))) return true;
   return QWidget::eventFilter(watched, e);
 }
 

@@ -196,6 +196,9 @@ class TOrvane : public QWidget {
   void changeEvent(QEvent*) override;
   void closeEvent(QCloseEvent*) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
+  void keyPressEvent(QKeyEvent*) override;
+  void dragEnterEvent(QDragEnterEvent*) override;
+  void dropEvent(QDropEvent*) override;
 
  private:
   void CreateTitleBar();
@@ -203,6 +206,9 @@ class TOrvane : public QWidget {
   void CreateProfileArea();
   void CreateBottomBar();
   void CreateMenus();
+  // Delete, Enter and Ctrl+O for the list, wherever the focus is; true
+  // when the key was one of them.
+  bool HandleKey(QKeyEvent* e);
   void OpenLink(const char* key, const QString& prefix = QString());
   void FormShow();
   void ReleaseAtExit();

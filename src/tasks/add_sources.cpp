@@ -1,5 +1,10 @@
 #include "tasks/add_sources.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <set>
+
+#include "tasks/open_filters.h"
 #include "tasks/text_helpers.h"
 
 namespace tasks {
@@ -49,6 +54,71 @@ int AddSources(TaskList& list, engine::TFFDecoder& decoder, const std::vector<st
   view.SetListCommandsEnabled(true);
   view.LoadOutputSettings(*list.Current());
   return added;
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string LowerText(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  return s;
+}
+
+const std::set<std::string>& SupportedExtensions() {
+  static const std::set<std::string> extensions = [] {
+    std::set<std::string> out;
+    std::string patterns = kOpenFilters[kFilterAllSupported - 1].Patterns;
+    size_t start = 0;
+    while (start <= patterns.size()) {
+      size_t end = patterns.find(';', start);
+      std::string p = patterns.substr(start, end == std::string::npos ? std::string::npos : end - start);
+      if (p.rfind("*.", 0) == 0) out.insert(LowerText(p.substr(1)));
+      if (end == std::string::npos) break;
+      start = end + 1;
+    }
+    return out;
+  }();
+  return extensions;
+}
+
+void AddFolder(const fs::path& folder, std::vector<std::string>& out, int depth) {
+  // A link loop cannot send the walk round for ever.
+  if (depth > 64) return;
+  std::error_code ec;
+  std::vector<fs::directory_entry> entries;
+  for (const auto& e : fs::directory_iterator(folder, fs::directory_options::skip_permission_denied, ec))
+    entries.push_back(e);
+  // Name order as a file manager shows it: letter case aside.
+  std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+    std::string x = a.path().filename().string(), y = b.path().filename().string();
+    std::string lx = LowerText(x), ly = LowerText(y);
+    return lx != ly ? lx < ly : x < y;
+  });
+  for (const auto& e : entries) {
+    if (e.is_directory(ec))
+      AddFolder(e.path(), out, depth + 1);
+    else if (e.is_regular_file(ec) && SupportedMediaName(e.path().string()))
+      out.push_back(e.path().string());
+  }
+}
+
+}  // namespace
+
+bool SupportedMediaName(const std::string& file) {
+  return SupportedExtensions().count(LowerText(fs::path(file).extension().string())) > 0;
+}
+
+std::vector<std::string> DroppedSources(const std::vector<std::string>& paths) {
+  std::vector<std::string> out;
+  for (const std::string& p : paths) {
+    std::error_code ec;
+    if (fs::is_directory(p, ec))
+      AddFolder(p, out, 0);
+    else if (fs::is_regular_file(p, ec))
+      out.push_back(p);
+  }
+  return out;
 }
 
 }  // namespace tasks

@@ -23,3 +23,16 @@ int AddSources(TaskList& list, engine::TFFDecoder& decoder, const std::vector<st
                const ProbeInput& input, TaskListView& view);
 
 }  // namespace tasks
+
+namespace tasks {
+
+// What dropping `paths` on the window adds, in order: a file as it is (the
+// probe then refuses what is no media), a folder its files that the add
+// command's "All Supported Files" filter shows, from every sub-folder, in
+// name order (sub-folders among the files by their names). Paths that do
+// not exist are left out.
+std::vector<std::string> DroppedSources(const std::vector<std::string>& paths);
+// True when `file`'s name matches the "All Supported Files" filter.
+bool SupportedMediaName(const std::string& file);
+
+}  // namespace tasks

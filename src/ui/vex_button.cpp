@@ -14,7 +14,9 @@ TVexButton::TVexButton(const QString& skin_name, QWidget* parent)
       disabled_(SkinPicture(skin_name + "_d")) {
   setObjectName(skin_name);
   setCursor(Qt::PointingHandCursor);
-  setFocusPolicy(Qt::NoFocus);
+  // Tab reaches every button and Space presses it; a click leaves the focus
+  // where it was.
+  setFocusPolicy(Qt::TabFocus);
   setAttribute(Qt::WA_Hover);
 }
 
@@ -63,6 +65,16 @@ void TVexButton::paintEvent(QPaintEvent*) {
     p.drawText(rect().adjusted(12, 0, -30, 0), Qt::AlignVCenter | Qt::AlignLeft,
                p.fontMetrics().elidedText(caption_, Qt::ElideRight, width() - 42));
   }
+  if (hasFocus()) PaintFocusMark(p);
+}
+
+void TVexButton::PaintFocusMark(QPainter& p) {
+  p.setOpacity(1.0);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setBrush(Qt::NoBrush);
+  QPen pen(accent_ ? QColor(Qt::white) : QColor(kAccent), 2, Qt::DashLine);
+  p.setPen(pen);
+  p.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 4, 4);
 }
 
 void TVexButton::PaintFallback(QPainter& p) {

@@ -33,6 +33,8 @@ class TVexButton : public QAbstractButton {
 
  private:
   void PaintFallback(QPainter& p);
+  // The keyboard focus: a dashed outline inside the button.
+  void PaintFocusMark(QPainter& p);
 
   QPixmap normal_, hover_, pressed_, disabled_;
   QString caption_;

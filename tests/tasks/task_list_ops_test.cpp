@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "support/fixtures.h"
@@ -99,6 +100,27 @@ TEST(AddSources, NothingAcceptedLeavesAnEmptyListAlone) {
   EXPECT_EQ(view.ends, 1);
   EXPECT_TRUE(view.logo);
   EXPECT_EQ(view.loads, 0);
+}
+
+// A dropped folder gives its media files from every sub-folder in name
+// order; dropped files come as they are, missing ones not at all.
+TEST(DroppedSources, FoldersGiveTheirMediaFilesInNameOrder) {
+  testsupport::TempDir dir;
+  namespace fs = std::filesystem;
+  for (const char* f : {"drop/b.mp4", "drop/A.MKV", "drop/notes.txt", "drop/sub/z/c.mp3", "drop/sub/a.Avi",
+                        "drop/sub/cover.jpg", "drop/Clip.m1v", "loose.txt"}) {
+    fs::create_directories(fs::path(dir.file(f)).parent_path());
+    std::ofstream(dir.file(f)) << "x";
+  }
+  fs::create_directories(dir.file("drop/empty"));
+  std::vector<std::string> got =
+      DroppedSources({dir.file("loose.txt"), dir.file("drop"), dir.file("gone.mp4"), dir.file("drop/b.mp4")});
+  std::vector<std::string> want;
+  for (const char* f : {"loose.txt", "drop/A.MKV", "drop/b.mp4", "drop/Clip.m1v", "drop/sub/a.Avi", "drop/sub/z/c.mp3",
+                        "drop/b.mp4"})
+    want.push_back(dir.file(f));
+  EXPECT_EQ(got, want);
+  EXPECT_TRUE(DroppedSources({dir.file("drop/empty")}).empty());
 }
 
 TEST(RemoveTaskItem, MovesCurrentAndAsksDownloadsToStop) {

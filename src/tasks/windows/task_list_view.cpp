@@ -226,6 +226,15 @@ void TaskListView::WheelScroll(bool away) {
 
 void TaskListView::HideItemList() { ListBox_item->hide(); }
 
+void TaskListView::RemoveCurrentRow() {
+  if (!Run() && list_.Current()) RemoveCurrent();
+}
+
+void TaskListView::OpenCurrentInfo() {
+  const TDVDItem* it = list_.Current();
+  if (it && !Run() && !it->Downloading) emit SourceInfoRequested(list_.CurrentTask);
+}
+
 void TaskListView::OpenEditDialog(UpAction action, RowPart part, int row) {
   update();
   if (action == UpAction::kClip) emit ClipRequested(row);

@@ -59,6 +59,11 @@ class TaskListView : public QWidget {
   // do not fit (up for a turn away from the user) and repaints.
   void WheelScroll(bool away);
   void HideItemList();
+  // The keyboard's Delete: removes the current row by the close button's
+  // rules (not during a run). Enter: the current row's source information,
+  // as the row menu offers it.
+  void RemoveCurrentRow();
+  void OpenCurrentInfo();
 
   const ListViewState& State() const { return state_; }
   // The row controls shown: those whose request (ClipRequested, CropRequested,
