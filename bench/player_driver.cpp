@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <random>
 #include <vector>
@@ -43,6 +44,7 @@ int Seek(engine::TFFPlayer& player, Bridge& bridge, int n) {
   std::mt19937 random(20261218);
   std::uniform_int_distribution<int64_t> target(0, std::max<int64_t>(1, player.Duration() - 1000000));
   std::vector<double> ms;
+  const std::clock_t cpu_start = std::clock();
   for (int i = 0; i < n; ++i) {
     const int before = bridge.pictures;
     QElapsedTimer t;
@@ -51,9 +53,11 @@ int Seek(engine::TFFPlayer& player, Bridge& bridge, int n) {
     if (!WaitFor([&] { return bridge.pictures > before; }, 5000)) return 1;
     ms.push_back(t.nsecsElapsed() / 1e6);
   }
+  const double cpu_ms = double(std::clock() - cpu_start) * 1000 / CLOCKS_PER_SEC / n;
   std::sort(ms.begin(), ms.end());
-  std::printf("seeks %d median_ms %.1f p90_ms %.1f max_ms %.1f\n", n, ms[ms.size() / 2], ms[ms.size() * 9 / 10],
-              ms.back());
+  // The CPU time per seek does not depend on what else the machine runs.
+  std::printf("seeks %d median_ms %.1f p90_ms %.1f max_ms %.1f cpu_ms_per_seek %.1f\n", n, ms[ms.size() / 2],
+              ms[ms.size() * 9 / 10], ms.back(), cpu_ms);
   return 0;
 }
 

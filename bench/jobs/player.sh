@@ -25,7 +25,7 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
 
 line=$(QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy "$driver" seek "$seek_src" 20 2>/dev/null)
 median=$(echo "$line" | awk '{ print $4 }')
-echo "seek latency: $line; median ratio to 60 ms $(ratio "$median" 60) (goal <= 1.0)"
+echo "seek latency: $line; median ratio to 60 ms $(ratio "$median" 60) (goal <= 1.0; load average $(cut -d' ' -f1 /proc/loadavg) on $(nproc) cores)"
 
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null
 cat > "$work/play.sh" <<SCRIPT
