@@ -44,6 +44,9 @@ namespace editing {
 class TForm_crop;
 class TForm_edit;
 }  // namespace editing
+namespace preview {
+class TForm_play;
+}
 namespace maintenance {
 class TForm_option;
 class UpdateController;
@@ -175,6 +178,7 @@ class TOrvane : public QWidget {
   conversion::windows::TForm_merge* merge_dialog = nullptr;
   QTimer* Timer_merge = nullptr;  // 500 ms after a batch: the join of the merge parts
   editing::TForm_clip* clip = nullptr;
+  preview::TForm_play* preview = nullptr;
   editing::TForm_crop* crop = nullptr;
   editing::TForm_edit* effects_dialog = nullptr;
   maintenance::UpdateController* updater = nullptr;
