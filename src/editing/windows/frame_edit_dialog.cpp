@@ -355,14 +355,14 @@ void FrameEditDialog::mousePressEvent(QMouseEvent* e) {
 
 bool FrameEditDialog::eventFilter(QObject* watched, QEvent* e) {
   if (watched != Image_volume_button) return QDialog::eventFilter(watched, e);
-  auto* m = static_cast<QMouseEvent*>(e);
   switch (e->type()) {
     case QEvent::MouseButtonPress:
       knob_held_ = true;
-      knob_grab_ = m->position().toPoint().x();
+      knob_grab_ = static_cast<QMouseEvent*>(e)->position().toPoint().x();
       return true;
     case QEvent::MouseMove:
-      if (knob_held_) SeekToKnob(Image_volume_button->x() + m->position().toPoint().x() - knob_grab_);
+      if (knob_held_)
+        SeekToKnob(Image_volume_button->x() + static_cast<QMouseEvent*>(e)->position().toPoint().x() - knob_grab_);
       return true;
     case QEvent::MouseButtonRelease:
       knob_held_ = false;

@@ -506,6 +506,8 @@ bool TForm_play::eventFilter(QObject* watched, QEvent* e) {
     }
     return false;
   }
+  bool mouse = e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseMove;
+  if (!mouse) return QDialog::eventFilter(watched, e);
   auto* m = static_cast<QMouseEvent*>(e);
   if (watched == Image12) {
     if (e->type() == QEvent::MouseButtonPress) knob_grab_ = int(m->position().x());
