@@ -3,9 +3,12 @@
 #include <charconv>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 
 #include "conversion/argument_work.h"
 #include "conversion/container_encoder.h"
+#include "engine/option_parser.h"
+#include "engine/video_copy_check.h"
 #include "settings/program_folder.h"
 #include "tasks/text_helpers.h"
 
@@ -186,7 +189,7 @@ bool SameContainer(const ArgumentWork& w) { return "." + Lower(w.item.SourceExt)
 
 void VideoCopy(ArgumentWork& w) {
   const tasks::TDVDItem& it = w.item;
-  if (it.SubtitleIndex != 0 || it.Merged || w.edits) return;
+  if (!w.allow_video_copy || it.SubtitleIndex != 0 || it.Merged || w.edits) return;
   // Copied video can only be cut at key frames: a section is re-encoded so
   // that the output holds exactly the section.
   if (it.Trimmed) return;
@@ -216,11 +219,24 @@ void Volume(ArgumentWork& w) {
   w.Add(w.item.Volume == -1 ? "-vol 256" : "-vol " + std::to_string(w.item.Volume));
 }
 
+// Whether the chosen rate text ("25", "15000/1001") is the source's rate.
+bool SourceRate(const ArgumentWork& w) {
+  engine::TParsedOptions parsed;
+  std::string error;
+  if (!engine::ParseOptions("-r " + w.fps, engine::TOptionPlace::Output, parsed, error)) return false;
+  parsed.video_codec = "copy";
+  const tasks::TDVDItem& it = w.item;
+  return engine::VideoCopyConflict(parsed, {it.SourceWidth, it.SourceHeight, it.SourceFrameRate, 0}).empty();
+}
+
 void StreamRates(ArgumentWork& w) {
   auto set = [](const std::string& v) { return !v.empty() && v != "0" && v != "-1"; };
   if (set(w.ch)) w.Add("-ac " + w.ch);
   if (set(w.sr)) w.Add("-ar " + w.sr);
-  if (set(w.fps)) w.Add("-r " + w.fps);
+  // A copied stream keeps the source's rate, which is what "as the source"
+  // asks for: a rate rule that would change it is for encoded pictures.
+  const bool copy_keeps_rate = w.vcodec == "copy" && w.item.FrameRate <= 0 && !SourceRate(w);
+  if (set(w.fps) && !copy_keeps_rate) w.Add("-r " + w.fps);
 }
 
 void CodecOptions(ArgumentWork& w) {
@@ -304,17 +320,16 @@ int Threads(ArgumentWork& w) {
 
 }  // namespace
 
-bool BuildOutputOptions(tasks::TDVDItem& item, const BuildContext& context, engine::TOutputOptions& output,
-                        OutputBuildNotes* notes) {
-  if (item.ProfileName == "---" || item.StatusText == "Done") return false;
-  ArgumentWork w(item, context);
+namespace {
+
+void RunSteps(ArgumentWork& w) {
   Prepare(w);
   Channels(w);
   RatesSizeAspect(w);
   VideoRate(w);
   AudioRate(w);
   NormaliseEncoders(w);
-  w.edits = HasEdits(item);
+  w.edits = HasEdits(w.item);
   VideoCopy(w);
   AudioEncoderAndCopy(w);
   Volume(w);
@@ -323,21 +338,47 @@ bool BuildOutputOptions(tasks::TDVDItem& item, const BuildContext& context, engi
   CodecOptions(w);
   DiscSuffix(w);
   detail::ApplyGeometry(w);
-  const std::string path = OutputPath(w);
+  w.path = OutputPath(w);
   DurationSubtitlesTrack(w);
-  const int threads = Threads(w);
-  if (w.options.empty()) return false;
+  w.threads = Threads(w);
+}
 
-  output.FileName = path;
-  output.Options = w.options;
-  output.VideoOutputHook = w.edits;
+// A size, rate, aspect or filter that a copied video cannot honour (the
+// padding for a display aspect, a disc norm, an aspect the user chose).
+bool CopyCannotHonour(const ArgumentWork& w) {
+  if (w.vcodec != "copy") return false;
+  engine::TParsedOptions parsed;
+  std::string error;
+  if (!engine::ParseOptions(w.options, engine::TOptionPlace::Output, parsed, error)) return false;
+  const tasks::TDVDItem& it = w.item;
+  engine::TVideoSourceFacts facts{it.SourceWidth, it.SourceHeight, it.SourceFrameRate, detail::NumberOr0(it.SourceAspect)};
+  return !engine::VideoCopyConflict(parsed, facts).empty();
+}
+
+}  // namespace
+
+bool BuildOutputOptions(tasks::TDVDItem& item, const BuildContext& context, engine::TOutputOptions& output,
+                        OutputBuildNotes* notes) {
+  if (item.ProfileName == "---" || item.StatusText == "Done") return false;
+  std::optional<ArgumentWork> w(std::in_place, item, context);
+  RunSteps(*w);
+  if (CopyCannotHonour(*w)) {  // the picture must change: encode it instead
+    w.emplace(item, context);
+    w->allow_video_copy = false;
+    RunSteps(*w);
+  }
+  if (w->options.empty()) return false;
+
+  output.FileName = w->path;
+  output.Options = w->options;
+  output.VideoOutputHook = w->edits;
   const int last_subtitle = int(item.Subtitles.size()) - 1;
   output.VideoInputHook =
       (item.SourceExt == "MKV" && item.SubtitleIndex > 0) || (item.SubtitleIndex > 0 && item.SubtitleIndex == last_subtitle);
-  if (!w.HasVideo()) output.VideoInputHook = output.VideoOutputHook = false;
+  if (!w->HasVideo()) output.VideoInputHook = output.VideoOutputHook = false;
   if (notes) {
-    notes->RequestedThreads = threads;
-    notes->MergePartFile = item.Merged ? path : std::string();
+    notes->RequestedThreads = w->threads;
+    notes->MergePartFile = item.Merged ? w->path : std::string();
   }
   return true;
 }

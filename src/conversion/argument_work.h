@@ -23,6 +23,9 @@ struct ArgumentWork {
   std::string vcodec, acodec;  // chosen encoders
   std::string vdef, adef;      // expected encoders
   bool edits = false;
+  bool allow_video_copy = true;  // false on the second pass, when a copy cannot honour the options
+  std::string path;              // output file name
+  int threads = 0;               // encoder threads requested
 
   void Add(const std::string& option) { options += " " + option; }
   void Filter(const std::string& filter) { chain += (chain.empty() ? "" : ",") + filter; }

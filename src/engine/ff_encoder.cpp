@@ -5,6 +5,7 @@
 #include "engine/encoder_formats.h"
 #include "engine/transcode_input.h"
 #include "engine/transcode_task.h"
+#include "engine/video_copy_check.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -99,11 +100,32 @@ bool TFFEncoder::SetOutput(int task, const TOutputOptions& output) {
   if (!OutputFormatFor(parsed.format, output.FileName))
     return Error(!parsed.format.empty() ? "unknown output format \"" + parsed.format + "\" (option \"-f\")"
                         : "no output format for \"" + output.FileName + "\"");
+  if (std::string conflict = CopyConflict(*t, parsed); !conflict.empty()) return Error("output options: " + conflict);
   std::lock_guard<std::mutex> lock(mutex_);
   t->output = output;
   t->output_options = parsed;
   t->has_output = true;
   return true;
+}
+
+// The task's inputs stay as they are between AddTask and StartTask, so
+// their streams can be read without the lock.
+std::string TFFEncoder::CopyConflict(const Task& t, const TParsedOptions& out) const {
+  if (out.video_codec != "copy" || out.join) return "";
+  for (const auto& in : t.inputs) {
+    if (in->Options().no_video) continue;
+    for (int i = 0; i < in->StreamCount(); ++i) {
+      InputStreamInfo s = in->Stream(i);
+      if (s.type != AVMEDIA_TYPE_VIDEO || !s.par) continue;
+      TVideoSourceFacts facts;
+      facts.Width = s.par->width, facts.Height = s.par->height;
+      facts.FrameRate = s.frame_rate.den > 0 ? av_q2d(s.frame_rate) : 0;
+      const double sar = s.sample_aspect.num > 0 && s.sample_aspect.den > 0 ? av_q2d(s.sample_aspect) : 1;
+      facts.Aspect = facts.Height > 0 ? facts.Width * sar / facts.Height : 0;
+      if (std::string conflict = VideoCopyConflict(out, facts); !conflict.empty()) return conflict;
+    }
+  }
+  return "";
 }
 
 TOutputOptions TFFEncoder::GetOutputOptions(int task, int output) const {

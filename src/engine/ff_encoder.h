@@ -54,7 +54,9 @@ class TFFEncoder {
   int AddTask(const std::string& file_name, const TInputOptions& options);
   // Adds a further input to a task (another source for -map, or a part to join).
   bool AddInput(int task, const std::string& file_name, const TInputOptions& options);
-  // Sets the task's output: file name, option string and hook flags.
+  // Sets the task's output: file name, option string and hook flags. With
+  // "-c:v copy", -vf, -r, -s and -aspect are accepted only where they ask
+  // for nothing but the source's own picture (video_copy_check.h).
   bool SetOutput(int task, const TOutputOptions& output);
   TOutputOptions GetOutputOptions(int task, int output = 0) const;
   // Forget every task, or one (later tasks move down by one). Between
@@ -88,6 +90,7 @@ class TFFEncoder {
   bool Error(const std::string& text) const;
   bool RefuseWhileWorkingLocked(const std::string& what) const;
   Task* FindAddedTask(int task, const std::string& what) const;
+  std::string CopyConflict(const Task& t, const TParsedOptions& out) const;
   void LaunchLocked(int index);
   void RunTask(int index);
   void JoinEndedThreads();

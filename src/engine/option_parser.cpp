@@ -1,7 +1,11 @@
 #include "engine/option_parser.h"
 
 #include <cerrno>
+#include <cmath>
+#include <charconv>
 #include <cstdlib>
+#include <limits>
+#include <sstream>
 
 #include "engine/engine_libraries.h"
 #include "engine/number_text.h"
@@ -18,7 +22,7 @@ extern "C" {
 namespace engine {
 namespace {
 
-enum class Kind { Flag, Int, Number, BitRate, Time, FrameRate, Size, Ratio, Text, Codec, SampleFmt, PixFmt,
+enum class Kind { Flag, Int, Number, BitRate, Time, FrameRate, Size, Ratio, Format, Codec, SampleFmt, PixFmt,
                   Map, Tag, Target, Filters, Strict, Threads };
 
 // A checked option value; which member is meaningful depends on the kind.
@@ -32,13 +36,24 @@ struct Value {
 };
 
 constexpr unsigned kIn = 1, kOut = 2, kBoth = 3;
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kIntMax = std::numeric_limits<int>::max();
+
+// Inclusive bounds of a numeric option's value, in the option's own unit
+// (seconds for times, bits per second for bit rates).
+struct Range {
+  double lo = -kInf, hi = kInf;
+};
+constexpr Range kNoRange{};
 
 using Setter = void (*)(TParsedOptions&, const Value&);
 
 struct OptionDef {
   const char* name;
+  const char* aliases;  // other spellings, blank-separated
   Kind kind;
   unsigned places;
+  Range range;
   Setter set;
 };
 
@@ -46,52 +61,50 @@ void ApplyTarget(TParsedOptions& o, const Value& v);
 
 // The one table of the engine's options.
 const OptionDef kOptions[] = {
-    {"-f", Kind::Text, kBoth, [](TParsedOptions& o, const Value& v) { o.format = v.text; }},
-    {"-ss", Kind::Time, kBoth, [](TParsedOptions& o, const Value& v) { o.start_us = v.i; }},
-    {"-t", Kind::Time, kBoth, [](TParsedOptions& o, const Value& v) { o.duration_us = v.i; }},
-    {"-vn", Kind::Flag, kBoth, [](TParsedOptions& o, const Value&) { o.no_video = true; }},
-    {"-an", Kind::Flag, kBoth, [](TParsedOptions& o, const Value&) { o.no_audio = true; }},
-    {"-sn", Kind::Flag, kBoth, [](TParsedOptions& o, const Value&) { o.no_subtitle = true; }},
-    {"-ar", Kind::Int, kBoth, [](TParsedOptions& o, const Value& v) { o.sample_rate = int(v.i); }},
-    {"-ac", Kind::Int, kBoth, [](TParsedOptions& o, const Value& v) { o.channels = int(v.i); }},
-    {"-sample_fmt", Kind::SampleFmt, kBoth, [](TParsedOptions& o, const Value& v) { o.sample_fmt = AVSampleFormat(v.i); }},
-    {"-threads", Kind::Threads, kBoth, [](TParsedOptions& o, const Value& v) { o.threads = int(v.i); }},
-    {"-c:v", Kind::Codec, kOut, [](TParsedOptions& o, const Value& v) { o.video_codec = v.text; }},
-    {"-vcodec", Kind::Codec, kOut, [](TParsedOptions& o, const Value& v) { o.video_codec = v.text; }},
-    {"-codec:v", Kind::Codec, kOut, [](TParsedOptions& o, const Value& v) { o.video_codec = v.text; }},
-    {"-c:a", Kind::Codec, kOut, [](TParsedOptions& o, const Value& v) { o.audio_codec = v.text; }},
-    {"-acodec", Kind::Codec, kOut, [](TParsedOptions& o, const Value& v) { o.audio_codec = v.text; }},
-    {"-codec:a", Kind::Codec, kOut, [](TParsedOptions& o, const Value& v) { o.audio_codec = v.text; }},
-    {"-c:s", Kind::Codec, kOut, [](TParsedOptions& o, const Value& v) { o.subtitle_codec = v.text; }},
-    {"-scodec", Kind::Codec, kOut, [](TParsedOptions& o, const Value& v) { o.subtitle_codec = v.text; }},
-    {"-c", Kind::Codec, kOut,
+    {"-f", "", Kind::Format, kBoth, kNoRange, [](TParsedOptions& o, const Value& v) { o.format = v.text; }},
+    {"-ss", "", Kind::Time, kBoth, {0, kInf}, [](TParsedOptions& o, const Value& v) { o.start_us = v.i; }},
+    {"-t", "", Kind::Time, kBoth, {0, kInf}, [](TParsedOptions& o, const Value& v) { o.duration_us = v.i; }},
+    {"-vn", "", Kind::Flag, kBoth, kNoRange, [](TParsedOptions& o, const Value&) { o.no_video = true; }},
+    {"-an", "", Kind::Flag, kBoth, kNoRange, [](TParsedOptions& o, const Value&) { o.no_audio = true; }},
+    {"-sn", "", Kind::Flag, kBoth, kNoRange, [](TParsedOptions& o, const Value&) { o.no_subtitle = true; }},
+    {"-ar", "", Kind::Int, kBoth, {1, 768000}, [](TParsedOptions& o, const Value& v) { o.sample_rate = int(v.i); }},
+    {"-ac", "", Kind::Int, kBoth, {1, 64}, [](TParsedOptions& o, const Value& v) { o.channels = int(v.i); }},
+    {"-sample_fmt", "", Kind::SampleFmt, kBoth, kNoRange,
+     [](TParsedOptions& o, const Value& v) { o.sample_fmt = AVSampleFormat(v.i); }},
+    {"-threads", "", Kind::Threads, kBoth, {0, 1024}, [](TParsedOptions& o, const Value& v) { o.threads = int(v.i); }},
+    {"-c:v", "-vcodec -codec:v", Kind::Codec, kOut, kNoRange,
+     [](TParsedOptions& o, const Value& v) { o.video_codec = v.text; }},
+    {"-c:a", "-acodec -codec:a", Kind::Codec, kOut, kNoRange,
+     [](TParsedOptions& o, const Value& v) { o.audio_codec = v.text; }},
+    {"-c:s", "-scodec", Kind::Codec, kOut, kNoRange, [](TParsedOptions& o, const Value& v) { o.subtitle_codec = v.text; }},
+    {"-c", "", Kind::Codec, kOut, kNoRange,
      [](TParsedOptions& o, const Value& v) { o.video_codec = o.audio_codec = o.subtitle_codec = v.text; }},
-    {"-b:v", Kind::BitRate, kOut, [](TParsedOptions& o, const Value& v) { o.video_opts["b"] = std::to_string(v.i); }},
-    {"-b", Kind::BitRate, kOut, [](TParsedOptions& o, const Value& v) { o.video_opts["b"] = std::to_string(v.i); }},
-    {"-b:a", Kind::BitRate, kOut, [](TParsedOptions& o, const Value& v) { o.audio_opts["b"] = std::to_string(v.i); }},
-    {"-ab", Kind::BitRate, kOut, [](TParsedOptions& o, const Value& v) { o.audio_opts["b"] = std::to_string(v.i); }},
-    {"-maxrate", Kind::BitRate, kOut, [](TParsedOptions& o, const Value& v) { o.video_opts["maxrate"] = std::to_string(v.i); }},
-    {"-minrate", Kind::BitRate, kOut, [](TParsedOptions& o, const Value& v) { o.video_opts["minrate"] = std::to_string(v.i); }},
-    {"-bufsize", Kind::BitRate, kOut, [](TParsedOptions& o, const Value& v) { o.video_opts["bufsize"] = std::to_string(v.i); }},
-    {"-g", Kind::Int, kOut, [](TParsedOptions& o, const Value& v) { o.video_opts["g"] = std::to_string(v.i); }},
-    {"-qscale", Kind::Number, kOut, [](TParsedOptions& o, const Value& v) { o.qscale = v.d; }},
-    {"-q:v", Kind::Number, kOut, [](TParsedOptions& o, const Value& v) { o.qscale = v.d; }},
-    {"-vol", Kind::Int, kOut, [](TParsedOptions& o, const Value& v) { o.volume = int(v.i); }},
-    {"-r", Kind::FrameRate, kOut, [](TParsedOptions& o, const Value& v) { o.frame_rate = v.q; }},
-    {"-s", Kind::Size, kOut, [](TParsedOptions& o, const Value& v) { o.width = v.w, o.height = v.h; }},
-    {"-aspect", Kind::Ratio, kOut, [](TParsedOptions& o, const Value& v) { o.aspect = v.q; }},
-    {"-pix_fmt", Kind::PixFmt, kOut, [](TParsedOptions& o, const Value& v) { o.pix_fmt = AVPixelFormat(v.i); }},
-    {"-tag:v", Kind::Tag, kOut, [](TParsedOptions& o, const Value& v) { o.video_tag = uint32_t(v.i); }},
-    {"-vtag", Kind::Tag, kOut, [](TParsedOptions& o, const Value& v) { o.video_tag = uint32_t(v.i); }},
-    {"-astrict", Kind::Strict, kOut, [](TParsedOptions& o, const Value& v) { o.audio_opts["strict"] = v.text; }},
-    {"-vstrict", Kind::Strict, kOut, [](TParsedOptions& o, const Value& v) { o.video_opts["strict"] = v.text; }},
-    {"-strict", Kind::Strict, kOut,
+    {"-b:v", "-b", Kind::BitRate, kOut, {1, kInf},
+     [](TParsedOptions& o, const Value& v) { o.video_opts["b"] = std::to_string(v.i); }},
+    {"-b:a", "-ab", Kind::BitRate, kOut, {1, kInf},
+     [](TParsedOptions& o, const Value& v) { o.audio_opts["b"] = std::to_string(v.i); }},
+    {"-maxrate", "", Kind::BitRate, kOut, {1, kInf},
+     [](TParsedOptions& o, const Value& v) { o.video_opts["maxrate"] = std::to_string(v.i); }},
+    {"-minrate", "", Kind::BitRate, kOut, {1, kInf},
+     [](TParsedOptions& o, const Value& v) { o.video_opts["minrate"] = std::to_string(v.i); }},
+    {"-bufsize", "", Kind::BitRate, kOut, {1, kInf},
+     [](TParsedOptions& o, const Value& v) { o.video_opts["bufsize"] = std::to_string(v.i); }},
+    {"-g", "", Kind::Int, kOut, {0, kIntMax}, [](TParsedOptions& o, const Value& v) { o.video_opts["g"] = std::to_string(v.i); }},
+    {"-qscale", "-q:v", Kind::Number, kOut, {0, 255}, [](TParsedOptions& o, const Value& v) { o.qscale = v.d; }},
+    {"-vol", "", Kind::Int, kOut, {0, 65536}, [](TParsedOptions& o, const Value& v) { o.volume = int(v.i); }},
+    {"-r", "", Kind::FrameRate, kOut, {0.001, 10000}, [](TParsedOptions& o, const Value& v) { o.frame_rate = v.q; }},
+    {"-s", "", Kind::Size, kOut, kNoRange, [](TParsedOptions& o, const Value& v) { o.width = v.w, o.height = v.h; }},
+    {"-aspect", "", Kind::Ratio, kOut, {0.1, 10}, [](TParsedOptions& o, const Value& v) { o.aspect = v.q; }},
+    {"-pix_fmt", "", Kind::PixFmt, kOut, kNoRange, [](TParsedOptions& o, const Value& v) { o.pix_fmt = AVPixelFormat(v.i); }},
+    {"-tag:v", "-vtag", Kind::Tag, kOut, kNoRange, [](TParsedOptions& o, const Value& v) { o.video_tag = uint32_t(v.i); }},
+    {"-astrict", "", Kind::Strict, kOut, kNoRange, [](TParsedOptions& o, const Value& v) { o.audio_opts["strict"] = v.text; }},
+    {"-vstrict", "", Kind::Strict, kOut, kNoRange, [](TParsedOptions& o, const Value& v) { o.video_opts["strict"] = v.text; }},
+    {"-strict", "", Kind::Strict, kOut, kNoRange,
      [](TParsedOptions& o, const Value& v) { o.video_opts["strict"] = o.audio_opts["strict"] = v.text; }},
-    {"-map", Kind::Map, kOut, [](TParsedOptions& o, const Value& v) { o.maps.push_back(v.map); }},
-    {"-vf", Kind::Filters, kOut, [](TParsedOptions& o, const Value& v) { o.video_filters = v.text; }},
-    {"-filter:v", Kind::Filters, kOut, [](TParsedOptions& o, const Value& v) { o.video_filters = v.text; }},
-    {"-target", Kind::Target, kOut, ApplyTarget},
-    {"-join", Kind::Int, kOut, [](TParsedOptions& o, const Value& v) { o.join = v.i != 0; }},
+    {"-map", "", Kind::Map, kOut, kNoRange, [](TParsedOptions& o, const Value& v) { o.maps.push_back(v.map); }},
+    {"-vf", "-filter:v", Kind::Filters, kOut, kNoRange, [](TParsedOptions& o, const Value& v) { o.video_filters = v.text; }},
+    {"-target", "", Kind::Target, kOut, kNoRange, ApplyTarget},
+    {"-join", "", Kind::Int, kOut, {0, 1}, [](TParsedOptions& o, const Value& v) { o.join = v.i != 0; }},
 };
 
 // The ffmpeg tool's disc presets. Sizes, rates and codecs are set like any
@@ -190,24 +203,29 @@ bool ResolveFilters(const std::string& graph, std::string& out) {
   return true;
 }
 
-bool CheckValue(Kind kind, const std::string& arg, Value& v) {
+bool KnownFormat(const std::string& name, TOptionPlace place) {
+  if (place == TOptionPlace::Output) return av_guess_format(name.c_str(), nullptr, nullptr) != nullptr;
+  return name == "waveinput" || av_find_input_format(name.c_str()) != nullptr;
+}
+
+bool CheckValue(Kind kind, TOptionPlace place, const std::string& arg, Value& v) {
   v.text = arg;
   switch (kind) {
     case Kind::Flag: return true;
     case Kind::Int: return ParseInteger(arg, v.i);
-    case Kind::Number: return ParseNumber(arg, v.d) && v.d >= 0;
+    case Kind::Number: return ParseNumber(arg, v.d);
     case Kind::BitRate: {
       char* end = nullptr;
       double d = av_strtod(arg.c_str(), &end);
-      if (arg.empty() || *end || d <= 0) return false;
-      v.i = int64_t(d + 0.5);
+      if (arg.empty() || *end || !(std::fabs(d) < 9e18)) return false;
+      v.i = int64_t(std::llround(d));
       return true;
     }
-    case Kind::Time: return av_parse_time(&v.i, arg.c_str(), 1) >= 0 && v.i >= 0;
-    case Kind::FrameRate: return av_parse_video_rate(&v.q, arg.c_str()) >= 0 && v.q.num > 0 && v.q.den > 0;
+    case Kind::Time: return av_parse_time(&v.i, arg.c_str(), 1) >= 0;
+    case Kind::FrameRate: return av_parse_video_rate(&v.q, arg.c_str()) >= 0 && v.q.den > 0;
     case Kind::Size: return av_parse_video_size(&v.w, &v.h, arg.c_str()) >= 0;
-    case Kind::Ratio: return av_parse_ratio(&v.q, arg.c_str(), 255, 0, nullptr) >= 0 && v.q.num > 0 && v.q.den > 0;
-    case Kind::Text: return !arg.empty();
+    case Kind::Ratio: return av_parse_ratio(&v.q, arg.c_str(), 255, 0, nullptr) >= 0 && v.q.den > 0;
+    case Kind::Format: return !arg.empty() && KnownFormat(arg, place);
     case Kind::Codec:
       return arg == "copy" || avcodec_find_encoder_by_name(arg.c_str()) ||
              (avcodec_descriptor_get_by_name(arg.c_str()) &&
@@ -230,14 +248,71 @@ bool CheckValue(Kind kind, const std::string& arg, Value& v) {
       return ParseInteger(arg, v.i);
     case Kind::Threads:
       if (arg == "auto") return v.i = 0, true;
-      return ParseInteger(arg, v.i) && v.i >= 0;
+      return ParseInteger(arg, v.i);
   }
+  return false;
+}
+
+// The value of a numeric kind in the unit of its range; nothing for the
+// other kinds.
+std::optional<double> NumericValue(Kind kind, const Value& v) {
+  switch (kind) {
+    case Kind::Int: case Kind::BitRate: case Kind::Threads: return double(v.i);
+    case Kind::Number: return v.d;
+    case Kind::Time: return double(v.i) / 1e6;
+    case Kind::FrameRate: case Kind::Ratio: return av_q2d(v.q);
+    default: return std::nullopt;
+  }
+}
+
+std::string RangeText(const Range& r) {
+  if (r.hi == kInf) return NumberText(r.lo) + " or more";
+  return "from " + NumberText(r.lo) + " to " + NumberText(r.hi);
+}
+
+// What an option accepts, for its error text.
+std::string AllowedText(const OptionDef& def, TOptionPlace place) {
+  switch (def.kind) {
+    case Kind::Flag: return "no value";
+    case Kind::Int: return "an integer " + RangeText(def.range);
+    case Kind::Number: return "a number " + RangeText(def.range);
+    case Kind::BitRate: return "a bit rate such as 1500k, " + RangeText(def.range) + " bits per second";
+    case Kind::Time: return "a time in seconds or HH:MM:SS, " + RangeText(def.range) + " seconds";
+    case Kind::FrameRate: return "a frame rate such as 25 or 30000/1001, " + RangeText(def.range);
+    case Kind::Size: return "a size such as 640x480";
+    case Kind::Ratio: return "an aspect ratio such as 16:9 or 1.85, " + RangeText(def.range);
+    case Kind::Format:
+      return place == TOptionPlace::Output ? "the name of an output format FFmpeg knows"
+                                           : "the name of an input format FFmpeg knows";
+    case Kind::Codec: return "the name of an encoder FFmpeg knows, or copy";
+    case Kind::SampleFmt: return "a sample format such as s16";
+    case Kind::PixFmt: return "a pixel format such as yuv420p";
+    case Kind::Map: return "FILE, FILE:INDEX or FILE:v|a|s[:INDEX]";
+    case Kind::Tag: return "four characters";
+    case Kind::Target: return "pal-vcd, ntsc-vcd, pal-svcd, ntsc-svcd, pal-dvd or ntsc-dvd";
+    case Kind::Filters: return "a filter graph of filters FFmpeg knows";
+    case Kind::Strict: return "very, strict, normal, unofficial, experimental or an integer";
+    case Kind::Threads: return "auto or an integer " + RangeText(def.range);
+  }
+  return "";
+}
+
+bool InRange(const OptionDef& def, const Value& v) {
+  std::optional<double> x = NumericValue(def.kind, v);
+  return !x || (*x >= def.range.lo && *x <= def.range.hi);
+}
+
+bool Spells(const OptionDef& def, const std::string& word) {
+  if (word == def.name) return true;
+  std::istringstream aliases(def.aliases);
+  for (std::string a; aliases >> a;)
+    if (a == word) return true;
   return false;
 }
 
 const OptionDef* FindOption(const std::string& name) {
   for (const auto& def : kOptions)
-    if (name == def.name) return &def;
+    if (Spells(def, name)) return &def;
   return nullptr;
 }
 
@@ -286,8 +361,9 @@ bool ParseOptions(const std::string& text, TOptionPlace place, TParsedOptions& o
       }
       ++i;
     }
-    if (!CheckValue(def->kind, def->kind == Kind::Flag ? std::string() : words[i], v)) {
-      error = "bad value \"" + words[i] + "\" for option \"" + def->name + "\"";
+    const std::string& option = def->kind == Kind::Flag ? words[i] : words[i - 1];
+    if (!CheckValue(def->kind, place, def->kind == Kind::Flag ? std::string() : words[i], v) || !InRange(*def, v)) {
+      error = "bad value \"" + words[i] + "\" for option \"" + option + "\" (allowed: " + AllowedText(*def, place) + ")";
       return false;
     }
     def->set(out, v);
@@ -297,7 +373,11 @@ bool ParseOptions(const std::string& text, TOptionPlace place, TParsedOptions& o
 
 std::vector<std::string> KnownOptionNames() {
   std::vector<std::string> names;
-  for (const auto& def : kOptions) names.push_back(def.name);
+  for (const auto& def : kOptions) {
+    names.push_back(def.name);
+    std::istringstream aliases(def.aliases);
+    for (std::string a; aliases >> a;) names.push_back(a);
+  }
   return names;
 }
 

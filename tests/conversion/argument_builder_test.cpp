@@ -8,6 +8,7 @@
 #include "conversion/container_encoder.h"
 #include "engine/encoder_formats.h"
 #include "engine/option_parser.h"
+#include "engine/video_copy_check.h"
 #include "support/fixtures.h"
 
 using conversion::BuildContext;
@@ -52,6 +53,13 @@ void KeepSource(TDVDItem& it) {
   it.FrameRate = -1, it.Channels = -1;
 }
 
+// A PAL DVD file converted to ".vob" with every value as the source.
+void PalVobAsItIs(TDVDItem& it) {
+  it.SourcePath = "/media/clip.vob", it.SourceExt = "VOB", it.OutputExt = ".vob";
+  it.SourceVideoCodec = "mpeg2video", it.SourceWidth = 720, it.SourceHeight = 576, it.SourceAspect = "1.25";
+  KeepSource(it);
+}
+
 struct Case {
   const char* name;
   std::function<void(TDVDItem&, BuildContext&)> setup;
@@ -91,6 +99,35 @@ const std::vector<Case>& Cases() {
        " -b:v 2000k -b:a 128k -ac 2 -ar 48000 -r 25 -c:a copy -c:v copy -aspect 1.77777777777778 -t 90 -sn"
        " -vf \"scale=1280:720\"",
        {}, {"-vol"}, ".mkv", 1, 0, 0},
+      // A copied stream cannot take a rate, size, aspect or filter that
+      // changes its picture: the copy keeps the source's rate where the item
+      // asks for that, and gives way to encoding where the item asks for a change.
+      {"copied 59.94 fps mkv keeps its rate",
+       [](TDVDItem& it, BuildContext&) {
+         it.SourcePath = "/media/clip.mkv", it.SourceExt = "MKV", it.OutputExt = ".mkv";
+         KeepSource(it);
+         it.SourceFrameRate = 60000.0 / 1001;
+       },
+       "", {"-c:v copy"}, {"-r "}},
+      {"a chosen aspect encodes instead of copying",
+       [](TDVDItem& it, BuildContext&) {
+         it.SourcePath = "/media/clip.mkv", it.SourceExt = "MKV", it.OutputExt = ".mkv";
+         KeepSource(it);
+         it.AspectRatio = "4:3";
+       },
+       "", {"-c:v libx264", "-aspect 4:3"}, {"-c:v copy"}},
+      {"anamorphic avi is padded, not copied",
+       [](TDVDItem& it, BuildContext&) {
+         it.OutputExt = ".avi";
+         KeepSource(it);
+         it.SourceAspect = "2.35";
+       },
+       "", {"pad="}, {"-c:v copy"}},
+      {"PAL vob under the NTSC norm is encoded",
+       [](TDVDItem& it, BuildContext& c) { PalVobAsItIs(it), c.Norm = "Auto"; }, "", {"-target ntsc-dvd"},
+       {"-c:v copy"}},
+      {"PAL vob under the PAL norm is copied", [](TDVDItem& it, BuildContext& c) { PalVobAsItIs(it), c.Norm = "PAL"; },
+       "", {"-target pal-dvd", "-c:v copy"}},
       {"mkv with a subtitle keeps it and draws it",
        [](TDVDItem& it, BuildContext&) {
          it.SourcePath = "/media/clip.mkv", it.SourceExt = "MKV", it.OutputExt = ".mkv";
@@ -247,6 +284,10 @@ TEST_P(ArgumentBuilderTable, BuildsTheOptionString) {
   engine::TParsedOptions parsed;
   std::string error;
   EXPECT_TRUE(engine::ParseOptions(s, engine::TOptionPlace::Output, parsed, error)) << c.name << ": " << error;
+  // ... and never a copy beside options that ask the picture to change.
+  engine::TVideoSourceFacts facts{item.SourceWidth, item.SourceHeight, item.SourceFrameRate,
+                                  std::atof(item.SourceAspect.c_str())};
+  EXPECT_EQ(engine::VideoCopyConflict(parsed, facts), "") << c.name << ": " << s;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ArgumentBuilderTable, ::testing::Range<size_t>(0, Cases().size()),

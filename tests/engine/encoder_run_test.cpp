@@ -181,6 +181,13 @@ TEST_F(EncoderRun, SetOutputRejectsBadOptionsAndUnknownFormats) {
   EXPECT_FALSE(enc.SetOutput(t, Output(dir.file("x.nosuchext"), "")));
   EXPECT_FALSE(enc.SetOutput(t, Output(dir.file("x.mp4"), " -f nosuchformat")));
   EXPECT_NE(enc.LastErrorText().find("-f"), std::string::npos);
+  // Beside a video copy only what the 320x240, 25 fps source already is.
+  EXPECT_FALSE(enc.SetOutput(t, Output(dir.file("x.mkv"), " -c:v copy -r 10")));
+  EXPECT_NE(enc.LastErrorText().find("\"-r 10\" conflicts with \"-c:v copy\""), std::string::npos)
+      << enc.LastErrorText();
+  EXPECT_FALSE(enc.SetOutput(t, Output(dir.file("x.mkv"), " -c:v copy -vf \"scale=640:480\"")));
+  EXPECT_TRUE(enc.SetOutput(t, Output(dir.file("x.mkv"), " -c:v copy -r 25 -vf \"scale=320:240\"")))
+      << enc.LastErrorText();
   EXPECT_TRUE(enc.RemoveTask(t));
   EXPECT_EQ(enc.TaskCount(), 0);
 }

@@ -3,6 +3,7 @@
 
 #include "engine/engine_libraries.h"
 #include "engine/option_parser.h"
+#include "engine/video_copy_check.h"
 
 namespace {
 using engine::ParseOptions;
@@ -140,6 +141,47 @@ TEST(OptionParser, RejectsAndNamesBadOptions) {
   }
 }
 
+// A value outside an option's range fails with a text naming the option as
+// written and what it allows.
+struct OutOfRange {
+  const char* text;
+  TOptionPlace place;
+  const char* option;
+  const char* allowed;
+};
+
+const OutOfRange kOutOfRange[] = {
+    {"-ac -5", TOptionPlace::Output, "\"-ac\"", "an integer from 1 to 64"},
+    {"-ac 0", TOptionPlace::Input, "\"-ac\"", "from 1 to 64"},
+    {"-ar -44100", TOptionPlace::Output, "\"-ar\"", "an integer from 1 to 768000"},
+    {"-vol -3", TOptionPlace::Output, "\"-vol\"", "an integer from 0 to 65536"},
+    {"-join 2", TOptionPlace::Output, "\"-join\"", "from 0 to 1"},
+    {"-threads -1", TOptionPlace::Output, "\"-threads\"", "auto or an integer from 0 to 1024"},
+    {"-qscale 300", TOptionPlace::Output, "\"-qscale\"", "from 0 to 255"},
+    {"-q:v -1", TOptionPlace::Output, "\"-q:v\"", "from 0 to 255"},  // an alias is named as written
+    {"-b:v 0k", TOptionPlace::Output, "\"-b:v\"", "1 or more bits per second"},
+    {"-ab -128k", TOptionPlace::Output, "\"-ab\"", "1 or more bits per second"},
+    {"-ss -2", TOptionPlace::Input, "\"-ss\"", "0 or more seconds"},
+    {"-r 0", TOptionPlace::Output, "\"-r\"", "from 0.001 to 10000"},
+    {"-aspect 40:1", TOptionPlace::Output, "\"-aspect\"", "from 0.1 to 10"},
+    {"-f nosuchmuxer", TOptionPlace::Output, "\"-f\"", "an output format FFmpeg knows"},
+    {"-f nosuchdemuxer", TOptionPlace::Input, "\"-f\"", "an input format FFmpeg knows"},
+    {"-vcodec nosuchcodec", TOptionPlace::Output, "\"-vcodec\"", "an encoder FFmpeg knows, or copy"},
+};
+
+TEST(OptionParser, NamesTheOptionAndItsRange) {
+  for (const OutOfRange& c : kOutOfRange) {
+    TParsedOptions o;
+    std::string error;
+    EXPECT_FALSE(ParseOptions(c.text, c.place, o, error)) << c.text;
+    EXPECT_NE(error.find(c.option), std::string::npos) << c.text << " -> " << error;
+    EXPECT_NE(error.find(c.allowed), std::string::npos) << c.text << " -> " << error;
+  }
+  // The ends of a range are allowed.
+  for (const char* text : {"-ac 1", "-ac 64", "-ar 768000", "-vol 0", "-join 0", "-threads 0", "-qscale 0.01", "-b:a 12.2k"})
+    Out(text);
+}
+
 TEST(OptionParser, SurvivesArbitraryText) {
   // A small fuzz: random words built from option names and junk never crash.
   auto names = engine::KnownOptionNames();
@@ -155,6 +197,48 @@ TEST(OptionParser, SurvivesArbitraryText) {
     TParsedOptions o;
     std::string error;
     ParseOptions(text, TOptionPlace::Output, o, error);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+using engine::TVideoSourceFacts;
+using engine::VideoCopyConflict;
+
+// Options beside "-c:v copy" pass when they ask for the source's own
+// picture, and fail naming the option when they ask for a change.
+TEST(VideoCopyCheck, AcceptsOnlyWhatTheCopyKeeps) {
+  const TVideoSourceFacts pal{720, 576, 25, 1.25};
+  const TVideoSourceFacts ntsc{720, 480, 30000.0 / 1001, 1.5};
+  struct Case {
+    const char* options;
+    TVideoSourceFacts source;
+    const char* named;  // empty: accepted
+  } cases[] = {
+      {"-c:v copy -vf \"scale=720:576\" -r 25 -aspect 1.25", pal, ""},
+      {"-c:v copy -r 29.97", ntsc, ""},
+      {"-target pal-dvd -c:v copy", pal, ""},
+      {"-c:v libx264 -vf \"pad=800:576:40:0:black\" -r 10", pal, ""},  // not a copy
+      {"-c:v copy -vn -r 10", pal, ""},                                 // no video at all
+      {"-c:v copy -vf \"scale=640:360\"", pal, "\"-vf\""},
+      {"-c:v copy -vf \"scale=720:576,pad=800:576:40:0:black\"", pal, "pad="},
+      {"-c:v copy -r 23.976", TVideoSourceFacts{720, 576, 50, 1.25}, "\"-r 23.976\""},
+      {"-c:v copy -r 25", TVideoSourceFacts{720, 576, 0, 1.25}, "\"-r 25\""},
+      {"-c:v copy -aspect 16:9", pal, "\"-aspect"},
+      {"-target ntsc-dvd -c:v copy", pal, "\"-s 720x480\""},
+      {"-c copy -s 320x240", pal, "\"-s 320x240\""},
+  };
+  for (const Case& c : cases) {
+    TParsedOptions o = Out(c.options);
+    const std::string conflict = VideoCopyConflict(o, c.source);
+    if (!*c.named) {
+      EXPECT_EQ(conflict, "") << c.options;
+      continue;
+    }
+    EXPECT_NE(conflict.find(c.named), std::string::npos) << c.options << " -> " << conflict;
+    EXPECT_NE(conflict.find("-c:v copy"), std::string::npos) << conflict;
   }
 }
 
