@@ -184,18 +184,16 @@ void TFFEncoder::LaunchLocked(int index) {
   if (t.has_output) {
     std::vector<TranscodeInput*> inputs;
     for (auto& in : t.inputs) inputs.push_back(in.get());
-    TParsedOptions options = t.output_options;
     // Tasks that run side by side share the processors: each codec left to
     // choose its own thread count would start one per processor, and the
-    // extra threads only cost switching.
-    if (options.threads == 0) {
-      int waiting = 0;
-      for (const auto& other : tasks_) waiting += other->state == State::Pending ? 1 : 0;
-      int side_by_side = std::min(max_running_, running_ + waiting);
-      int cpus = std::max(1u, std::thread::hardware_concurrency());
-      if (side_by_side > 1) options.threads = std::max(1, (cpus + side_by_side - 1) / side_by_side);
-    }
-    t.runner = std::make_unique<TranscodeTask>(index, inputs, t.output, options, events_, &hook_mutex_, &priority_);
+    // extra threads only cost switching and memory.
+    int waiting = 0;
+    for (const auto& other : tasks_) waiting += other->state == State::Pending ? 1 : 0;
+    const int side_by_side = std::min(max_running_, running_ + waiting);
+    const int cpus = std::max(1u, std::thread::hardware_concurrency());
+    const int budget = side_by_side > 1 ? std::max(1, (cpus + side_by_side - 1) / side_by_side) : 0;
+    t.runner = std::make_unique<TranscodeTask>(index, inputs, t.output, t.output_options, events_, &hook_mutex_,
+                                               &priority_, budget);
   }
   threads_.emplace_back([this, index] { RunTask(index); });
 }

@@ -20,6 +20,10 @@
 // Output options of the engine's own: "-join 1" concatenates the task's
 // inputs in order by stream copy into the output.
 //
+// Codec threads: while tasks run side by side each codec of a task gets the
+// task's share of the processors; "-threads N" bounds the video encoder's
+// threads within that share and leaves decoders and audio alone.
+//
 // Files: an output is written as TARGET.part beside the target and renamed
 // when its task finishes; a failed or stopped task removes it, so nothing
 // appears under the target's name.

@@ -47,7 +47,7 @@ TranscodeAudio::TranscodeAudio(const StageSetup& setup, int out_index)
     : s_(setup), index_(out_index), packets_(64, setup.ctx->stop) {}
 
 bool TranscodeAudio::Open(std::string& error) {
-  dec_ = OpenDecoder(s_.in, s_.out->threads, error);
+  dec_ = OpenDecoder(s_.in, s_.ctx->thread_budget, error);
   return dec_ != nullptr;
 }
 
@@ -134,7 +134,7 @@ bool TranscodeAudio::OpenEncoder() {
   e->sample_rate = enc_rate_;
   av_channel_layout_copy(&e->ch_layout, &enc_layout_);
   e->time_base = AVRational{1, enc_rate_};
-  e->thread_count = o.threads;
+  e->thread_count = s_.ctx->thread_budget;
   if (s_.oformat->flags & AVFMT_GLOBALHEADER) e->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   AVDictionary* dict = EncoderOptions(o.audio_opts, o.audio_defaults);
   int rc = avcodec_open2(e, s_.encoder, &dict);

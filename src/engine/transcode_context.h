@@ -16,6 +16,9 @@ class TranscodeContext {
   IEncoderEvents* events = nullptr;  // may be null
   std::mutex* hook_mutex = nullptr;  // one hook call at a time, encoder-wide
   EncoderPriority* priority = nullptr;
+  // Codec threads each codec of the task may use: its share of the
+  // processors while tasks run side by side; 0 leaves it to the codec.
+  int thread_budget = 0;
   // Set by Stop or by the first failure; every stage checks it at each wait.
   StopSignal stop;
   std::atomic<bool> user_stop{false};

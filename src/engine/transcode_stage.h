@@ -24,6 +24,13 @@ struct StageSetup {
 // Opens a decoder for `in` with `threads` codec threads (0 = automatic).
 CodecContextPtr OpenDecoder(const InputStreamInfo& in, int threads, std::string& error);
 
+// Threads of a task's video encoder: "-threads" (0 = no wish) as the upper
+// bound within the task's budget (0 = none).
+inline int VideoEncoderThreads(int requested, int budget) {
+  if (requested <= 0) return budget;
+  return budget > 0 && budget < requested ? budget : requested;
+}
+
 // Encoder AVOptions: explicit values first, preset defaults only where unset.
 AVDictionary* EncoderOptions(const std::map<std::string, std::string>& opts,
                              const std::map<std::string, std::string>& defaults);

@@ -16,12 +16,13 @@ std::string TemporaryOutputName(const std::string& target) { return target + ".p
 
 TranscodeTask::TranscodeTask(int task, std::vector<TranscodeInput*> inputs, const TOutputOptions& output,
                              const TParsedOptions& options, IEncoderEvents* events, std::mutex* hook_mutex,
-                             EncoderPriority* priority)
+                             EncoderPriority* priority, int thread_budget)
     : inputs_(std::move(inputs)), output_(output), options_(options) {
   ctx_.task = task;
   ctx_.events = events;
   ctx_.hook_mutex = hook_mutex;
   ctx_.priority = priority;
+  ctx_.thread_budget = thread_budget;
 }
 
 TranscodeTask::~TranscodeTask() {

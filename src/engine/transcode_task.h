@@ -23,7 +23,7 @@ class TranscodeTask {
   // The inputs are owned by the caller and outlive Run().
   TranscodeTask(int task, std::vector<TranscodeInput*> inputs, const TOutputOptions& output,
                 const TParsedOptions& options, IEncoderEvents* events, std::mutex* hook_mutex,
-                EncoderPriority* priority);
+                EncoderPriority* priority, int thread_budget);
   ~TranscodeTask();
   // Runs on the calling thread until the task ends.
   TranscodeResult Run();

@@ -22,7 +22,7 @@ TranscodeVideo::TranscodeVideo(const StageSetup& setup, int out_index)
       out_hook_(*setup.ctx, TranscodeHook::Point::Output) {}
 
 bool TranscodeVideo::Open(std::string& error) {
-  dec_ = OpenDecoder(s_.in, s_.out->threads, error);
+  dec_ = OpenDecoder(s_.in, s_.ctx->thread_budget, error);
   if (!dec_) return false;
   rate_ = s_.out->frame_rate.num > 0 ? s_.out->frame_rate : s_.in.frame_rate;
   if (rate_.num <= 0 || rate_.den <= 0 || av_q2d(rate_) > 1000) rate_ = AVRational{25, 1};
@@ -134,7 +134,7 @@ bool TranscodeVideo::OpenEncoder() {
   if (sar.num > 0 && sar.den > 0) av_reduce(&sar.num, &sar.den, sar.num, sar.den, 255);
   e->sample_aspect_ratio = s_.out_stream->sample_aspect_ratio = sar;
   if (s_.oformat->flags & AVFMT_GLOBALHEADER) e->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-  e->thread_count = o.threads;
+  e->thread_count = VideoEncoderThreads(o.threads, s_.ctx->thread_budget);
   if (o.qscale) {
     e->flags |= AV_CODEC_FLAG_QSCALE;
     e->global_quality = int(FF_QP2LAMBDA * *o.qscale);

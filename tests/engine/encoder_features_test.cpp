@@ -8,6 +8,7 @@
 
 #include "encoder_test_support.h"
 #include "engine/encoder_formats.h"
+#include "engine/transcode_stage.h"
 #include "engine/wave_input_adapter.h"
 
 namespace {
@@ -198,6 +199,27 @@ TEST(EncoderFormats, AnswersTheBuilderQuestions) {
   EXPECT_FALSE(engine::EncoderForCodec("nosuchcodec", e));
   EXPECT_TRUE(engine::HasEncoder("aac"));
   EXPECT_FALSE(engine::HasEncoder("libfaac"));
+}
+
+}  // namespace
+
+namespace {
+
+// "-threads" bounds a task's video encoder within the share of the
+// processors the encoder gives each task that runs beside others; it never
+// raises that share.
+TEST(EncoderThreads, ThreadsOptionIsAnUpperBoundWithinTheBudget) {
+  struct Case {
+    int requested, budget, expected;
+  } cases[] = {
+      {0, 0, 0},   // a lone task, no wish: the codec chooses
+      {0, 4, 4},   // side by side, no wish: the share
+      {15, 4, 4},  // the options dialog's cores-1 cannot exceed the share
+      {2, 4, 2},   // a smaller wish holds
+      {3, 0, 3},   // a lone task takes the wish
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(engine::VideoEncoderThreads(c.requested, c.budget), c.expected) << c.requested << " " << c.budget;
 }
 
 }  // namespace
