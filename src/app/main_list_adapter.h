@@ -1,11 +1,11 @@
 #pragma once
-#include "tasks/task_list_view.h"
+#include "tasks/task_list_host.h"
 
 namespace app {
 class TOrvane;
 
 // The main window as the task list's core operations see it.
-class MainListAdapter : public tasks::TaskListView {
+class MainListAdapter : public tasks::TaskListHost {
  public:
   explicit MainListAdapter(TOrvane& w) : w_(w) {}
 
@@ -18,6 +18,9 @@ class MainListAdapter : public tasks::TaskListView {
   void HideItemListBox() override;
   void LoadOutputSettings(tasks::TDVDItem& item) override;
   void DisableOutputSettings() override;
+  // No player hangs off this window's list yet.
+  void ClosePlayerFile() override {}
+  void SetPreviewDuration(const std::string&) override {}
   void ForgetMergeGroup(int group) override;
   void ForgetMergeSource(const std::string& path) override;
   void ClearMergeModels() override;

@@ -20,7 +20,9 @@
 
 namespace app {
 
-bool MainRunView::Ask(int mode, const std::string& text) { return ui::ShowMessage(mode, QString::fromStdString(text)); }
+bool MainRunView::Ask(conversion::AskMode mode, const std::string& text) {
+  return ui::ShowMessage(mode == conversion::AskMode::Question ? 1 : 0, QString::fromStdString(text));
+}
 
 void MainRunView::DisableControls() {
   w_.run_states_.DisableAll(&w_, QList<QWidget*>{w_.VexButton6, w_.yyysys_max, w_.VexScrollBar1, w_.run_button, w_.cancel_button,

@@ -9,7 +9,7 @@ class MainRunView : public conversion::RunView {
  public:
   explicit MainRunView(TOrvane& w) : w_(w) {}
 
-  bool Ask(int mode, const std::string& text) override;
+  bool Ask(conversion::AskMode mode, const std::string& text) override;
   void DisableControls() override;
   void RestoreControls() override;
   void ShowRunButton() override;

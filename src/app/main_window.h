@@ -10,6 +10,7 @@
 #include "conversion/run_controller.h"
 #include "profiles/profile_catalogue.h"
 #include "settings/settings_store.h"
+#include "tasks/open_filters.h"
 #include "tasks/task_list.h"
 #include "ui/control_states.h"
 
@@ -116,7 +117,7 @@ class TOrvane : public QWidget {
   // The player's position events (microseconds), for the window showing.
   void OnPosition(int64_t p);
   // Adds files through the chooser set to one of its filters (1-based).
-  void AddSourcesWithFilter(int filter);
+  void AddSourcesWithFilter(tasks::AddFilter filter);
   // Adds the given files as the add command does.
   void AddFiles(const std::vector<std::string>& files);
   // MergePending: the merge flag that the merge dialog's OK and the

@@ -98,9 +98,9 @@ void TOrvane::CreateEngine() {
   connect(Timer1, &QTimer::timeout, this, [this] { run_->OneSecondTick(); });
   progress_window = new TProgressWindow(this);
 
-  connect(ADD_VIDEO, &QAbstractButton::clicked, this, [this] { AddSourcesWithFilter(12); });
-  connect(PopupMenu3->actions().at(0), &QAction::triggered, this, [this] { AddSourcesWithFilter(11); });
-  connect(PopupMenu3->actions().at(1), &QAction::triggered, this, [this] { AddSourcesWithFilter(10); });
+  connect(ADD_VIDEO, &QAbstractButton::clicked, this, [this] { AddSourcesWithFilter(tasks::AddFilter::AllSupported); });
+  connect(PopupMenu3->actions().at(0), &QAction::triggered, this, [this] { AddSourcesWithFilter(tasks::AddFilter::Videos); });
+  connect(PopupMenu3->actions().at(1), &QAction::triggered, this, [this] { AddSourcesWithFilter(tasks::AddFilter::Audios); });
   connect(run_button, &QAbstractButton::clicked, this, [this] {
     taken_outputs_.clear();
     run_->StartRun();
@@ -188,29 +188,21 @@ void TOrvane::CreateDialogs() {
 }
 
 conversion::BuildContext TOrvane::MakeBuildContext() {
-  conversion::BuildContext context;
-  context.OutputFolder = Edit1->text().toStdString();
-  context.CoreIndex = option->CpuCoreIndex();
-  context.VbrChecked = set_dialog->VbrChecked();
-  context.VbrLevel = set_dialog->VbrValueText().toStdString();
-  static const char* kNorms[] = {"Auto", "PAL", "NTSC"};
-  int norm = set_dialog->NormIndex();
-  context.Norm = kNorms[norm >= 0 && norm < 3 ? norm : 0];
-  context.FirstAudioEncoderChosen = set_dialog->Audio_Encoder->currentIndex() <= 0;
-  context.ProgramFolder = settings_.program_folder();
-  context.TakenOutputs = &taken_outputs_;
-  return context;
+  conversion::BuildSettings s;
+  s.OutputFolder = Edit1->text().toStdString();
+  s.CoreIndex = option->CpuCoreIndex();
+  s.VbrChecked = set_dialog->VbrChecked();
+  s.VbrLevel = set_dialog->VbrValueText().toStdString();
+  s.NormIndex = set_dialog->NormIndex();
+  s.AudioEncoderIndex = set_dialog->Audio_Encoder->currentIndex();
+  s.ForcedInputFormat = decoder_->ForcedFormatName();
+  s.ProgramFolder = settings_.program_folder();
+  s.TakenOutputs = &taken_outputs_;
+  return conversion::MakeBuildContext(s);
 }
 
 bool TOrvane::BuildTask(int list_index, conversion::BuiltTask& out) {
-  conversion::BuildContext context = MakeBuildContext();
-  tasks::TDVDItem& item = task_list_[list_index];
-  conversion::OutputBuildNotes notes;
-  if (!conversion::BuildOutputOptions(item, context, out.Output, &notes)) return false;
-  conversion::InputRecord input = conversion::BuildInputOptions(item, context);
-  out.InputName = input.FileName;
-  out.Input = input.Options;
-  out.ThreadCount = notes.RequestedThreads;
+  if (!conversion::BuildTask(task_list_[list_index], MakeBuildContext(), out)) return false;
   taken_outputs_.insert(out.Output.FileName);
   return true;
 }
@@ -221,7 +213,9 @@ conversion::RunOptions TOrvane::CurrentRunOptions() const {
   o.PriorityIndex = option->Priority();
   o.Sound = option->Sound();
   o.SoundFile = option->SoundFile().toStdString();
-  o.AfterConversion = AfterConversionChoice();
+  const int after = AfterConversionChoice();
+  if (after >= 0 && after <= int(conversion::AfterConversionAction::ShutDown))
+    o.AfterConversion = conversion::AfterConversionAction(after);
   o.Processors = std::max(1u, std::thread::hardware_concurrency());
   return o;
 }
@@ -233,7 +227,8 @@ int TOrvane::AfterConversionChoice() const {
   return 0;
 }
 
-void TOrvane::AddSourcesWithFilter(int filter) {
+void TOrvane::AddSourcesWithFilter(tasks::AddFilter choice) {
+  const int filter = int(choice);
   QStringList filters;
   for (const tasks::OpenFilter& f : tasks::kOpenFilters) filters << NameFilter(f);
   QFileDialog dialog(this, "Add Files");

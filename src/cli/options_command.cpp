@@ -65,18 +65,27 @@ bool ParseTimeArg(const std::string& text, int64_t& us) {
   return true;
 }
 
+namespace {
+
 // What the settings dialog and the options dialog hold for a fresh item.
-conversion::BuildContext DefaultContext(const profiles::TFormat& profile, tasks::TDVDItem& item,
-                                        const std::string& out_dir) {
+conversion::BuildSettings DefaultSettings(const profiles::TFormat& profile, tasks::TDVDItem& item,
+                                          const std::string& out_dir) {
   profiles::TFormat shown = profile;
   tasks::OutputSettingsFill fill = tasks::FillOutputSettings(shown, item);
-  conversion::BuildContext ctx;
-  if (fill.Norm.Selected >= 0) ctx.Norm = fill.Norm.Items[size_t(fill.Norm.Selected)];
-  ctx.FirstAudioEncoderChosen = fill.Audio_Encoder.Selected <= 0;
+  conversion::BuildSettings s;
+  s.NormIndex = fill.Norm.Selected;
+  s.AudioEncoderIndex = fill.Audio_Encoder.Selected;
   settings::SettingsStore store;
-  ctx.CoreIndex = store.CpuCore();
-  ctx.OutputFolder = out_dir.empty() ? store.OutputDIR() : out_dir;
-  return ctx;
+  s.CoreIndex = store.CpuCore();
+  s.OutputFolder = out_dir.empty() ? store.OutputDIR() : out_dir;
+  return s;
+}
+
+}  // namespace
+
+conversion::BuildContext DefaultContext(const profiles::TFormat& profile, tasks::TDVDItem& item,
+                                        const std::string& out_dir) {
+  return conversion::MakeBuildContext(DefaultSettings(profile, item, out_dir));
 }
 
 bool ParseTaskArgs(const std::vector<std::string>& args, bool allow_tasks, TaskArgs& out, std::string& error) {
@@ -150,17 +159,18 @@ PreparedTask PrepareTask(engine::TFFDecoder& decoder, profiles::ProfileCatalogue
     }
     editing::StoreSection(*t.Item, section);
   }
-  conversion::BuildContext ctx = DefaultContext(*in.Profile, *t.Item, out_dir);
-  ctx.ForcedInputFormat = decoder.ForcedFormatName();
-  ctx.TakenOutputs = taken;
-  conversion::OutputBuildNotes notes;
-  if (!conversion::BuildOutputOptions(*t.Item, ctx, t.Output, &notes)) {
+  conversion::BuildSettings s = DefaultSettings(*in.Profile, *t.Item, out_dir);
+  s.ForcedInputFormat = decoder.ForcedFormatName();
+  s.TakenOutputs = taken;
+  conversion::BuiltTask built;
+  if (!conversion::BuildTask(*t.Item, conversion::MakeBuildContext(s), built)) {
     t.Rejection = "nothing to build for this item";
     t.Item.reset();
     return t;
   }
-  t.Input = conversion::BuildInputOptions(*t.Item, ctx);
-  t.RequestedThreads = notes.RequestedThreads;
+  t.Output = built.Output;
+  t.Input = {built.InputName, built.Input};
+  t.RequestedThreads = built.ThreadCount;
   return t;
 }
 

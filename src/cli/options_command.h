@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "conversion/argument_builder.h"
+#include "conversion/task_build.h"
 #include "engine/ff_decoder.h"
 #include "profiles/profile_catalogue.h"
 #include "tasks/tdvditem.h"

@@ -76,7 +76,7 @@ bool RunController::PrepareMergeFolder() {
   std::error_code ec;
   fs::create_directories(merge_folder_, ec);
   if (!fs::is_directory(merge_folder_, ec)) {
-    view_.Ask(0, kMergeFolderText);
+    view_.Ask(AskMode::Notice, kMergeFolderText);
     return false;
   }
   EmptyMergeFolder(merge_folder_);
@@ -108,7 +108,7 @@ void RunController::StartRun() {
   }
   if (!encoder_.ClearTasks()) {  // the last batch has not ended yet
     view_.ShowRunButton();
-    view_.Ask(0, "Cannot do convert, Error: " + encoder_.LastErrorText());
+    view_.Ask(AskMode::Notice, "Cannot do convert, Error: " + encoder_.LastErrorText());
     return;
   }
   table_.clear();
@@ -131,7 +131,7 @@ void RunController::StartRun() {
   last_output_file_.clear();
   if (encoder_.TaskCount() < 1) {
     view_.ShowRunButton();
-    view_.Ask(0, kNoTaskText);
+    view_.Ask(AskMode::Notice, kNoTaskText);
     return;
   }
   view_.DisableControls();
@@ -141,7 +141,7 @@ void RunController::StartRun() {
     // Nothing started after all: go back to idle rather than wait forever.
     view_.RestoreControls();
     view_.ShowRunButton();
-    view_.Ask(0, "Cannot do convert, Error: " + encoder_.LastErrorText());
+    view_.Ask(AskMode::Notice, "Cannot do convert, Error: " + encoder_.LastErrorText());
     return;
   }
   view_.SetTickTimer(true);
@@ -155,18 +155,18 @@ void RunController::AddItemTask(int list_index) {
   item.Merged = false;
   BuiltTask built;
   if (!builder_ || !builder_(list_index, built)) {
-    view_.Ask(0, "Cannot do convert, Error: the options for this file could not be made.");
+    view_.Ask(AskMode::Notice, "Cannot do convert, Error: the options for this file could not be made.");
     return;
   }
   int task = encoder_.AddTask(built.InputName, built.Input);
   if (task < 0) {
-    view_.Ask(0, "Title open error: " + encoder_.LastErrorText());
+    view_.Ask(AskMode::Notice, "Title open error: " + encoder_.LastErrorText());
     return;
   }
   if (!encoder_.SetOutput(task, built.Output)) {
     std::string error = encoder_.LastErrorText();
     encoder_.RemoveTask(task);
-    view_.Ask(0, "Cannot do convert, Error: " + error);
+    view_.Ask(AskMode::Notice, "Cannot do convert, Error: " + error);
     return;
   }
   thread_sum_ += built.ThreadCount;
@@ -273,7 +273,7 @@ void RunController::OnTerminate(int task, bool finished, bool failed) {
     std::string name = fs::path(encoder_.GetOutputOptions(task, 0).FileName).filename().string();
     // The controls stay disabled until the batch ends: clearing or editing
     // the list while other tasks still write into its items is not safe.
-    view_.Ask(0, "Title " + name + "\r\r" + " can not be convert, click 'Ok' button continue.");
+    view_.Ask(AskMode::Notice, "Title " + name + "\r\r" + " can not be convert, click 'Ok' button continue.");
   }
   view_.RepaintList();
 }
@@ -308,34 +308,34 @@ void RunController::JoinParts() {
 
 void RunController::AfterConversion() {
   switch (Options().AfterConversion) {
-    case 1:
+    case AfterConversionAction::Exit:
       view_.EnableCloseTimer();
       break;
-    case 2: {
+    case AfterConversionAction::OpenFolder: {
       int finished = 0;
       for (const auto& item : list_.items())
         if (item->Checked && item->Progress == 100) ++finished;
       std::string text = FinishedText(finished, merged_ && merge_ && merge_->MergePending());
-      if (view_.Ask(1, text + "\r" + "Do you want to open output folder?")) view_.OpenOutputFolder(last_output_file_);
+      if (view_.Ask(AskMode::Question, text + "\r" + "Do you want to open output folder?")) view_.OpenOutputFolder(last_output_file_);
       break;
     }
-    case 3:
+    case AfterConversionAction::ExitAndOpenFolder:
       view_.OpenOutputFolder(last_output_file_);
       view_.EnableCloseTimer();
       break;
-    case 4:
+    case AfterConversionAction::Restart:
       view_.ShutdownComputer(true);
       break;
-    case 5:
+    case AfterConversionAction::ShutDown:
       view_.ShutdownComputer(false);
       break;
-    default:
+    case AfterConversionAction::NoAction:
       break;
   }
 }
 
 void RunController::CancelRun() {
-  if (!view_.Ask(1, "Cancel conversion?")) return;
+  if (!view_.Ask(AskMode::Question, "Cancel conversion?")) return;
   view_.SetCancelButtonEnabled(false);
   run_cancelled_ = true;
   if (merge_) merge_->ClearParts();

@@ -6,6 +6,7 @@
 #include "conversion/merge_run.h"
 #include "conversion/run_entry.h"
 #include "conversion/run_view.h"
+#include "conversion/task_build.h"
 #include "engine/encoder_types.h"
 #include "tasks/task_list.h"
 
@@ -16,13 +17,6 @@ class TFFEncoder;
 namespace conversion {
 
 // The options the argument builder made for one task.
-struct BuiltTask {
-  std::string InputName;
-  engine::TInputOptions Input;
-  engine::TOutputOptions Output;
-  int ThreadCount = 1;  // encoder threads the options ask for
-};
-
 // Builds the engine options of the item at a list index; false when it cannot.
 using TaskBuilder = std::function<bool(int list_index, BuiltTask& out)>;
 

@@ -3,12 +3,18 @@
 
 namespace conversion {
 
+// How the message dialog asks: one button, or two (Confirmed/Declined).
+enum class AskMode { Notice, Question };
+
+// The options dialog's after-conversion choices, in their list's order.
+enum class AfterConversionAction { NoAction, Exit, OpenFolder, ExitAndOpenFolder, Restart, ShutDown };
+
 // What the run controller asks of the main window. UI thread only.
 class RunView {
  public:
   virtual ~RunView() = default;
-  // The message dialog: mode 0 notice, 1 question; true when confirmed.
-  virtual bool Ask(int mode, const std::string& text) = 0;
+  // The message dialog; true when confirmed.
+  virtual bool Ask(AskMode mode, const std::string& text) = 0;
   // Disables every control but the few a run keeps, saving their states.
   virtual void DisableControls() = 0;
   virtual void RestoreControls() = 0;
@@ -47,7 +53,7 @@ class RunView {
 struct RunOptions {
   int BatchCountIndex = 0;  // 0 "Auto" (10), else 1..10 tasks at once
   int PriorityIndex = 3;    // Idle .. Highest
-  int AfterConversion = 2;  // "No Action" .. "Shut Down"
+  AfterConversionAction AfterConversion = AfterConversionAction::OpenFolder;
   bool Sound = true;
   std::string SoundFile;
   int Processors = 1;

@@ -12,7 +12,7 @@ namespace {
 
 class WaitScope {
  public:
-  explicit WaitScope(TaskListView& view) : view_(view) { view_.BeginWait(); }
+  explicit WaitScope(TaskListHost& view) : view_(view) { view_.BeginWait(); }
   ~WaitScope() {
     try {
       view_.EndWait();
@@ -23,13 +23,13 @@ class WaitScope {
   WaitScope& operator=(const WaitScope&) = delete;
 
  private:
-  TaskListView& view_;
+  TaskListHost& view_;
 };
 
 }  // namespace
 
 int AddSources(TaskList& list, engine::TFFDecoder& decoder, const std::vector<std::string>& files,
-               const ProbeInput& input, TaskListView& view) {
+               const ProbeInput& input, TaskListHost& view) {
   int added = 0;
   {
     WaitScope wait(view);

@@ -7,7 +7,7 @@
 #include "engine/ff_decoder.h"
 #include "tasks/source_probe.h"
 #include "tasks/task_list.h"
-#include "tasks/task_list_view.h"
+#include "tasks/task_list_host.h"
 
 namespace tasks {
 
@@ -20,7 +20,7 @@ namespace tasks {
 // last item becomes current, the first is checked, and the view shows the
 // filled list. Returns the number of items added. UI thread.
 int AddSources(TaskList& list, engine::TFFDecoder& decoder, const std::vector<std::string>& files,
-               const ProbeInput& input, TaskListView& view);
+               const ProbeInput& input, TaskListHost& view);
 
 }  // namespace tasks
 

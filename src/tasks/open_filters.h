@@ -1,7 +1,5 @@
 #pragma once
-// The filter list of the add-files dialog, in its order; indexes count from
-// 1 as the add commands pass them (12 "All Supported Files" for the add
-// button, 11 videos, 10 audio).
+// The filter list of the add-files dialog, in its order.
 namespace tasks {
 
 struct OpenFilter {
@@ -36,9 +34,8 @@ inline constexpr OpenFilter kOpenFilters[kOpenFilterCount] = {
 #undef Q_AUDIO_PATTERNS
 #undef Q_VIDEO_PATTERNS
 
-// Filter indexes the add commands use.
-inline constexpr int kFilterAllSupported = 12;
-inline constexpr int kFilterVideos = 11;
-inline constexpr int kFilterAudios = 10;
+// The filter an add command chooses first, by its place in kOpenFilters
+// counted from 1.
+enum class AddFilter { Audios = 10, Videos = 11, AllSupported = 12 };
 
 }  // namespace tasks

@@ -21,7 +21,7 @@ void StopDownload(TDVDItem& item) {
 
 }  // namespace
 
-void RemoveTaskItem(TaskList& list, TaskListView& view) {
+void RemoveTaskItem(TaskList& list, TaskListHost& view) {
   TDVDItem* item = list.Current();
   if (!item) return;
   StopDownload(*item);
@@ -34,7 +34,7 @@ void RemoveTaskItem(TaskList& list, TaskListView& view) {
   if (list.CurrentTask < 0) Guarded([&] { view.ShowLogo(true); });
 }
 
-void ClearTaskList(TaskList& list, TaskListView& view) {
+void ClearTaskList(TaskList& list, TaskListHost& view) {
   Guarded([&] { view.ClosePlayerFile(); });
   for (auto& item : list.items()) StopDownload(*item);
   list.Clear();

@@ -3,17 +3,17 @@
 // owns (thumbnail, lists, subtitle events, merged sources). A running
 // download is only asked to stop; its thread is not waited for.
 #include "tasks/task_list.h"
-#include "tasks/task_list_view.h"
+#include "tasks/task_list_host.h"
 
 namespace tasks {
 
 // Removes the item at CurrentTask (nothing when that is outside the list).
 // CurrentTask stays, or moves to the new last item; the logo shows when the
 // list became empty. The caller repaints. A failing view call is ignored.
-void RemoveTaskItem(TaskList& list, TaskListView& view);
+void RemoveTaskItem(TaskList& list, TaskListHost& view);
 
 // Removes every item. Whatever fails on the way, the list ends empty and the
 // view is put in its empty state (logo, commands off, settings off).
-void ClearTaskList(TaskList& list, TaskListView& view);
+void ClearTaskList(TaskList& list, TaskListHost& view);
 
 }  // namespace tasks

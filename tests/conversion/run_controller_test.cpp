@@ -34,7 +34,7 @@ struct FakeView : conversion::RunView {
   bool tick = false;
   int opened = 0, closes = 0, shutdowns = 0, sounds = 0;
   std::string opened_with;
-  bool Ask(int, const std::string& text) override {
+  bool Ask(conversion::AskMode, const std::string& text) override {
     messages.push_back(text);
     return answer;
   }
@@ -206,7 +206,7 @@ TEST_F(RunControllerTest, AMissingSourceIsReportedAndTheOthersStillConvert) {
   AddItem(list_, testsupport::Fixture("av.mp4"));
   AddItem(list_, out_.file("deleted.mp4"));
   AddItem(list_, testsupport::Fixture("av.mp4"));
-  options_.AfterConversion = 0;
+  options_.AfterConversion = conversion::AfterConversionAction::NoAction;
   controller_.StartRun();
   ASSERT_EQ(view_.messages.size(), 1u);
   EXPECT_EQ(view_.messages[0].rfind("Title open error: ", 0), 0u) << view_.messages[0];

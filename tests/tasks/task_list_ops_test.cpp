@@ -15,7 +15,7 @@ using testsupport::Fixture;
 namespace {
 
 // Records what the core asks of the windows.
-struct RecordingView : TaskListView {
+struct RecordingView : TaskListHost {
   int waits = 0, ends = 0, events = 0, loads = 0;
   bool logo = true, commands = false, settings_off = false, merge_cleared = false;
   std::string duration, forgotten_source;
@@ -35,6 +35,9 @@ struct RecordingView : TaskListView {
   void ForgetMergeSource(const std::string& p) override { Maybe(), forgotten_source = p; }
   void ClearMergeModels() override { Maybe(), merge_cleared = true; }
   void DisableOutputSettings() override { Maybe(), settings_off = true; }
+  void RepaintList() override {}
+  void ClosePlayerFile() override {}
+  void HideItemListBox() override {}
 };
 
 struct CountingDownload : DownloadControl {

@@ -54,11 +54,23 @@ std::unique_ptr<TDVDItem> Item(int n) {
   return it;
 }
 
-struct RecordingCore : tasks::TaskListView {
+struct RecordingCore : tasks::TaskListHost {
   bool logo = false;
   std::string forgotten;
   void ShowLogo(bool s) override { logo = s; }
   void ForgetMergeSource(const std::string& p) override { forgotten = p; }
+  void BeginWait() override {}
+  void EndWait() override {}
+  void ProcessEvents() override {}
+  void RepaintList() override {}
+  void SetListCommandsEnabled(bool) override {}
+  void ClosePlayerFile() override {}
+  void SetPreviewDuration(const std::string&) override {}
+  void LoadOutputSettings(tasks::TDVDItem&) override {}
+  void ForgetMergeGroup(int) override {}
+  void ClearMergeModels() override {}
+  void HideItemListBox() override {}
+  void DisableOutputSettings() override {}
 };
 
 struct ListViewFixture : testing::Test {

@@ -245,7 +245,7 @@ void TaskListView::OpenEditDialog(UpAction action, RowPart part, int row) {
 }
 
 void TaskListView::RemoveCurrent() {
-  tasks::TaskListView none;
+  tasks::NoTaskListHost none;
   RemoveTaskItem(list_, core_view_ ? *core_view_ : none);
   if (state_.HoverRow >= list_.count()) state_.HoverRow = -1;
   Repaint();
@@ -253,7 +253,7 @@ void TaskListView::RemoveCurrent() {
 }
 
 void TaskListView::ClearAll() {
-  tasks::TaskListView none;
+  tasks::NoTaskListHost none;
   ClearTaskList(list_, core_view_ ? *core_view_ : none);
   state_.HoverRow = -1;
   HideItemList();

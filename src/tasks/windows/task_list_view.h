@@ -12,7 +12,7 @@
 
 #include "tasks/list_interaction.h"
 #include "tasks/task_list.h"
-#include "tasks/task_list_view.h"
+#include "tasks/task_list_host.h"
 #include "tasks/windows/task_row_painter.h"
 
 class QListWidget;
@@ -34,7 +34,7 @@ class TaskListView : public QWidget {
 
   // The windows around the list for removing and clearing items (the logo,
   // the merge dialog, the commands). Not owned; without it those are skipped.
-  void SetCoreView(tasks::TaskListView* view) { core_view_ = view; }
+  void SetCoreView(tasks::TaskListHost* view) { core_view_ = view; }
   // True while a conversion runs (the run controller says so).
   void SetRunActive(std::function<bool()> f) { run_active_ = std::move(f); }
   // True while Clear_button is enabled (Clear1 follows it).
@@ -119,7 +119,7 @@ class TaskListView : public QWidget {
 
   TaskList& list_;
   ui::TVexScrollBar* scroll_bar_;
-  tasks::TaskListView* core_view_ = nullptr;
+  tasks::TaskListHost* core_view_ = nullptr;
   std::function<bool()> run_active_;
   std::function<bool()> clear_enabled_;
   std::function<QString()> choose_subtitle_;
