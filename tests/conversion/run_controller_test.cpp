@@ -172,7 +172,7 @@ TEST_F(RunControllerTest, AFinishedRowNamesTheFileAsWritten) {
     item.OutputName = "clip";
     item.OutputExt = ".mp4";
   }
-  options_.AfterConversion = 0;
+  options_.AfterConversion = conversion::AfterConversionAction::NoAction;
   controller_.SetBuilder([this](int i, conversion::BuiltTask& b) {
     b.InputName = list_[i].SourcePath;
     b.Output.FileName = out_.file(i == 0 ? "clip_(new_1).mp4" : "clip_(new_2).mp4");
