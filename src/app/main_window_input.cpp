@@ -26,7 +26,7 @@ std::vector<std::string> LocalFiles(const QMimeData* mime) {
 
 bool TOrvane::HandleKey(QKeyEvent* e) {
   if (e->matches(QKeySequence::Open)) {
-    if (ADD_VIDEO->isEnabled()) AddSourcesWithFilter(tasks::kFilterAllSupported);
+    if (ADD_VIDEO->isEnabled()) AddSourcesWithFilter(tasks::AddFilter::AllSupported);
     return true;
   }
   if (e->modifiers() & ~Qt::KeypadModifier) return false;

@@ -68,7 +68,7 @@ std::string LowerText(std::string s) {
 const std::set<std::string>& SupportedExtensions() {
   static const std::set<std::string> extensions = [] {
     std::set<std::string> out;
-    std::string patterns = kOpenFilters[kFilterAllSupported - 1].Patterns;
+    std::string patterns = kOpenFilters[int(AddFilter::AllSupported) - 1].Patterns;
     size_t start = 0;
     while (start <= patterns.size()) {
       size_t end = patterns.find(';', start);
