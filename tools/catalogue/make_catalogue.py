@@ -2,8 +2,9 @@
 """Writes data/format.dat, the built-in profile catalogue, from the table below.
 
 The loader reads format.dat by line position, not by element name, so the
-record layout written by emit_record() must not change shape: check the result
-with check_catalogue.py after every edit.
+record layout written by emit_record() must not change shape. Regenerate
+data/format.dat after every edit: the tests compare the two byte for byte and
+check every record through the program's own loader.
 
 Usage: make_catalogue.py [output]   (default: data/format.dat of this tree)
 """
