@@ -137,7 +137,6 @@ TEST_F(PreviewWindow, VolumeSizeAndFullScreen) {
   EXPECT_TRUE(window_.FullScreenOn);
   EXPECT_FALSE(window_.Panel1->isVisible());
   EXPECT_TRUE(window_.ExitFullScreenItem->isEnabled());
-  window_.EscapePressed = true;  // as the Escape key leaves it
   window_.ToggleFullScreen();
   EXPECT_FALSE(window_.FullScreenOn);
   EXPECT_TRUE(window_.Panel1->isVisible());

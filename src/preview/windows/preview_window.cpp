@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QScreen>
 #include <QPainter>
 #include <QSlider>
 #include <QTimer>
@@ -65,7 +66,7 @@ TForm_play::TForm_play(engine::TFFPlayer& player, ui::PlayerBridge& bridge, QWid
   Panel2->setStyleSheet("background:#1B1F27;");
   VexButton3 = Button(Panel2, "VexButton3", "play_close", QString::fromUtf8("\u2715"));
   VexButton4 = Button(Panel2, "VexButton4", "play_max", QString::fromUtf8("\u25A1"));
-  VexButton5 = Button(Panel2, "VexButton5", "play_restore", QString::fromUtf8("\u2750"));
+  VexButton5 = Button(Panel2, "VexButton5", "play_restore", QString::fromUtf8("\u25A3"));
   VexButton5->hide();
   connect(VexButton3, &QAbstractButton::clicked, this, &TForm_play::reject);
   connect(VexButton4, &QAbstractButton::clicked, this, [this] {
@@ -95,10 +96,10 @@ TForm_play::TForm_play(engine::TFFPlayer& player, ui::PlayerBridge& bridge, QWid
   Panel1->setObjectName("Panel1");
   Panel1->setStyleSheet("background:#1B1F27;");
   stop_button = Button(Panel1, "stop_button", "play_stop", QString::fromUtf8("\u25A0"));
-  pre_button = Button(Panel1, "pre_button", "play_pre", QString::fromUtf8("\u23EE"));
+  pre_button = Button(Panel1, "pre_button", "play_pre", QString::fromUtf8("\u25AE\u25C0"));
   play_button = Button(Panel1, "play_button", "play_play", QString::fromUtf8("\u25B6"));
-  pause_button = Button(Panel1, "pause_button", "play_pause", QString::fromUtf8("\u23F8"));
-  next_button = Button(Panel1, "next_button", "play_next", QString::fromUtf8("\u23ED"));
+  pause_button = Button(Panel1, "pause_button", "play_pause", QString::fromUtf8("\u275A\u275A"));
+  next_button = Button(Panel1, "next_button", "play_next", QString::fromUtf8("\u25B6\u25AE"));
   pause_button->hide();
   connect(stop_button, &QAbstractButton::clicked, this, &TForm_play::StopClick);
   connect(pre_button, &QAbstractButton::clicked, this, &TForm_play::PreviousClick);
@@ -114,8 +115,8 @@ TForm_play::TForm_play(engine::TFFPlayer& player, ui::PlayerBridge& bridge, QWid
   Label7->setObjectName("Label7");
   Label8->setGeometry(10, 16, 56, 20);
   Label7->setGeometry(76, 16, 60, 20);
-  Image14 = Button(Panel1, "Image14", "play_sound", QString::fromUtf8("\U0001F50A"));
-  Image15 = Button(Panel1, "Image15", "play_muted", QString::fromUtf8("\U0001F507"));
+  Image14 = Button(Panel1, "Image14", "play_sound", QString::fromUtf8("\u266A"));
+  Image15 = Button(Panel1, "Image15", "play_muted", QString::fromUtf8("\u266A\u00D7"));
   Image15->hide();
   connect(Image14, &QAbstractButton::clicked, this, [this] { SetMuted(true); });
   connect(Image15, &QAbstractButton::clicked, this, [this] { SetMuted(false); });
@@ -341,19 +342,27 @@ void TForm_play::SetMuted(bool muted) {
   Image15->setVisible(muted);
 }
 
-void TForm_play::ToggleFullScreen() {
-  if (!player_.IsOpen()) return;
-  if (!EscapePressed) {
+void TForm_play::DoubleClickVideo() {
+  // The double click's first click toggled play or pause; the second puts
+  // it back, unless Escape left full screen in between.
+  if (!EscapePressed && player_.IsOpen()) {
     if (player_.IsPaused()) PlayClick();
     else PauseClick();
   }
   EscapePressed = false;
+  ToggleFullScreen();
+}
+
+void TForm_play::ToggleFullScreen() {
+  if (!player_.IsOpen()) return;
   FullScreenOn = !FullScreenOn;
   if (FullScreenOn) {
     normal_geometry_ = geometry();
     was_maximised_ = isMaximized();
     for (QWidget* w : {Panel1, Panel2, static_cast<QWidget*>(jd_bar)}) w->hide();
     showFullScreen();
+    // Without a window manager the state alone does not resize the window.
+    if (screen()) setGeometry(screen()->geometry());
   } else {
     if (was_maximised_) showMaximized();
     else showNormal();
@@ -449,7 +458,7 @@ void TForm_play::mouseMoveEvent(QMouseEvent* e) {
   jd_bar->setVisible(y >= bottom - 20 && y < bottom + 2);
 }
 
-void TForm_play::mouseDoubleClickEvent(QMouseEvent*) { ToggleFullScreen(); }
+void TForm_play::mouseDoubleClickEvent(QMouseEvent*) { DoubleClickVideo(); }
 
 void TForm_play::contextMenuEvent(QContextMenuEvent* e) {
   UpdateMenu(Playing(), !player_.IsOpen());
@@ -494,7 +503,7 @@ bool TForm_play::eventFilter(QObject* watched, QEvent* e) {
       return true;
     }
     if (e->type() == QEvent::MouseButtonDblClick) {
-      ToggleFullScreen();
+      DoubleClickVideo();
       return true;
     }
     if (e->type() == QEvent::MouseMove) {

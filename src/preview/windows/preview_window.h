@@ -67,7 +67,10 @@ class TForm_play : public QDialog {
   // Volume knob at `offset` pixels from the track start (0..54).
   void SetVolumeOffset(int offset);
   void SetMuted(bool muted);
+  // Full screen in or out (the menu, F, Enter, Escape); a double click on
+  // the video also puts back the play or pause its first click did.
   void ToggleFullScreen();
+  void DoubleClickVideo();
   bool Playing() const;
 
   // Controls, named as the window's layout names them.
