@@ -1,9 +1,13 @@
 // Runs N copies of one conversion through TFFEncoder with StartTask(N).
-// Usage: encoder_driver N OUTDIR INPUT "OUTPUT OPTIONS" [EXT]
+// Usage: encoder_driver N OUTDIR INPUT "OUTPUT OPTIONS" [EXT [gray]]
+// "gray" turns every output frame gray in the output hook, as the Grayscale
+// effect does during a conversion.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "editing/effects/fast_bmp.h"
+#include "editing/effects/point_effects.h"
 #include "engine/ff_encoder.h"
 
 namespace {
@@ -14,6 +18,10 @@ class Sink : public engine::IEncoderEvents {
       std::fprintf(stderr, "task %d: %s\n", task, error.c_str());
       failed = true;
     }
+  }
+  void OnVideoOutputHook(int, engine::THookFrame& frame, int64_t) override {
+    effects::TFastBMP bmp(frame.Bits, frame.Width, frame.Height, frame.Stride);
+    effects::GrayThirds(bmp);
   }
   bool failed = false;
 };
@@ -26,6 +34,7 @@ int main(int argc, char** argv) {
   }
   const int n = std::atoi(argv[1]);
   const std::string ext = argc > 5 ? argv[5] : ".mp4";
+  const bool gray = argc > 6 && std::string(argv[6]) == "gray";
   Sink sink;
   engine::TFFEncoder enc(&sink);
   for (int i = 0; i < n; ++i) {
@@ -33,6 +42,7 @@ int main(int argc, char** argv) {
     engine::TOutputOptions o;
     o.FileName = std::string(argv[2]) + "/out" + std::to_string(i) + ext;
     o.Options = argv[4];
+    o.VideoOutputHook = gray;
     if (t < 0 || !enc.SetOutput(t, o)) {
       std::fprintf(stderr, "%s\n", enc.LastErrorText().c_str());
       return 1;

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Stream copy and the frame-hook path, side by side in one run:
+#  - the 720p 60 s source remuxed to Matroska by the engine (-c:v copy
+#    -c:a copy) against "ffmpeg -c copy", wall time (goal <= 1.0);
+#  - one quintara-cli probe process on that file against one ffprobe
+#    process (goal <= 1.0);
+#  - eight tasks at once (StartTask(8)) whose output hook turns every frame
+#    gray against the same eight without a hook, wall time (goal <= 1.15).
+# Usage: copy_hooks.sh BUILD_DIR
+set -euo pipefail
+build=$(cd "${1:?build folder}" && pwd)
+driver=$build/bench/encoder_driver
+cli=$build/Quintara/quintara-cli
+[ -x "$driver" ] && [ -x "$cli" ] || { echo "missing $driver or $cli"; exit 1; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/../bench_source.sh"
+TIMEFORMAT='%R'
+wall() { { time "$@" >/dev/null 2>"$work/err"; } 2>&1 | tail -1; }
+best() {  # the shortest of three runs
+  local b="" t
+  for _ in 1 2 3; do
+    t=$(wall "$@")
+    b=$(awk -v a="$t" -v b="$b" 'BEGIN { print (b == "" || a < b) ? a : b }')
+  done
+  echo "$b"
+}
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
+mkdir -p "$work/copy" "$work/plain" "$work/gray"
+
+ec=$(best "$driver" 1 "$work/copy" "$src" " -c:v copy -c:a copy" .mkv)
+fc=$(best ffmpeg -hide_banner -nostdin -loglevel error -y -i "$src" -c copy "$work/ff.mkv")
+echo "stream copy: engine ${ec}s, ffmpeg -c copy ${fc}s, wall ratio $(ratio "$ec" "$fc") (goal <= 1.0)"
+
+ep=$(best "$cli" probe "$src")
+fp=$(best ffprobe -v quiet -show_format -show_streams "$src")
+echo "probe of one file: quintara-cli probe ${ep}s, ffprobe ${fp}s, wall ratio $(ratio "$ep" "$fp") (goal <= 1.0)"
+
+opts=' -b:v 1500k -c:v libx264 -an -t 20 -vf "scale=640:360"'
+plain=$(wall "$driver" 8 "$work/plain" "$src" "$opts" .mp4)
+gray=$(wall "$driver" 8 "$work/gray" "$src" "$opts" .mp4 gray)
+echo "eight tasks, 20 s each: without hook ${plain}s, with the gray output hook ${gray}s," \
+     "wall ratio $(ratio "$gray" "$plain") (goal <= 1.15)"
