@@ -1,6 +1,7 @@
 // The trim dialog with the real player on a fixture, without a sound device.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QTest>
 #include <cstdlib>
 
@@ -180,6 +181,27 @@ TEST_F(TrimDialog, FrameStepsMoveTheMarkerToTheNextPositionTheyReach) {
   EXPECT_FALSE(dialog_.Panel_wait->isVisible());
   dialog_.VexButton2->click();  // Previous
   EXPECT_EQ(S().ClipStart, 0);
+}
+
+// A source the player cannot open leaves the preview black; the markers
+// still work by hand and the steps do nothing.
+TEST_F(TrimDialog, AnUnplayableSourceStillTrimsByHand) {
+  item_->SourcePath = testsupport::Fixture("random.avi");
+  dialog_.show();
+  QTest::qWait(50);
+  EXPECT_FALSE(player_.IsOpen());
+  EXPECT_TRUE(dialog_.play_window->Image().isNull());
+  dialog_.DragMarker(kStartMarker, 433);
+  dialog_.ReleaseMarker(kStartMarker);
+  EXPECT_EQ(S().ClipStart, 3000000);
+  QElapsedTimer t;
+  t.start();
+  dialog_.VexButton3->click();
+  EXPECT_LT(t.elapsed(), 2000);  // bounds a hang only
+  EXPECT_EQ(S().ClipStart, 3000000);
+  dialog_.OK_button->click();
+  EXPECT_TRUE(item_->Trimmed);
+  EXPECT_EQ(item_->TrimStart, 3000000);
 }
 
 TEST_F(TrimDialog, PlaySectionPausesPastTheSectionsEnd) {

@@ -347,6 +347,9 @@ void TForm_clip::VexButton4Click() {
 }
 
 void TForm_clip::StepFrame(int direction) {
+  // Without a file in the player there is no position to step to (and 51
+  // tries would hold the dialog for ten seconds).
+  if (!player_.IsOpen()) return;
   Panel_wait->show();
   Panel_wait->raise();
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
