@@ -195,7 +195,6 @@ conversion::BuildContext TOrvane::MakeBuildContext() {
   s.VbrLevel = set_dialog->VbrValueText().toStdString();
   s.NormIndex = set_dialog->NormIndex();
   s.AudioEncoderIndex = set_dialog->Audio_Encoder->currentIndex();
-  s.ForcedInputFormat = decoder_->ForcedFormatName();
   s.ProgramFolder = settings_.program_folder();
   s.TakenOutputs = &taken_outputs_;
   return conversion::MakeBuildContext(s);

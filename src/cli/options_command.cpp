@@ -160,7 +160,6 @@ PreparedTask PrepareTask(engine::TFFDecoder& decoder, profiles::ProfileCatalogue
     editing::StoreSection(*t.Item, section);
   }
   conversion::BuildSettings s = DefaultSettings(*in.Profile, *t.Item, out_dir);
-  s.ForcedInputFormat = decoder.ForcedFormatName();
   s.TakenOutputs = taken;
   conversion::BuiltTask built;
   if (!conversion::BuildTask(*t.Item, conversion::MakeBuildContext(s), built)) {

@@ -383,11 +383,11 @@ bool BuildOutputOptions(tasks::TDVDItem& item, const BuildContext& context, engi
   return true;
 }
 
-InputRecord BuildInputOptions(const tasks::TDVDItem& item, const BuildContext& context) {
+InputRecord BuildInputOptions(const tasks::TDVDItem& item, const BuildContext& /*context*/) {
   InputRecord r;
   r.FileName = item.SourcePath;
   std::string& o = r.Options.Options;
-  if (!context.ForcedInputFormat.empty()) o += " -f " + context.ForcedInputFormat;
+  if (!item.ForcedFormat.empty()) o += " -f " + item.ForcedFormat;
   std::string ext = Lower(std::filesystem::path(item.SourcePath).extension().string());
   if (!ext.empty()) ext.erase(0, 1);
   if (!ext.empty() && Contains("aac ac3 mp2 mp3 wav wma mka au aiff flac", ext)) o += " -vn";

@@ -18,9 +18,6 @@ struct BuildContext {
 
   // Main window: the output folder box (Edit1), with or without its "/".
   std::string OutputFolder;
-  // The demuxer the decoder was forced to when it opened this item's source
-  // (TFFDecoder::ForcedFormatName); empty when the format was probed.
-  std::string ForcedInputFormat;
 
   // Merge parts: the program folder holding "MergeVideo/" (empty means
   // settings::ProgramFolder()) and the part number p of "Merge_Temp<g>-<p>".

@@ -13,7 +13,6 @@ BuildContext MakeBuildContext(const BuildSettings& s) {
   c.VbrLevel = s.VbrLevel;
   c.Norm = kNorms[s.NormIndex >= 0 && s.NormIndex < 3 ? s.NormIndex : 0];
   c.FirstAudioEncoderChosen = s.AudioEncoderIndex <= 0;
-  c.ForcedInputFormat = s.ForcedInputFormat;
   c.ProgramFolder = s.ProgramFolder;
   c.TakenOutputs = s.TakenOutputs;
   return c;

@@ -18,7 +18,6 @@ struct BuildSettings {
   std::string VbrLevel = "Highest";    // output settings Vbr_value
   int NormIndex = 0;                   // output settings Norm: 0 "Auto", 1 "PAL", 2 "NTSC"
   int AudioEncoderIndex = 0;           // output settings Audio_Encoder
-  std::string ForcedInputFormat;       // TFFDecoder::ForcedFormatName
   std::string ProgramFolder;           // empty: settings::ProgramFolder()
   const std::set<std::string>* TakenOutputs = nullptr;  // not owned
 };

@@ -120,7 +120,7 @@ ProbeOutcome Probe(engine::TFFDecoder& d, const std::string& file, const ProbeIn
     return std::move(out);
   };
   if (!in.Profile) return reject("no current profile");
-  if (!d.OpenMedia(file)) return reject(d.LastErrorText());
+  if (!d.OpenMedia(file, in.ForcedFormat)) return reject(d.LastErrorText());
   if (!d.DecodeFrame() && d.VideoStreamCount() > 0) return reject("the first picture cannot be decoded");
   const std::string info = d.MediaInfoText();
   if (IsStillPicture(info)) return reject("a single still picture");
@@ -130,6 +130,7 @@ ProbeOutcome Probe(engine::TFFDecoder& d, const std::string& file, const ProbeIn
 
   auto item = std::make_unique<TDVDItem>();
   item->SourcePath = file;
+  item->ForcedFormat = d.ForcedFormatName();
   item->Checked = true;
   item->Downloading = false;
   engine::FileInfo fi;

@@ -16,6 +16,7 @@ struct ProbeInput {
   int ProfileIndex = 0;                        // its index in the catalogue
   int TaskCount = 0;                           // items already in the list
   QImage AudioPicture;                         // null: the drawn fallback
+  std::string ForcedFormat;                    // demuxer to open with; empty: found from the file
 };
 
 struct ProbeOutcome {

@@ -49,6 +49,9 @@ struct TDVDItem {
   QImage Thumbnail;  // 130 x 99
   bool Highlighted = false;
   std::string SourcePath;
+  // The demuxer the probe was told to use for SourcePath; empty when the
+  // format was found from the file. The conversion opens it the same way.
+  std::string ForcedFormat;
   std::string SourceSizeText;
   std::string ProfileName;
   std::string OutputSizeText;

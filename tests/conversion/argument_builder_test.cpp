@@ -383,9 +383,8 @@ TEST(ArgumentBuilder, InputOptions) {
   };
   for (const In& c : cases) {
     TDVDItem item = WorkedExample();
-    item.SourcePath = c.path, item.TrimStart = c.trim_start;
+    item.SourcePath = c.path, item.TrimStart = c.trim_start, item.ForcedFormat = c.forced;
     BuildContext ctx;
-    ctx.ForcedInputFormat = c.forced;
     conversion::InputRecord r = conversion::BuildInputOptions(item, ctx);
     EXPECT_EQ(r.FileName, c.path);
     EXPECT_EQ(r.Options.Options, c.want) << c.path;

@@ -111,6 +111,23 @@ TEST(Probe, AgreesWithFfprobe) {
   }
 }
 
+// Raw samples carry no header, so only a named demuxer reads them; the item
+// keeps that name for its conversion after the probe has closed the file.
+TEST(Probe, AForcedDemuxerStaysWithTheItem) {
+  EXPECT_FALSE(ProbeFile(Fixture("tone.pcm")).Item);
+  static profiles::TFormat profile = Mp4Profile();
+  engine::TFFDecoder decoder;
+  ProbeInput in;
+  in.Profile = &profile;
+  in.ForcedFormat = "s16le";
+  ProbeOutcome out = Probe(decoder, Fixture("tone.pcm"), in);
+  ASSERT_TRUE(out.Item) << out.Rejection;
+  EXPECT_EQ(out.Item->ForcedFormat, "s16le");
+  EXPECT_FALSE(decoder.IsOpen());
+  EXPECT_EQ(out.Item->AudioStreamCount, 1);
+  EXPECT_EQ(ProbeFile(Fixture("av.mp4")).Item->ForcedFormat, "");
+}
+
 TEST(Probe, FillsTheItemFromProfileAndRules) {
   ProbeOutcome out = ProbeFile(Fixture("av.avi"), 2);
   ASSERT_TRUE(out.Item);
