@@ -72,9 +72,13 @@ void TVexButton::PaintFocusMark(QPainter& p) {
   p.setOpacity(1.0);
   p.setRenderHint(QPainter::Antialiasing);
   p.setBrush(Qt::NoBrush);
-  QPen pen(accent_ ? QColor(Qt::white) : QColor(kAccent), 2, Qt::DashLine);
-  p.setPen(pen);
-  p.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 4, 4);
+  // White under dark dashes: seen on the light tool bar and on the
+  // accent-coloured title bar and buttons alike.
+  const QRectF r = QRectF(rect()).adjusted(2, 2, -2, -2);
+  p.setPen(QPen(Qt::white, 2));
+  p.drawRoundedRect(r, 4, 4);
+  p.setPen(QPen(QColor(kAccentDark), 2, Qt::DashLine));
+  p.drawRoundedRect(r, 4, 4);
 }
 
 void TVexButton::PaintFallback(QPainter& p) {
