@@ -7,6 +7,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavfilter/avfilter.h>
 #include <libavformat/avformat.h>
+#include <libavutil/dict.h>
 #include <libavutil/frame.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
@@ -40,6 +41,9 @@ struct FilterGraphDeleter {
 struct SwsDeleter {
   void operator()(SwsContext* s) const { sws_freeContext(s); }
 };
+struct DictDeleter {
+  void operator()(AVDictionary* d) const { av_dict_free(&d); }
+};
 struct SwrDeleter {
   void operator()(SwrContext* s) const { swr_free(&s); }
 };
@@ -52,9 +56,22 @@ using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;
 using FilterGraphPtr = std::unique_ptr<AVFilterGraph, FilterGraphDeleter>;
 using SwsPtr = std::unique_ptr<SwsContext, SwsDeleter>;
 using SwrPtr = std::unique_ptr<SwrContext, SwrDeleter>;
+using DictPtr = std::unique_ptr<AVDictionary, DictDeleter>;
 
 inline FramePtr MakeFrame() { return FramePtr(av_frame_alloc()); }
 inline PacketPtr MakePacket() { return PacketPtr(av_packet_alloc()); }
+
+// Lends `dict` to an FFmpeg call that takes AVDictionary** and leaves in it
+// what it did not use: DictArg arg(dict); f(&arg.raw); — the rest returns
+// to `dict` when arg goes.
+struct DictArg {
+  explicit DictArg(DictPtr& d) : owner(d), raw(d.release()) {}
+  ~DictArg() { owner.reset(raw); }
+  DictArg(const DictArg&) = delete;
+  DictArg& operator=(const DictArg&) = delete;
+  DictPtr& owner;
+  AVDictionary* raw;
+};
 
 // FFmpeg's text for an error code.
 inline std::string AvErrorText(int code) {

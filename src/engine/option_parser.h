@@ -45,7 +45,7 @@ struct TParsedOptions {
   uint32_t video_tag = 0;
   std::vector<TStreamMap> maps;
   std::string video_filters;  // libavfilter graph, engine names resolved
-  int64_t start_us = INT64_MIN;     // -ss; INT64_MIN = not set
+  std::optional<int64_t> start_us;  // -ss
   int64_t duration_us = -1;         // -t; -1 = not set
   int threads = 0;                  // codec threads, 0 = automatic
   bool join = false;                // -join 1: concatenate the inputs by stream copy

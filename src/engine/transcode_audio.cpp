@@ -54,6 +54,10 @@ bool TranscodeAudio::Open(std::string& error) {
 void TranscodeAudio::Run() {
   PriorityScope scope(s_.ctx->priority);
   FramePtr frame = MakeFrame();
+  if (!frame) {
+    Fail("audio decoder", "out of memory");
+    return;
+  }
   bool more = true;
   while (more && !done_) {
     std::optional<PacketPtr> p = packets_.Pop();
@@ -136,9 +140,12 @@ bool TranscodeAudio::OpenEncoder() {
   e->time_base = AVRational{1, enc_rate_};
   e->thread_count = s_.ctx->thread_budget;
   if (s_.oformat->flags & AVFMT_GLOBALHEADER) e->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-  AVDictionary* dict = EncoderOptions(o.audio_opts, o.audio_defaults);
-  int rc = avcodec_open2(e, s_.encoder, &dict);
-  av_dict_free(&dict);
+  DictPtr dict = EncoderOptions(o.audio_opts, o.audio_defaults);
+  int rc;
+  {
+    DictArg arg(dict);
+    rc = avcodec_open2(e, s_.encoder, &arg.raw);
+  }
   if (rc < 0) return Fail("audio encoder", std::string("cannot open ") + s_.encoder->name + ": " + AvErrorText(rc));
   if ((rc = avcodec_parameters_from_context(s_.out_stream->codecpar, e)) < 0) return Fail("audio encoder", AvErrorText(rc));
   if (!(s_.encoder->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE) && e->frame_size > 0)
@@ -152,6 +159,7 @@ bool TranscodeAudio::PullFiltered() {
   const AVRational tb = av_buffersink_get_time_base(sink_);
   for (;;) {
     FramePtr f = MakeFrame();
+    if (!f) return Fail("audio filter", "out of memory");
     int rc = av_buffersink_get_frame(sink_, f.get());
     if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return true;
     if (rc < 0) return Fail("audio filter", AvErrorText(rc));

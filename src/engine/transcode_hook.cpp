@@ -47,6 +47,10 @@ FramePtr TranscodeHook::Apply(const AVFrame* frame, int64_t time_us, AVPixelForm
   if (out_format == AV_PIX_FMT_BGR24) return bgr;
   int rc;
   FramePtr out = MakeFrame();
+  if (!out) {
+    ctx_.Fail(stage, "out of memory");
+    return nullptr;
+  }
   out->width = w, out->height = h, out->format = out_format;
   if ((rc = av_frame_get_buffer(out.get(), 0)) < 0 || (rc = av_frame_copy_props(out.get(), frame)) < 0) {
     ctx_.Fail(stage, "out of memory: " + AvErrorText(rc));

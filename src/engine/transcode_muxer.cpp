@@ -11,16 +11,14 @@ int64_t NowMs() {
 }
 }  // namespace
 
-TranscodeMuxer::TranscodeMuxer(TranscodeContext& ctx, AVFormatContext* oc, AVDictionary* options, int64_t total_us)
+TranscodeMuxer::TranscodeMuxer(TranscodeContext& ctx, AVFormatContext* oc, DictPtr options, int64_t total_us)
     : ctx_(ctx),
       oc_(oc),
-      options_(options),
+      options_(std::move(options)),
       total_us_(total_us),
       queue_(256, ctx.stop),
       ready_(oc->nb_streams),
       last_dts_(oc->nb_streams, AV_NOPTS_VALUE) {}
-
-TranscodeMuxer::~TranscodeMuxer() { av_dict_free(&options_); }
 
 bool TranscodeMuxer::WriteHeader() {
   int rc = 0;
@@ -28,7 +26,8 @@ bool TranscodeMuxer::WriteHeader() {
     ctx_.Fail("muxer", std::string("cannot create \"") + oc_->url + "\": " + AvErrorText(rc));
     return false;
   }
-  if ((rc = avformat_write_header(oc_, &options_)) < 0) {
+  DictArg arg(options_);
+  if ((rc = avformat_write_header(oc_, &arg.raw)) < 0) {
     ctx_.Fail("muxer", "cannot write the header: " + AvErrorText(rc));
     return false;
   }

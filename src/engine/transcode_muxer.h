@@ -24,8 +24,7 @@ class TranscodeMuxer {
  public:
   // `oc` is owned by the task and outlives the muxer; `options` are the
   // muxer's AVOptions for avformat_write_header (consumed).
-  TranscodeMuxer(TranscodeContext& ctx, AVFormatContext* oc, AVDictionary* options, int64_t total_us);
-  ~TranscodeMuxer();
+  TranscodeMuxer(TranscodeContext& ctx, AVFormatContext* oc, DictPtr options, int64_t total_us);
   TranscodeQueue<MuxItem>& Queue() { return queue_; }
   // A stage calls this once its stream's codec parameters are filled in,
   // before it pushes that stream's first packet.
@@ -42,7 +41,7 @@ class TranscodeMuxer {
 
   TranscodeContext& ctx_;
   AVFormatContext* oc_;
-  AVDictionary* options_;
+  DictPtr options_;
   int64_t total_us_;
   TranscodeQueue<MuxItem> queue_;
   std::vector<std::atomic<bool>> ready_;

@@ -21,12 +21,12 @@ CodecContextPtr OpenDecoder(const InputStreamInfo& in, int threads, std::string&
   return dec;
 }
 
-AVDictionary* EncoderOptions(const std::map<std::string, std::string>& opts,
-                             const std::map<std::string, std::string>& defaults) {
+DictPtr EncoderOptions(const std::map<std::string, std::string>& opts,
+                       const std::map<std::string, std::string>& defaults) {
   AVDictionary* d = nullptr;
   for (const auto& [k, v] : opts) av_dict_set(&d, k.c_str(), v.c_str(), 0);
   for (const auto& [k, v] : defaults) av_dict_set(&d, k.c_str(), v.c_str(), AV_DICT_DONT_OVERWRITE);
-  return d;
+  return DictPtr(d);
 }
 
 bool LinkFilterChain(AVFilterGraph* graph, AVFilterContext* src, AVFilterContext* sink, const std::string& chain,

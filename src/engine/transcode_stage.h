@@ -32,7 +32,7 @@ inline int VideoEncoderThreads(int requested, int budget) {
 }
 
 // Encoder AVOptions: explicit values first, preset defaults only where unset.
-AVDictionary* EncoderOptions(const std::map<std::string, std::string>& opts,
+DictPtr EncoderOptions(const std::map<std::string, std::string>& opts,
                              const std::map<std::string, std::string>& defaults);
 
 // Connects `src` and `sink` through the graph text `chain` and configures

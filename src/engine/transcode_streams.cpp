@@ -138,8 +138,7 @@ bool TranscodeTask::AddStream(Pipeline& p, int input, int stream) {
   s.ctx = &ctx_;
   s.out = &options_;
   s.in = info;
-  const int64_t ss = (in.Options().start_us != INT64_MIN ? in.Options().start_us : 0) +
-                     (options_.start_us != INT64_MIN ? options_.start_us : 0);
+  const int64_t ss = in.Options().start_us.value_or(0) + options_.start_us.value_or(0);
   s.source_start_us = in.StartUs();
   s.offset_us = in.StartUs() + ss;
   s.duration_us = options_.duration_us;

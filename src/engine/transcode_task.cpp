@@ -39,8 +39,7 @@ int64_t TranscodeTask::ExpectedDurationUs() const {
   for (TranscodeInput* in : inputs_) {
     int64_t d = in->DurationUs();
     if (d < 0) continue;
-    int64_t ss = in->Options().start_us != INT64_MIN ? in->Options().start_us : 0;
-    if (options_.start_us != INT64_MIN) ss += options_.start_us;
+    const int64_t ss = in->Options().start_us.value_or(0) + options_.start_us.value_or(0);
     if (options_.join) total = (total < 0 ? 0 : total) + d;
     else total = std::max(total, std::max<int64_t>(0, d - ss));
   }
@@ -90,8 +89,8 @@ bool TranscodeTask::Build(Pipeline& p, const std::string& temp) {
   for (auto [in, st] : picked)
     if (!AddStream(p, in, st)) return false;
   if (p.oc->nb_streams == 0) return ctx_.Fail("output", "no stream to write to \"" + output_.FileName + "\""), false;
-  AVDictionary* mux_opts = EncoderOptions(options_.format_opts, options_.format_defaults);
-  p.mux = std::make_unique<TranscodeMuxer>(ctx_, p.oc.get(), mux_opts, ExpectedDurationUs());
+  p.mux = std::make_unique<TranscodeMuxer>(ctx_, p.oc.get(), EncoderOptions(options_.format_opts, options_.format_defaults),
+                                           ExpectedDurationUs());
   for (int index : p.copied) p.mux->SetReady(index);
   std::string error;
   for (Pipeline::PendingStage& ps : p.pending) {
@@ -146,7 +145,7 @@ void TranscodeTask::Execute(Pipeline& p) {
   }
   for (size_t i = 0; i < inputs_.size(); ++i) {
     const TParsedOptions& io = inputs_[i]->Options();
-    int64_t ss = (io.start_us != INT64_MIN ? io.start_us : 0) + (options_.start_us != INT64_MIN ? options_.start_us : 0);
+    const int64_t ss = io.start_us.value_or(0) + options_.start_us.value_or(0);
     auto d = std::make_unique<TranscodeDemuxer>(ctx_, *inputs_[i], p.routes[i], *mux, ss, inputs_[i]->StartUs() + ss,
                                                 options_.duration_us);
     TranscodeDemuxer* dp = d.get();

@@ -33,6 +33,10 @@ bool TranscodeVideo::Open(std::string& error) {
 void TranscodeVideo::RunDecode() {
   PriorityScope scope(s_.ctx->priority);
   FramePtr frame = MakeFrame();
+  if (!frame) {
+    Fail("video decoder", "out of memory");
+    return;
+  }
   bool more = true;
   while (more && !done_) {
     std::optional<PacketPtr> p = packets_.Pop();
@@ -140,14 +144,14 @@ bool TranscodeVideo::OpenEncoder() {
     e->global_quality = int(FF_QP2LAMBDA * *o.qscale);
   }
   if (o.video_tag) e->codec_tag = o.video_tag;
-  AVDictionary* dict = EncoderOptions(o.video_opts, o.video_defaults);
+  DictPtr dict = EncoderOptions(o.video_opts, o.video_defaults);
   int rc = 0;
   {
     std::unique_lock<std::shared_mutex> tables(GlobalTablesLock(), std::defer_lock);
     if (SharesGlobalTables(s_.encoder)) tables.lock();
-    rc = avcodec_open2(e, s_.encoder, &dict);
+    DictArg arg(dict);
+    rc = avcodec_open2(e, s_.encoder, &arg.raw);
   }
-  av_dict_free(&dict);
   if (rc < 0) return Fail("video encoder", std::string("cannot open ") + s_.encoder->name + ": " + AvErrorText(rc));
   if ((rc = avcodec_parameters_from_context(s_.out_stream->codecpar, e)) < 0) return Fail("video encoder", AvErrorText(rc));
   s_.out_stream->time_base = e->time_base;
@@ -160,6 +164,7 @@ bool TranscodeVideo::PullFiltered() {
   const AVRational tb = av_buffersink_get_time_base(sink_);
   for (;;) {
     FramePtr f = MakeFrame();
+    if (!f) return Fail("video filter", "out of memory");
     int rc = av_buffersink_get_frame(sink_, f.get());
     if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return true;
     if (rc < 0) return Fail("video filter", AvErrorText(rc));
