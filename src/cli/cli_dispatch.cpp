@@ -8,6 +8,7 @@
 #include "cli/options_command.h"
 #include "cli/probe_command.h"
 #include "cli/profiles_command.h"
+#include "cli/subtitles_command.h"
 
 namespace cli {
 namespace {
@@ -22,7 +23,9 @@ constexpr Command kCommands[] = {
     {"probe", "probe FILE...   one JSON line per file with its task item", &RunProbe},
     {"profiles", "profiles        the catalogue: index, category, name, extension", &RunProfiles},
     {"options", "options --profile N [--out DIR] FILE   the option strings built for FILE", &RunOptions},
-    {"convert", "convert --profile N [--out DIR] [--tasks K] FILE...   convert the files", &RunConvert},
+    {"convert", "convert --profile N [--out DIR] [--tasks K] [--from T] [--to T] [--subtitle SRT/ASS] FILE...   convert the files",
+     &RunConvert},
+    {"subtitles", "subtitles FILE  one JSON line per subtitle event the reader takes from FILE", &RunSubtitles},
     {"merge", "merge --profile N [--out DIR] FILE...   merge the files, in order, into one", &RunMerge},
 };
 

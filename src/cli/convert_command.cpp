@@ -10,6 +10,8 @@
 
 #include "cli/options_command.h"
 #include "cli/profiles_command.h"
+#include "cli/subtitles_command.h"
+#include "conversion/subtitle_drawing.h"
 #include "engine/ff_encoder.h"
 #include "settings/settings_store.h"
 
@@ -28,6 +30,7 @@ struct TaskState {
   std::string output;
   int shown_tenth = -1;
   bool finished = false;
+  std::unique_ptr<tasks::TDVDItem> item;  // its subtitle events, for burning in
 };
 
 // Prints the encoder's news as it comes, from the encoder's threads.
@@ -43,6 +46,13 @@ class ProgressPrinter : public engine::IEncoderEvents {
     if (tenth <= t.shown_tenth) return;
     t.shown_tenth = tenth;
     err_ << t.label << ": " << tenth * 10 << "%" << std::endl;
+  }
+
+  // Worker threads, one hook call at a time; the task states do not
+  // change while the batch runs.
+  void OnVideoInputHook(int task, engine::THookFrame& frame, int64_t time_us) override {
+    if (task < 0 || task >= int(tasks_.size()) || !tasks_[size_t(task)].item) return;
+    conversion::DrawSubtitles(frame.Bits, frame.Width, frame.Height, frame.Stride, *tasks_[size_t(task)].item, time_us);
   }
 
   void OnTerminate(int task, bool finished, bool failed, const std::string& error_text) override {
@@ -91,10 +101,28 @@ void WaitForBatch(engine::TFFEncoder& encoder) {
 int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   TaskArgs a;
   std::string error;
-  if (!ParseTaskArgs(args, true, a, error)) {
-    err << error << "\nusage: quintara-cli convert --profile N [--out DIR] [--tasks K] [--from T] [--to T] FILE...\n";
+  std::vector<std::string> rest;
+  std::string subtitle_file;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] != "--subtitle") rest.push_back(args[i]);
+    else if (i + 1 < args.size()) subtitle_file = args[++i];
+    else error = "--subtitle needs a value";
+  }
+  if (!error.empty() || !ParseTaskArgs(rest, true, a, error)) {
+    err << error << "\nusage: quintara-cli convert --profile N [--out DIR] [--tasks K] [--from T] [--to T] [--subtitle FILE] FILE...\n";
     return 2;
   }
+  // The added subtitle of every file, as the row's "Add subtitle" gives it.
+  tasks::TDVDItem subtitle;
+  if (!subtitle_file.empty() && !LoadCommandLineSubtitle(subtitle_file, subtitle)) {
+    err << subtitle_file << ": Subtitle is load failed.\n";
+    return 1;
+  }
+  auto choose = [&](tasks::TDVDItem& item) {
+    if (subtitle_file.empty() || item.Subtitles.empty()) return;
+    item.SubtitleIndex = int(item.Subtitles.size()) - 1;
+    item.SubtitleEvents = subtitle.SubtitleEvents;
+  };
   av_log_set_level(AV_LOG_QUIET);  // failures arrive as the tasks' error texts
   profiles::ProfileCatalogue catalogue;
   if (!LoadProgramCatalogue(catalogue, err)) return 1;
@@ -119,7 +147,7 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
   bool all_ok = true;
   int requested_threads = 0, accepted = 0;
   for (const std::string& file : a.Files) {
-    PreparedTask t = PrepareTask(decoder, catalogue, a.Profile, file, accepted, out_dir, &taken, a.From, a.To);
+    PreparedTask t = PrepareTask(decoder, catalogue, a.Profile, file, accepted, out_dir, &taken, a.From, a.To, choose);
     if (t.Item && !sources.insert(t.Item->SourcePath).second) t.Rejection = "already in the list", t.Item.reset();
     if (!t.Item) {
       err << file << ": " << t.Rejection << std::endl;
@@ -141,7 +169,8 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
     }
     taken.insert(t.Output.FileName);
     requested_threads += t.RequestedThreads;
-    states.push_back({std::filesystem::path(file).filename().string(), t.Output.FileName});
+    states.push_back({std::filesystem::path(file).filename().string(), t.Output.FileName, -1, false,
+                      subtitle_file.empty() ? nullptr : std::move(t.Item)});
   }
   const int count = int(states.size());
   for (int i = 0; i < count; ++i) states[size_t(i)].label.insert(0, "[" + std::to_string(i + 1) + "/" + std::to_string(count) + "] ");

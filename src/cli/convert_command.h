@@ -5,8 +5,9 @@
 
 namespace cli {
 
-// "convert --profile N [--out DIR] [--tasks K] [--from T] [--to T] FILE...":
-// probes, trims to the section from..to (seconds or HH:MM:SS[.mmm]) and builds
+// "convert --profile N [--out DIR] [--tasks K] [--from T] [--to T] [--subtitle FILE]
+// FILE...": probes, trims to the section from..to (seconds or HH:MM:SS[.mmm]),
+// with --subtitle burns the SRT or ASS file into every output, and builds
 // each file as the application does and converts them all with the engine,
 // K at once (default: the stored batch count with the run's thread rule).
 // A progress line per task goes to `err` at every tenth and at its end; the

@@ -134,7 +134,7 @@ bool ParseTaskArgs(const std::vector<std::string>& args, bool allow_tasks, TaskA
 PreparedTask PrepareTask(engine::TFFDecoder& decoder, profiles::ProfileCatalogue& catalogue, int profile,
                          const std::string& file, int task_count, const std::string& out_dir,
                          const std::set<std::string>* taken, std::optional<int64_t> from,
-                         std::optional<int64_t> to) {
+                         std::optional<int64_t> to, const std::function<void(tasks::TDVDItem&)>& choose) {
   PreparedTask t;
   catalogue.CurrentProfile = profile;
   tasks::ProbeInput in;
@@ -159,6 +159,7 @@ PreparedTask PrepareTask(engine::TFFDecoder& decoder, profiles::ProfileCatalogue
     }
     editing::StoreSection(*t.Item, section);
   }
+  if (choose) choose(*t.Item);
   conversion::BuildSettings s = DefaultSettings(*in.Profile, *t.Item, out_dir);
   s.TakenOutputs = taken;
   conversion::BuiltTask built;

@@ -1,6 +1,7 @@
 #pragma once
 // "options": the option strings the argument builder makes for a file, and
 // the pieces that "convert" shares with it (arguments, probing, building).
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -53,11 +54,14 @@ struct PreparedTask {
 // `profile` current, applies the section from..to as the trim dialog's OK
 // does (a missing end is the file's; an end past the file rejects it), then
 // builds its records. `task_count` numbers the output name; `taken` holds
-// outputs of earlier files of the same run.
+// outputs of earlier files of the same run; `choose`, when set, changes the
+// probed item before it is built (the row's choices, such as an added
+// subtitle).
 PreparedTask PrepareTask(engine::TFFDecoder& decoder, profiles::ProfileCatalogue& catalogue, int profile,
                          const std::string& file, int task_count, const std::string& out_dir,
                          const std::set<std::string>* taken, std::optional<int64_t> from = std::nullopt,
-                         std::optional<int64_t> to = std::nullopt);
+                         std::optional<int64_t> to = std::nullopt,
+                         const std::function<void(tasks::TDVDItem&)>& choose = {});
 
 // "options --profile N [--out DIR] FILE": writes input_options=, output_options=
 // and output_file= lines. Returns 0, 1 when the file is rejected, 2 for bad

@@ -23,8 +23,10 @@ struct Sprite {
   QString text;
   QFont font;
   QRgb colour = 0;
-  int width = 0, line_height = 0, lines = 0;
-  QImage image;  // ARGB32 premultiplied
+  int picture_width = 0, line_height = 0, lines = 0;
+  QImage image;  // ARGB32 premultiplied, `width` wide
+  int width = 0;
+  int left = 0;  // its place in the picture
   int pad = 0;   // outline room above the first line
 };
 
@@ -48,22 +50,64 @@ QFont FontFor(const TMySub& e, int line_height) {
   return f;
 }
 
-void Render(Sprite& s) {
+// Grows the text's coverage by `r` pixels in every direction (a square
+// max filter, rows then columns): the outline's coverage.
+std::vector<uint8_t> Dilate(const QImage& text, int r) {
+  const int w = text.width(), h = text.height();
+  std::vector<uint8_t> rows(size_t(w) * h), out(size_t(w) * h);
+  for (int y = 0; y < h; ++y) {
+    const QRgb* src = reinterpret_cast<const QRgb*>(text.constScanLine(y));
+    for (int x = 0; x < w; ++x) {
+      int m = 0;
+      for (int k = std::max(0, x - r); k <= std::min(w - 1, x + r) && m < 255; ++k) m = std::max(m, qAlpha(src[k]));
+      rows[size_t(y) * w + x] = uint8_t(m);
+    }
+  }
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      int m = 0;
+      for (int k = std::max(0, y - r); k <= std::min(h - 1, y + r) && m < 255; ++k) m = std::max<int>(m, rows[size_t(k) * w + x]);
+      out[size_t(y) * w + x] = uint8_t(m);
+    }
+  return out;
+}
+
+void Render(Sprite& s, int picture_width) {
   const int outline = std::max(1, int(RoundHalfEven(s.line_height * 2.0 / 54.0)));  // 2 px at 1080p
   s.pad = outline;
   const QStringList lines = s.text.split('\n');
+  QFontMetricsF fm(s.font);
+  double widest = 0;
+  for (const QString& l : lines) widest = std::max(widest, fm.horizontalAdvance(l));
+  // As wide as the text and its outline, at most the picture (a longer
+  // line is cut at both ends).
+  s.width = std::clamp(int(widest) + 2 * outline + 2, 1, picture_width);
+  s.left = (picture_width - s.width) / 2;
   s.image = QImage(s.width, s.lines * s.line_height + 2 * outline, QImage::Format_ARGB32_Premultiplied);
   s.image.fill(Qt::transparent);
-  QPainter p(&s.image);
-  p.setRenderHint(QPainter::Antialiasing);
-  QFontMetricsF fm(s.font);
-  QPainterPath path;
-  for (int i = 0; i < lines.size(); ++i) {
-    const double x = (s.width - fm.horizontalAdvance(lines[i])) / 2.0;
-    path.addText(x, outline + i * s.line_height + fm.ascent(), s.font, lines[i]);
+  {
+    QPainter p(&s.image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    for (int i = 0; i < lines.size(); ++i) {
+      const double x = (s.width - fm.horizontalAdvance(lines[i])) / 2.0;
+      path.addText(x, outline + i * s.line_height + fm.ascent(), s.font, lines[i]);
+    }
+    p.fillPath(path, QColor::fromRgb(s.colour));
   }
-  p.strokePath(path, QPen(QColor(16, 16, 16), 2.0 * outline, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-  p.fillPath(path, QColor::fromRgb(s.colour));
+  // The dark outline goes under the text.
+  const std::vector<uint8_t> around = Dilate(s.image, outline);
+  constexpr unsigned kDark = 16;
+  for (int y = 0; y < s.image.height(); ++y) {
+    QRgb* px = reinterpret_cast<QRgb*>(s.image.scanLine(y));
+    for (int x = 0; x < s.width; ++x) {
+      const unsigned d = around[size_t(y) * s.width + x], a = qAlpha(px[x]);
+      if (d == 0) continue;
+      const unsigned under = d * (255 - a) / 255;
+      const unsigned dark = kDark * under / 255;
+      px[x] = qRgba(int(qRed(px[x]) + dark), int(qGreen(px[x]) + dark), int(qBlue(px[x]) + dark), int(a + under));
+    }
+  }
 }
 
 // A few rendered events per thread: the events due at one time, and those
@@ -74,7 +118,7 @@ const Sprite& SpriteFor(const TMySub& e, const QStringList& lines, int width, in
   const QFont font = FontFor(e, line_height);
   const QRgb colour = e.FontColor.rgb();
   for (auto it = cache.begin(); it != cache.end(); ++it) {
-    if (it->width == width && it->line_height == line_height && it->colour == colour && it->text == text &&
+    if (it->picture_width == width && it->line_height == line_height && it->colour == colour && it->text == text &&
         it->font == font) {
       cache.splice(cache.begin(), cache, it);
       return cache.front();
@@ -85,23 +129,23 @@ const Sprite& SpriteFor(const TMySub& e, const QStringList& lines, int width, in
   s.text = text;
   s.font = font;
   s.colour = colour;
-  s.width = width;
+  s.picture_width = width;
   s.line_height = line_height;
   s.lines = int(lines.size());
-  Render(s);
+  Render(s, width);
   cache.push_front(std::move(s));
   return cache.front();
 }
 
 // Blends the sprite's rows into the BGR picture with its top at `top`.
 void Blend(const Sprite& s, uint8_t* bgr, int width, int height, int stride, int top) {
-  const int w = std::min(width, s.image.width());
+  const int w = std::min(width - s.left, s.image.width());
   for (int row = 0; row < s.image.height(); ++row) {
     const int y = top + row;
     if (y < 0) continue;
     if (y >= height) break;
     const QRgb* src = reinterpret_cast<const QRgb*>(s.image.constScanLine(row));
-    uint8_t* dst = bgr + ptrdiff_t(y) * stride;
+    uint8_t* dst = bgr + ptrdiff_t(y) * stride + ptrdiff_t(s.left) * 3;
     for (int x = 0; x < w; ++x, dst += 3) {
       const QRgb c = src[x];
       const unsigned a = qAlpha(c);
@@ -170,7 +214,7 @@ void DrawSubtitles(QImage& picture, tasks::TDVDItem& item, int64_t t) {
   ForDueEvents(item, picture.height(), t, [&](const TMySub& e, const QStringList& lines, int top, int line_height) {
     const Sprite& s = SpriteFor(e, lines, picture.width(), line_height);
     if (!painter) painter = std::make_unique<QPainter>(&picture);
-    painter->drawImage(0, top - s.pad, s.image);
+    painter->drawImage(s.left, top - s.pad, s.image);
   });
 }
 
