@@ -120,6 +120,7 @@ void TOrvane::ReleaseAtExit() {
   bridge_->Progress = nullptr;
   bridge_->Terminate = nullptr;
   bridge_->InputHook = nullptr;
+  bridge_->InputHookFirstRow = nullptr;
   bridge_->OutputHook = nullptr;
   encoder_->Stop();
   player_->ClosePlayer();

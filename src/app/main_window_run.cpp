@@ -77,6 +77,7 @@ void TOrvane::CreateEngine() {
   bridge_->InputHook = [this](int task, engine::THookFrame& frame, int64_t t) {
     subtitle_hook_->OnVideoInputHook(task, frame, t);
   };
+  bridge_->InputHookFirstRow = [this](int task, int height, int64_t t) { return subtitle_hook_->FirstRow(task, height, t); };
   sub_wait = new TForm_sub_wait(this);
   run_->SetSubtitlePreparation([this] { return PrepareSubtitles(); });
   // While a subtitle is extracted, the encoder's news is the wait dialog's.

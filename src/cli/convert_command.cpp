@@ -54,6 +54,10 @@ class ProgressPrinter : public engine::IEncoderEvents {
     if (task < 0 || task >= int(tasks_.size()) || !tasks_[size_t(task)].item) return;
     conversion::DrawSubtitles(frame.Bits, frame.Width, frame.Height, frame.Stride, *tasks_[size_t(task)].item, time_us);
   }
+  int VideoInputHookFirstRow(int task, int height, int64_t time_us) override {
+    if (task < 0 || task >= int(tasks_.size()) || !tasks_[size_t(task)].item) return height;
+    return conversion::SubtitlesDue(*tasks_[size_t(task)].item, time_us) ? conversion::SubtitleBandTop(height) : height;
+  }
 
   void OnTerminate(int task, bool finished, bool failed, const std::string& error_text) override {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -29,6 +29,10 @@ void EncoderEventBridge::OnVideoInputHook(int task, engine::THookFrame& frame, i
   if (InputHook) InputHook(task, frame, time_us);
 }
 
+int EncoderEventBridge::VideoInputHookFirstRow(int task, int height, int64_t time_us) {
+  return InputHookFirstRow ? InputHookFirstRow(task, height, time_us) : 0;
+}
+
 void EncoderEventBridge::OnVideoOutputHook(int task, engine::THookFrame& frame, int64_t time_us) {
   if (OutputHook) OutputHook(task, frame, time_us);
 }

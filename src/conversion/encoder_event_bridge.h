@@ -23,11 +23,13 @@ class EncoderEventBridge : public QObject, public engine::IEncoderEvents {
   std::function<void(int task, bool finished, bool failed, const std::string& error)> Terminate;
   // Worker-thread hooks.
   std::function<void(int task, engine::THookFrame&, int64_t time_us)> InputHook;
+  std::function<int(int task, int height, int64_t time_us)> InputHookFirstRow;  // unset: the whole picture
   std::function<void(int task, engine::THookFrame&, int64_t time_us)> OutputHook;
 
   void OnProgress(int task, int64_t position_us, int64_t total_us) override;
   void OnTerminate(int task, bool finished, bool failed, const std::string& error_text) override;
   void OnVideoInputHook(int task, engine::THookFrame& frame, int64_t time_us) override;
+  int VideoInputHookFirstRow(int task, int height, int64_t time_us) override;
   void OnVideoOutputHook(int task, engine::THookFrame& frame, int64_t time_us) override;
 
   // Runs every queued event now (the UI thread's drain; tests call it).

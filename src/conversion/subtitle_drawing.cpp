@@ -189,6 +189,21 @@ void ForDueEvents(tasks::TDVDItem& item, int height, int64_t t, Draw draw) {
 
 }  // namespace
 
+bool SubtitlesDue(const tasks::TDVDItem& item, int64_t t) {
+  const auto& events = item.SubtitleEvents;
+  size_t k = size_t(item.SubtitleCursor);
+  if (t < item.SubtitleLastTime || item.SubtitleCursor < 0 || k > events.size()) k = 0;
+  for (; k < events.size() && events[k].StartTime <= t; ++k)
+    if (t <= events[k].EndTime) return true;
+  return false;
+}
+
+int SubtitleBandTop(int height) {
+  const int line = int(RoundHalfEven(height * 0.05));
+  const int outline = std::max(1, int(RoundHalfEven(line * 2.0 / 54.0)));
+  return std::max(0, int(RoundHalfEven(height * 0.879)) - outline - 2);
+}
+
 int SubtitleLineHeight(const TMySub& e, int picture_height) {
   const int64_t cap = RoundHalfEven(picture_height * 0.05);
   if (e.PlayResY == 0) return int(cap);

@@ -21,6 +21,13 @@ void DrawSubtitles(uint8_t* bgr, int width, int height, int stride, tasks::TDVDI
 // The same on a picture of any format (the preview's bitmap).
 void DrawSubtitles(QImage& picture, tasks::TDVDItem& item, int64_t t);
 
+// Whether any of the item's events is due at t (read only).
+bool SubtitlesDue(const tasks::TDVDItem& item, int64_t t);
+
+// The first row of a picture `height` rows high that the drawing can
+// touch: the band from 87.9 % down, less the room for the outline.
+int SubtitleBandTop(int height);
+
 // Pixel height of one text line of `event` on a picture `picture_height`
 // high: scaled from the script's PlayResY, at most 5 % of the picture.
 int SubtitleLineHeight(const tasks::TMySub& event, int picture_height);

@@ -13,8 +13,13 @@ class SubtitleHook {
  public:
   SubtitleHook(tasks::TaskList& list, const RunTable& table) : list_(list), table_(table) {}
   void OnVideoInputHook(int task, engine::THookFrame& frame, int64_t time_us);
+  // The engine's question before each frame: the band of the picture the
+  // drawing touches, or `height` when no event of the task's item is due.
+  int FirstRow(int task, int height, int64_t time_us) const;
 
  private:
+  tasks::TDVDItem* ItemOf(int task) const;
+
   tasks::TaskList& list_;
   const RunTable& table_;
 };

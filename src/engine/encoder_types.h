@@ -52,6 +52,12 @@ class IEncoderEvents {
   // input hook gets the frame's time in the source, the output hook its
   // time in the output.
   virtual void OnVideoInputHook(int /*task*/, THookFrame& /*frame*/, int64_t /*time_us*/) {}
+  // Asked before each input hook call: the first row of a `height`-row
+  // picture that the hook at `time_us` may read or change. The engine then
+  // converts only the rows from there (the rows above hold no picture) and
+  // gives the filters the source's pixels elsewhere; `height` skips the
+  // hook for this frame. 0, the default, hands over the whole picture.
+  virtual int VideoInputHookFirstRow(int /*task*/, int /*height*/, int64_t /*time_us*/) { return 0; }
   virtual void OnVideoOutputHook(int /*task*/, THookFrame& /*frame*/, int64_t /*time_us*/) {}
 };
 

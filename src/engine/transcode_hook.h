@@ -16,13 +16,24 @@ class TranscodeHook {
   // picture in `out_format`; null on failure (the task has been failed).
   // BGR24 as `out_format` returns the hook's buffer itself.
   FramePtr Apply(const AVFrame* frame, int64_t time_us, AVPixelFormat out_format);
+  // The input hook on the rows from `first_row` only: those rows go to
+  // BGR and back, the others stay as decoded; the result keeps the
+  // source's format, which HookBandFormat must accept. Null when it failed
+  // (the task has been failed).
+  FramePtr ApplyBand(AVFrame* frame, int64_t time_us, int first_row);
 
  private:
   TranscodeContext& ctx_;
   Point point_;
   SwsPtr to_bgr_, from_bgr_;
+  SwsPtr band_to_bgr_, band_from_bgr_;
+  FramePtr band_bgr_;  // the hook's picture in band mode, kept between frames
   FramePtr scaled_;  // padded target of the conversion to BGR
 };
+
+// Formats whose rows can be cut into bands on the chroma grid and
+// converted both ways (not palettes, hardware or bitstream formats).
+bool HookBandFormat(AVPixelFormat format);
 
 // A frame whose single plane is laid out as TFastBMP rows.
 FramePtr MakeBgrFrame(int width, int height);

@@ -81,9 +81,23 @@ bool TranscodeVideo::HandleDecoded(AVFrame* frame) {
   AVFrame* feed = frame;
   if (s_.input_hook) {
     int64_t source_us = av_rescale_q(ts, tb, AV_TIME_BASE_Q) - s_.source_start_us;
-    hooked = in_hook_.Apply(frame, source_us, AV_PIX_FMT_BGR24);
-    if (!hooked) return false;
-    feed = hooked.get();
+    bool skip = false;  // nothing for the hook in this frame
+    if (!HookBandFormat(source_format)) {
+      hooked = in_hook_.Apply(frame, source_us, AV_PIX_FMT_BGR24);
+    } else {
+      // The filters always get the source's format; the hook says which
+      // rows it wants, if any.
+      int first = 0;
+      if (s_.ctx->events) {
+        std::lock_guard<std::mutex> lock(*s_.ctx->hook_mutex);  // the hook's state, as for its calls
+        first = s_.ctx->events->VideoInputHookFirstRow(s_.ctx->task, frame->height, source_us);
+      }
+      if (first <= 0) hooked = in_hook_.Apply(frame, source_us, source_format);
+      else if (first < frame->height) hooked = in_hook_.ApplyBand(frame, source_us, first);
+      else skip = true;
+    }
+    if (!skip && !hooked) return false;
+    if (hooked) feed = hooked.get();
   }
   if (!graph_ && (!CreateGraph(feed, source_format) || !OpenEncoder())) return false;
   int rc = av_buffersrc_add_frame_flags(src_, feed, 0);
