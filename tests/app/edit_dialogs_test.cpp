@@ -169,9 +169,14 @@ TEST_F(EditDialogs, EveryEffectConvertsAndNoneLeavesThePictureAlone) {
     w_->TaskList()[0].Checked = true;
     WithDialog(edit, [&] { emit w_->PaintBox1->EffectRequested(0); }, [&] {
       edit->Effects[effect]->click();
-      if (effect != 0) EXPECT_TRUE(edit->Effects[effect]->isChecked());
-      for (int k = 1; k < 12; ++k)
-        if (k != effect) EXPECT_FALSE(edit->Effects[k]->isChecked()) << k;
+      if (effect != 0) {
+        EXPECT_TRUE(edit->Effects[effect]->isChecked());
+      }
+      for (int k = 1; k < 12; ++k) {
+        if (k != effect) {
+          EXPECT_FALSE(edit->Effects[k]->isChecked()) << k;
+        }
+      }
       edit->OK_button->click();
     });
     std::string out = Convert();
