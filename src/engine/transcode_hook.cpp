@@ -21,12 +21,18 @@ FramePtr MakeBgrFrame(int width, int height) {
 
 FramePtr TranscodeHook::Apply(const AVFrame* frame, int64_t time_us, AVPixelFormat out_format) {
   const int w = frame->width, h = frame->height;
-  FramePtr bgr = MakeBgrFrame(w, h);
   const char* stage = point_ == Point::Input ? "input hook" : "output hook";
-  if (!bgr || av_frame_copy_props(bgr.get(), frame) < 0) {
-    ctx_.Fail(stage, "out of memory");
-    return nullptr;
+  // A picture converted back stays here, and the next frame of the same
+  // size reuses it; one handed on as BGR is new each time.
+  const bool handed_on = out_format == AV_PIX_FMT_BGR24;
+  if (handed_on || !bgr_ || bgr_->width != w || bgr_->height != h) {
+    bgr_ = MakeBgrFrame(w, h);
+    if (!bgr_ || (handed_on && av_frame_copy_props(bgr_.get(), frame) < 0)) {
+      ctx_.Fail(stage, "out of memory");
+      return nullptr;
+    }
   }
+  AVFrame* bgr = bgr_.get();
   to_bgr_.reset(sws_getCachedContext(to_bgr_.release(), w, h, AVPixelFormat(frame->format), w, h, AV_PIX_FMT_BGR24,
                                      SWS_BICUBIC, nullptr, nullptr, nullptr));
   if (!to_bgr_) {
@@ -44,7 +50,7 @@ FramePtr TranscodeHook::Apply(const AVFrame* frame, int64_t time_us, AVPixelForm
     if (point_ == Point::Input) ctx_.events->OnVideoInputHook(ctx_.task, hf, time_us);
     else ctx_.events->OnVideoOutputHook(ctx_.task, hf, time_us);
   }
-  if (out_format == AV_PIX_FMT_BGR24) return bgr;
+  if (handed_on) return std::move(bgr_);
   int rc;
   FramePtr out = MakeFrame();
   if (!out) {
