@@ -164,7 +164,7 @@ PreparedTask PrepareTask(engine::TFFDecoder& decoder, profiles::ProfileCatalogue
   s.TakenOutputs = taken;
   conversion::BuiltTask built;
   if (!conversion::BuildTask(*t.Item, conversion::MakeBuildContext(s), built)) {
-    t.Rejection = "nothing to build for this item";
+    t.Rejection = built.Error.empty() ? "nothing to build for this item" : built.Error;
     t.Item.reset();
     return t;
   }

@@ -8,6 +8,7 @@
 #include "conversion/argument_work.h"
 #include "conversion/container_encoder.h"
 #include "engine/option_parser.h"
+#include "engine/output_names.h"
 #include "engine/video_copy_check.h"
 #include "settings/program_folder.h"
 #include "tasks/text_helpers.h"
@@ -259,12 +260,8 @@ void DiscSuffix(ArgumentWork& w) {
   w.ext = "_" + Lower(w.ctx.Norm) + "_" + w.ext.substr(1) + ".mpg";
 }
 
-bool Taken(const BuildContext& ctx, const std::string& path) {
-  std::error_code ec;
-  return std::filesystem::exists(path, ec) || (ctx.TakenOutputs && ctx.TakenOutputs->count(path));
-}
-
-std::string OutputPath(const ArgumentWork& w) {
+// A free output path, or empty with `error` saying why there is none.
+std::string OutputPath(const ArgumentWork& w, std::string& error) {
   const tasks::TDVDItem& it = w.item;
   std::string folder, base;
   if (it.Merged) {
@@ -275,8 +272,13 @@ std::string OutputPath(const ArgumentWork& w) {
     folder = settings::WithSlash(w.ctx.OutputFolder);
     base = std::filesystem::path(it.OutputNameW).stem().string();
   }
-  std::string path = folder + base + w.ext;
-  for (int n = 1; Taken(w.ctx, path); ++n) path = folder + base + "_(new_" + std::to_string(n) + ")" + w.ext;
+  const BuildContext& ctx = w.ctx;
+  std::string path = engine::FreeOutputName(folder + base, w.ext, [&ctx](const std::string& p) {
+    return engine::NameExists(p) || (ctx.TakenOutputs && ctx.TakenOutputs->count(p));
+  });
+  if (path.empty())
+    error = "no free name for the output file \"" + folder + base + w.ext + "\" after " +
+            std::to_string(engine::kFreeNameTries) + " names";
   return path;
 }
 
@@ -338,7 +340,7 @@ void RunSteps(ArgumentWork& w) {
   CodecOptions(w);
   DiscSuffix(w);
   detail::ApplyGeometry(w);
-  w.path = OutputPath(w);
+  w.path = OutputPath(w, w.path_error);
   DurationSubtitlesTrack(w);
   w.threads = Threads(w);
 }
@@ -366,6 +368,10 @@ bool BuildOutputOptions(tasks::TDVDItem& item, const BuildContext& context, engi
     w.emplace(item, context);
     w->allow_video_copy = false;
     RunSteps(*w);
+  }
+  if (w->path.empty()) {
+    if (notes) notes->Error = w->path_error;
+    return false;
   }
   if (w->options.empty()) return false;
 

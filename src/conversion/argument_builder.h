@@ -21,10 +21,12 @@ namespace conversion {
 struct OutputBuildNotes {
   int RequestedThreads = 0;   // to add to the run's RequestedThreads
   std::string MergePartFile;  // a merge part's path, for ListBox_merge
+  std::string Error;          // why a build failed, when it is a fault to report
 };
 
 // Builds the output record of `item`. Returns false and leaves `output`
-// untouched for an item without profile ("---") or already "Done".
+// untouched for an item without profile ("---") or already "Done", and when
+// no output name is free (notes->Error says so).
 // Writes into the item: OutWidth/OutHeight of -1 become the source size,
 // VideoEncoder/AudioEncoder are normalised ("-1" and "Smart Fit" cleared,
 // lower case). Run it before BuildInputOptions for the same item.

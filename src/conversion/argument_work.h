@@ -24,7 +24,8 @@ struct ArgumentWork {
   std::string vdef, adef;      // expected encoders
   bool edits = false;
   bool allow_video_copy = true;  // false on the second pass, when a copy cannot honour the options
-  std::string path;              // output file name
+  std::string path;              // output file name; empty when no name is free
+  std::string path_error;        // then: why
   int threads = 0;               // encoder threads requested
 
   void Add(const std::string& option) { options += " " + option; }

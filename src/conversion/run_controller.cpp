@@ -155,7 +155,8 @@ void RunController::AddItemTask(int list_index) {
   item.Merged = false;
   BuiltTask built;
   if (!builder_ || !builder_(list_index, built)) {
-    view_.Ask(AskMode::Notice, "Cannot do convert, Error: the options for this file could not be made.");
+    view_.Ask(AskMode::Notice, "Cannot do convert, Error: " +
+                                   (built.Error.empty() ? "the options for this file could not be made." : built.Error));
     return;
   }
   int task = encoder_.AddTask(built.InputName, built.Input);

@@ -20,7 +20,10 @@ BuildContext MakeBuildContext(const BuildSettings& s) {
 
 bool BuildTask(tasks::TDVDItem& item, const BuildContext& context, BuiltTask& out) {
   OutputBuildNotes notes;
-  if (!BuildOutputOptions(item, context, out.Output, &notes)) return false;
+  if (!BuildOutputOptions(item, context, out.Output, &notes)) {
+    out.Error = notes.Error;
+    return false;
+  }
   InputRecord input = BuildInputOptions(item, context);
   out.InputName = input.FileName;
   out.Input = input.Options;

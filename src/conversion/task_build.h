@@ -30,10 +30,12 @@ struct BuiltTask {
   engine::TInputOptions Input;
   engine::TOutputOptions Output;
   int ThreadCount = 1;  // encoder threads the options ask for
+  std::string Error;    // set when a build fails for a reason worth telling
 };
 
 // BuildOutputOptions, then BuildInputOptions, for `item`; false when there
-// is nothing to build (no profile, or already done).
+// is nothing to build (no profile, or already done) and when no output name
+// is free (out.Error says so).
 bool BuildTask(tasks::TDVDItem& item, const BuildContext& context, BuiltTask& out);
 
 }  // namespace conversion

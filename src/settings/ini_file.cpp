@@ -60,6 +60,16 @@ bool SplitKey(const std::string& line, std::string& key, std::string& value) {
   return !key.empty();
 }
 
+// A NUL or another control character cannot belong to a setting: a NUL cuts
+// a path short when it reaches the system, and a line break would let one
+// value write further keys.
+bool HasControlCharacter(const std::string& s) {
+  return std::any_of(s.begin(), s.end(), [](char c) {
+    unsigned char u = static_cast<unsigned char>(c);
+    return u < 0x20 || u == 0x7F;
+  });
+}
+
 struct Place {
   long section_line = -1;  // the "[section]" line
   long key_line = -1;      // the key's line inside it
@@ -91,6 +101,7 @@ std::optional<std::string> Lookup(const std::string& path, const std::string& se
   std::string k, v;
   SplitKey(lines[p.key_line], k, v);
   if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+  if (HasControlCharacter(v)) return std::nullopt;
   return v;
 }
 
@@ -162,6 +173,7 @@ double IniFile::ReadFloat(const std::string& section, const std::string& key, do
 }
 
 bool IniFile::WriteText(const std::string& section, const std::string& key, const std::string& value) const {
+  if (HasControlCharacter(section) || HasControlCharacter(key) || HasControlCharacter(value)) return false;
   std::vector<std::string> lines = ReadLines(path_);
   Place p = Find(lines, section, key);
   std::string entry = key + "=" + value;

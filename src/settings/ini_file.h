@@ -11,7 +11,8 @@ namespace settings {
 // Section and key names compare case-insensitively; blanks around names and
 // values are dropped, and a value wrapped in double quotes loses them.
 // Reads never fail: a missing or unreadable file, section or key gives the
-// default. A write creates the file, section and key as needed and keeps
+// default, and so does a value holding a control character (a NUL, a tab, a
+// line break), which no setting can hold; such values are not written either. A write creates the file, section and key as needed and keeps
 // every other line as it was; the new text replaces the file in one rename,
 // so a failed write leaves the old file whole. Writes report failure only
 // through their return value. Main thread only.

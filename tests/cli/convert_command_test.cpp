@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "cli/convert_command.h"
@@ -52,6 +53,16 @@ TEST_F(ConvertCommand, RejectedFilesFailTheRunButNotTheOthers) {
   EXPECT_TRUE(Has(err_, "av.mp4: already in the list")) << err_.str();
   // Output names number the accepted files only; the stored output folder is used.
   EXPECT_EQ(out_.str(), dir_.file("OutputVideo/av_mp4_Output_1.mp4") + "\n");
+}
+
+// A NUL in the stored folder once made a truncated folder and then hung in
+// the search for a free output name.
+TEST_F(ConvertCommand, AStoredFolderWithANulFallsBackToTheDefault) {
+  std::ofstream(dir_.file("Se001.ini"), std::ios::binary)
+      << "[Setup]\nOutputDIR=" << dir_.file("made") << '\0' << "more/\n";
+  ASSERT_EQ(Convert({"--profile", "0", Fixture("av.mp4")}), 0) << err_.str();
+  EXPECT_EQ(out_.str(), dir_.file("OutputVideo/av_mp4_Output_1.mp4") + "\n");
+  EXPECT_FALSE(std::filesystem::exists(dir_.file("made")));
 }
 
 TEST_F(ConvertCommand, NothingToConvert) {

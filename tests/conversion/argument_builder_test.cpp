@@ -351,6 +351,33 @@ TEST(ArgumentBuilder, TakenNamesMoveToTheNextFreeName) {
   EXPECT_EQ(out.FileName, base + "_(new_4).mp4");
 }
 
+// A NUL in the folder cut every candidate down to the folder itself, which
+// exists, so the free-name search never ended; nor may a search that finds
+// every name taken.
+TEST(ArgumentBuilder, NoFreeOutputNameIsAnErrorNotAHang) {
+  testsupport::TempDir dir;
+  std::set<std::string> taken;
+  const std::string base = dir.file("clip_avi_Output_1");
+  taken.insert(base + ".mp4");
+  for (int n = 1; n < 20000; ++n) taken.insert(base + "_(new_" + std::to_string(n) + ").mp4");
+  struct {
+    std::string folder;
+    const std::set<std::string>* taken;
+  } cases[] = {{dir.path().string() + std::string("\0/more", 6), nullptr}, {dir.path().string(), &taken}};
+  for (const auto& c : cases) {
+    BuildContext ctx;
+    ctx.OutputFolder = c.folder;
+    ctx.TakenOutputs = c.taken;
+    TDVDItem item = WorkedExample();
+    engine::TOutputOptions out;
+    conversion::OutputBuildNotes notes;
+    EXPECT_FALSE(conversion::BuildOutputOptions(item, ctx, out, &notes));
+    EXPECT_TRUE(out.FileName.empty());
+    EXPECT_NE(notes.Error.find("no free name for the output file"), std::string::npos) << notes.Error;
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
 TEST(ArgumentBuilder, MergePartsGoToTheMergeFolder) {
   TDVDItem item = WorkedExample();
   item.Merged = true, item.MergeGroup = 1;

@@ -79,6 +79,37 @@ TEST(IniFile, RefusedWriteIsReportedAndLeavesNoFile) {
   EXPECT_EQ(ini.ReadText("S", "K", "d"), "d");
 }
 
+// A NUL cut every path made from the value short, and a line break in a
+// written value would add keys of its own.
+TEST(IniFile, ControlCharactersMakeAValueInvalid) {
+  testsupport::TempDir dir;
+  const std::string path = dir.file("c.ini");
+  const std::string bad[] = {std::string("/out\0put/", 9), "a\x01b", "tab\there", "del\x7f", "cr\rin"};
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << "[Setup]\n";
+    for (size_t i = 0; i < std::size(bad); ++i) out << "K" << i << "=" << bad[i] << "\n";
+    out << "Count=1" << '\0' << "2\nGood=caf\xC3\xA9 \"x\"\n";
+  }
+  settings::IniFile ini(path);
+  for (size_t i = 0; i < std::size(bad); ++i) {
+    EXPECT_EQ(ini.ReadText("Setup", "K" + std::to_string(i), "def"), "def") << i;
+    EXPECT_FALSE(ini.HasKey("Setup", "K" + std::to_string(i))) << i;
+  }
+  EXPECT_EQ(ini.ReadInteger("Setup", "Count", 7), 7);
+  EXPECT_EQ(ini.ReadText("Setup", "Good", ""), "caf\xC3\xA9 \"x\"");  // UTF-8 and quotes stay valid
+
+  const std::string before = Slurp(path);
+  EXPECT_FALSE(ini.WriteText("Setup", "OutputDIR", "/tmp/a\nBatchCount=9"));
+  EXPECT_FALSE(ini.WriteText("Setup", "Key\n[Other]", "1"));
+  EXPECT_FALSE(ini.WriteText("Set\nup", "Key", "1"));
+  EXPECT_EQ(Slurp(path), before);
+
+  settings::SettingsStore store(dir.path().string());
+  std::ofstream(dir.file("Se001.ini"), std::ios::binary) << "[Setup]\nOutputDIR=" << bad[0] << "\n";
+  EXPECT_EQ(store.OutputDIR(), store.DefaultOutputDir());
+}
+
 TEST(SettingsStore, DefaultsFollowTheProgramFolder) {
   testsupport::TempDir dir;
   settings::SettingsStore store(dir.path().string());
