@@ -35,6 +35,43 @@ Int ToInteger(const std::string& s, size_t line) {
   return v;
 }
 
+std::string LineName(size_t line) { return "line " + std::to_string(line + 1); }
+
+bool SameName(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+// The name of the line's first element: "Width" for "  <Width>640</Width>"
+// and for "<Width/>".
+std::string ElementName(const std::string& line) {
+  size_t lt = line.find('<');
+  if (lt == std::string::npos) return {};
+  size_t end = line.find_first_of(" />", lt + 1);
+  return line.substr(lt + 1, end == std::string::npos ? std::string::npos : end - lt - 1);
+}
+
+// Accepted values of a number: the range low..high, the `special` values
+// (as the source, none) and, where 0 or less means "as the source", any of
+// those.
+struct Range {
+  int64_t low, high;
+  std::initializer_list<int64_t> special;
+  bool any_below_one = false;
+  bool Holds(int64_t v) const {
+    if ((v >= low && v <= high) || (any_below_one && v <= 0)) return true;
+    for (int64_t x : special)
+      if (v == x) return true;
+    return false;
+  }
+  std::string Text() const {
+    std::string t = any_below_one ? "0 or less, " : "";
+    for (int64_t x : special) t += std::to_string(x) + ", ";
+    return t + std::to_string(low) + " to " + std::to_string(high);
+  }
+};
+
 // The text between the first ">" of the line and the next "<" after it.
 std::string ElementValue(const std::string& line) {
   size_t gt = line.find('>');
@@ -64,6 +101,15 @@ class Parser {
     return lines_[i];
   }
   std::string Value(size_t i) const { return ElementValue(Line(i)); }
+  // The value of a line that must be the element `name`: a missing or
+  // doubled line would otherwise shift every later field by one.
+  std::string Named(size_t i, const char* name) const {
+    const std::string& line = Line(i);
+    std::string found = ElementName(line);
+    if (!SameName(found, name))
+      throw GrammarError{LineName(i) + ": <" + name + "> expected, found \"" + line + "\""};
+    return ElementValue(line);
+  }
   bool At(const char* marker) const { return pos_ < lines_.size() && lines_[pos_].find(marker) != std::string::npos; }
 
   void Header(TFormat& f) {
@@ -86,9 +132,18 @@ class Parser {
   }
 
   template <typename Int>
-  Int NextInteger() {
-    Int v = ToInteger<Int>(Value(pos_), pos_);
+  Int NextInteger(const char* name) {
+    Int v = ToInteger<Int>(Named(pos_, name), pos_);
     ++pos_;
+    return v;
+  }
+  // The next value line, `name`, as an integer inside `range`.
+  template <typename Int>
+  Int NextInteger(const char* name, const Range& range) {
+    const size_t line = pos_;
+    Int v = NextInteger<Int>(name);
+    if (!range.Holds(v))
+      throw GrammarError{LineName(line) + ": " + name + " " + std::to_string(v) + " is outside " + range.Text()};
     return v;
   }
 
@@ -96,33 +151,39 @@ class Parser {
     TFormat f;
     const size_t r = pos_;
     Header(f);
-    f.Name = Value(r + 1);
-    f.Note = Value(r + 3);
-    f.SizeList = Value(r + 4);
-    f.FrameRateList = Value(r + 5);
-    f.VideoBitrateList = Value(r + 6);
-    f.AudioBitrateList = Value(r + 7);
-    f.SampleRateList = Value(r + 8);
-    f.ChannelList = Value(r + 9);
+    f.Name = Named(r + 1, "Name");
+    f.Note = Named(r + 3, "Note");
+    f.SizeList = Named(r + 4, "SizeList");
+    f.FrameRateList = Named(r + 5, "FrameRateList");
+    f.VideoBitrateList = Named(r + 6, "VideoBitrateList");
+    f.AudioBitrateList = Named(r + 7, "AudioBitrateList");
+    f.SampleRateList = Named(r + 8, "SampleRateList");
+    f.ChannelList = Named(r + 9, "ChannelList");
     pos_ = r + 10;
     OptionalList("<AudioEnclist>", "<AudioEnclist/>", f.AudioEnclist);
     OptionalList("<VideoEnclist>", "<VideoEnclist/>", f.VideoEnclist);
     ++pos_;
-    f.Width = NextInteger<int>();
+    // -1 keeps the source's value; 0 marks what an audio profile lacks.
+    const Range size{16, 8192, {-1, 0}};
+    const size_t width_line = pos_;
+    f.Width = NextInteger<int>("Width", size);
     ++pos_;
-    f.Height = NextInteger<int>();
-    f.Video_Bitrate = NextInteger<int64_t>();
-    f.Frame_Rate = static_cast<double>(NextInteger<int64_t>()) / 1000.0;
-    f.Sample_Rate = NextInteger<int64_t>();
-    f.Audio_Bitrate = NextInteger<int64_t>();
-    f.Channels = NextInteger<int>();
-    f.Interpolation = NextInteger<int>();
-    f.ResizeStyle = NextInteger<int>();
-    f.Zoom = NextInteger<int>();
+    f.Height = NextInteger<int>("Height", size);
+    if ((f.Width == 0) != (f.Height == 0))
+      throw GrammarError{LineName(width_line) + ": Width and Height must both be 0 (no video) or neither"};
+    f.Video_Bitrate = NextInteger<int64_t>("Video_Bitrate", {1000, 1000000000, {-1, 0}});
+    // Thousandths of a frame per second; 0 or less keeps the source's rate.
+    f.Frame_Rate = static_cast<double>(NextInteger<int64_t>("Frame_Rate", {1000, 240000, {}, true})) / 1000.0;
+    f.Sample_Rate = NextInteger<int64_t>("Sample_Rate", {8000, 384000, {-1}});
+    f.Audio_Bitrate = NextInteger<int64_t>("Audio_Bitrate", {1000, 10000000, {-1}});
+    f.Channels = NextInteger<int>("Channels", {1, 8, {-1}});
+    f.Interpolation = NextInteger<int>("Interpolation");
+    f.ResizeStyle = NextInteger<int>("ResizeStyle");
+    f.Zoom = NextInteger<int>("Zoom");
     OptionalValue("<AudioEncoder>", "<AudioEncoder/>", f.AudioEncoder);
     OptionalValue("<VideoEncoder>", "<VideoEncoder/>", f.VideoEncoder);
-    if (At("<Norm>")) f.Norm = NextInteger<int>();
-    if (At("<Formate>")) f.Formate = NextInteger<int>();
+    if (At("<Norm>")) f.Norm = NextInteger<int>("Norm", {0, 2, {}});
+    if (At("<Formate>")) f.Formate = NextInteger<int>("Formate");
     pos_ += 2;
     return f;
   }

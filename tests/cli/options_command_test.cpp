@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "cli/options_command.h"
@@ -46,6 +48,24 @@ TEST_F(CliProgramFolder, ProfilesListsTheCatalogue) {
   std::filesystem::remove(dir_.path() / "format.dat");
   EXPECT_EQ(cli::RunProfiles({}, out, err), 1);
   EXPECT_NE(err.str().find("format.dat"), std::string::npos);
+}
+
+TEST_F(CliProgramFolder, ACatalogueRecordOutOfRangeIsAnErrorNamingItsLine) {
+  std::ifstream in(testsupport::ProgramDir() / "format.dat");
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string catalogue = text.str();
+  const size_t at = catalogue.find("<Width>-1</Width>");
+  ASSERT_NE(at, std::string::npos);
+  catalogue.replace(at, 17, "<Width>2147483647</Width>");
+  const long line = 1 + std::count(catalogue.begin(), catalogue.begin() + long(at), '\n');
+  std::ofstream(dir_.file("format.dat")) << catalogue;
+  std::ostringstream out, err;
+  EXPECT_EQ(cli::RunProfiles({}, out, err), 1);
+  EXPECT_EQ(out.str(), "");
+  const std::string error = err.str();
+  EXPECT_NE(error.find("line " + std::to_string(line) + ": Width 2147483647"), std::string::npos) << error;
+  EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
 }
 
 TEST_F(CliProgramFolder, OptionsPrintsWhatTheBuilderMakes) {

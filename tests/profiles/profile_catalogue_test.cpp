@@ -192,6 +192,70 @@ TEST(ProfileCatalogue, TextThatBreaksTheGrammarFails) {
   }
 }
 
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+// A missing or doubled value line once shifted every later field (a 2x270
+// video came out "done"), and numbers no encoder can use dropped the video.
+// Such a record is refused with the line at fault; the lines below are
+// those of the first record of File().
+TEST(ProfileCatalogue, ValueLinesMustBeTheirElementWithinRange) {
+  const std::string good = File({RecordText{}});
+  struct Case {
+    const char* from;
+    const char* to;
+    const char* line;  // the error names it
+  } cases[] = {
+      {"<Height>480</Height>\n", "", "line 15: <Height> expected"},
+      {"<Skipped>x</Skipped>\n", "", "line 5: <Note> expected"},
+      {"<Settings>\n", "", "line 13: <Width> expected"},
+      {"<Channels>2</Channels>\n", "<Channels>2</Channels>\n<Channels>2</Channels>\n", "line 21: <Interpolation>"},
+      {"<Width>640", "<Width>2147483647", "line 13: Width 2147483647 is outside"},
+      {"<Height>480", "<Height>2147483647", "line 15: Height"},
+      {"<Width>640", "<Width>8", "line 13: Width 8"},
+      {"<Width>640", "<Width>0", "line 13: Width and Height"},
+      {"<Frame_Rate>25000", "<Frame_Rate>1", "line 17: Frame_Rate 1 is outside"},
+      {"<Video_Bitrate>800000", "<Video_Bitrate>-5", "line 16: Video_Bitrate"},
+      {"<Sample_Rate>44100", "<Sample_Rate>0", "line 18: Sample_Rate"},
+      {"<Audio_Bitrate>128000", "<Audio_Bitrate>999", "line 19: Audio_Bitrate"},
+      {"<Channels>2", "<Channels>0", "line 20: Channels"},
+      {"<Settings>\n", "<Settings>\n<Norm>7</Norm>\n", "line 13: <Width>"},
+  };
+  for (const Case& c : cases) {
+    std::vector<TFormat> out;
+    std::string error;
+    EXPECT_FALSE(ParseCatalogue(Replaced(good, c.from, c.to), out, &error)) << c.to;
+    EXPECT_NE(error.find(c.line), std::string::npos) << c.to << " gave: " << error;
+  }
+  RecordText bad_norm;
+  bad_norm.trailing = "<Norm>3</Norm>\n";
+  std::vector<TFormat> out;
+  std::string error;
+  EXPECT_FALSE(ParseCatalogue(File({bad_norm}), out, &error));
+  EXPECT_NE(error.find("line 24: Norm 3"), std::string::npos) << error;
+
+  // What the grammar allows: sizes as the source, an audio profile's zeros,
+  // any rate of 0 or less, element names in any case, empty list elements.
+  const std::pair<const char*, const char*> allowed[] = {
+      {"<Width>640</Width>", "<Width>-1</Width>"},
+      {"<Frame_Rate>25000", "<Frame_Rate>-1000"},
+      {"<Frame_Rate>25000", "<Frame_Rate>-1"},
+      {"<Width>640</Width>", "<WIDTH>640</WIDTH>"},
+      {"<Note>a note</Note>", "<Note/>"},
+  };
+  for (const auto& [from, to] : allowed) {
+    ASSERT_TRUE(ParseCatalogue(Replaced(good, from, to), out, &error)) << to << ": " << error;
+  }
+  std::string audio = Replaced(Replaced(good, "<Width>640", "<Width>0"), "<Height>480", "<Height>0");
+  audio = Replaced(Replaced(audio, "<Video_Bitrate>800000", "<Video_Bitrate>0"), "<Frame_Rate>25000", "<Frame_Rate>0");
+  ASSERT_TRUE(ParseCatalogue(audio, out, &error)) << error;
+  EXPECT_EQ(out[0].Width, 0);
+  EXPECT_EQ(out[0].Frame_Rate, 0);
+}
+
 TEST(ProfileCatalogue, LoadFailsOnMissingFileAndSetsHighOnSuccess) {
   testsupport::TempDir dir;
   profiles::ProfileCatalogue cat;
