@@ -1,9 +1,11 @@
 #include "conversion/argument_builder.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <optional>
+#include <thread>
 
 #include "conversion/argument_work.h"
 #include "conversion/container_encoder.h"
@@ -310,7 +312,8 @@ void DurationSubtitlesTrack(ArgumentWork& w) {
 }
 
 int Threads(ArgumentWork& w) {
-  const int i = w.ctx.CoreIndex;
+  const int processors = w.ctx.Processors > 0 ? w.ctx.Processors : int(std::max(1u, std::thread::hardware_concurrency()));
+  const int i = std::clamp(w.ctx.CoreIndex, 0, processors - 1);
   int requested = 0;
   if (w.vcodec == "libx264" && i > 0) {
     w.Add("-threads " + std::to_string(i + 1));

@@ -13,8 +13,11 @@ struct BuildContext {
   std::string Norm = "Auto";           // Norm: "Auto", "PAL", "NTSC"
   bool FirstAudioEncoderChosen = true; // Audio_Encoder's first entry is selected
 
-  // Options dialog: the core number list's index (entry i means i + 1 threads).
+  // Options dialog: the core number list's index (entry i means i + 1
+  // threads), and the processor count that sets the list's length (0: this
+  // machine's). A stored index outside the list counts as its nearest end.
   int CoreIndex = 0;
+  int Processors = 0;
 
   // Main window: the output folder box (Edit1), with or without its "/".
   std::string OutputFolder;

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "cli/options_command.h"
 #include "cli/profiles_command.h"
@@ -88,6 +89,20 @@ TEST_F(CliProgramFolder, OptionsPrintsWhatTheBuilderMakes) {
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0], "input_options= -vn");
   EXPECT_EQ(lines[2], "output_file=" + dir_.file("elsewhere/audio_mp3_Output_1.mp4"));
+}
+
+// The stored core index reaches the builder as it is; one beyond the list
+// once overflowed into "-threads -2147483648".
+TEST_F(CliProgramFolder, OptionsKeepTheStoredCoreIndexInsideTheList) {
+  std::ofstream(dir_.file("Se001.ini")) << "[Setup]\nCpuCore=2147483647\n";
+  ASSERT_EQ(Options({"--profile", "0", Fixture("av.avi")}), 0) << err_.str();
+  const std::string opts = Lines(out_.str()).at(1);
+  ASSERT_NE(opts.find(" -c:v libx264"), std::string::npos) << opts;
+  const int cpus = int(std::max(1u, std::thread::hardware_concurrency()));
+  EXPECT_EQ(opts.find("-threads -"), std::string::npos) << opts;
+  if (cpus > 1) {
+    EXPECT_NE(opts.find(" -threads " + std::to_string(cpus)), std::string::npos) << opts;
+  }
 }
 
 TEST_F(CliProgramFolder, OptionsRejectsBadArguments) {

@@ -189,6 +189,14 @@ const std::vector<Case>& Cases() {
       {"cores on mkv count twice",
        [](TDVDItem& it, BuildContext& c) { it.OutputExt = ".mkv", c.CoreIndex = 1; }, "", {"\" -threads 2"}, {},
        ".mkv", 4},
+      // A stored index beyond the list ("1" to the processor count) is the
+      // list's end: 2147483647 once became "-threads -2147483648".
+      {"core index beyond the processors",
+       [](TDVDItem& it, BuildContext& c) { it.OutputExt = ".mkv", c.CoreIndex = 2147483647; }, "",
+       {"\" -threads 8"}, {"-threads -"}, ".mkv", 16},
+      {"negative core index",
+       [](TDVDItem& it, BuildContext& c) { it.OutputExt = ".mkv", c.CoreIndex = -7; }, "", {}, {"-threads"}, ".mkv",
+       1},
       {"chosen audio track",
        [](TDVDItem& it, BuildContext&) {
          it.AudioTracks = {"English aac (LC), 44100 Hz, stereo,1", "French aac (LC), 48000 Hz, stereo,2"};
@@ -256,6 +264,7 @@ TEST_P(ArgumentBuilderTable, BuildsTheOptionString) {
   TDVDItem item = WorkedExample();
   BuildContext ctx;
   ctx.OutputFolder = "/out";
+  ctx.Processors = 8;
   c.setup(item, ctx);
   engine::TOutputOptions out;
   conversion::OutputBuildNotes notes;
