@@ -25,6 +25,25 @@ namespace {
 std::atomic<bool> g_interrupted{false};
 extern "C" void OnInterrupt(int) { g_interrupted = true; }
 
+// Ctrl-C, a kill and a closed terminal all stop the batch the same way, so
+// the tasks remove their unfinished files before the program ends.
+class InterruptScope {
+ public:
+  InterruptScope() {
+    g_interrupted = false;
+    for (size_t i = 0; i < std::size(kSignals); ++i) previous_[i] = std::signal(kSignals[i], OnInterrupt);
+  }
+  ~InterruptScope() {
+    for (size_t i = 0; i < std::size(kSignals); ++i) std::signal(kSignals[i], previous_[i]);
+  }
+  InterruptScope(const InterruptScope&) = delete;
+  InterruptScope& operator=(const InterruptScope&) = delete;
+
+ private:
+  static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+  void (*previous_[std::size(kSignals)])(int);
+};
+
 struct TaskState {
   std::string label;  // "[2/5] clip.avi"
   std::string output;
@@ -87,8 +106,6 @@ int DefaultTaskCount(int requested_threads) {
 
 // Waits for the batch, stopping it on an interrupt.
 void WaitForBatch(engine::TFFEncoder& encoder) {
-  g_interrupted = false;
-  auto previous = std::signal(SIGINT, OnInterrupt);
   while (encoder.IsWorking()) {
     if (g_interrupted) {
       encoder.Stop();
@@ -97,7 +114,6 @@ void WaitForBatch(engine::TFFEncoder& encoder) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   encoder.Wait();
-  std::signal(SIGINT, previous);
 }
 
 }  // namespace
@@ -142,6 +158,7 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
     return 1;
   }
 
+  InterruptScope interrupts;  // from here on a signal stops the batch
   std::vector<TaskState> states;
   ProgressPrinter printer(states, err);
   engine::TFFEncoder encoder(&printer);
@@ -183,6 +200,10 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
     return 1;
   }
   const int n = std::min(count, a.Tasks ? *a.Tasks : DefaultTaskCount(requested_threads));
+  if (g_interrupted) {
+    err << "stopped before the conversion started\n";
+    return 1;
+  }
   if (!encoder.StartTask(n)) {
     err << "cannot start: " << encoder.LastErrorText() << "\n";
     return 1;

@@ -11,8 +11,8 @@ namespace cli {
 // each file as the application does and converts them all with the engine,
 // K at once (default: the stored batch count with the run's thread rule).
 // A progress line per task goes to `err` at every tenth and at its end; the
-// output paths of finished tasks go to `out`. Interrupting (SIGINT) stops
-// the batch. Returns 0 when every task finished, 1 when any file was
+// output paths of finished tasks go to `out`. SIGINT, SIGTERM and SIGHUP
+// stop the batch cleanly (no unfinished file stays). Returns 0 when every task finished, 1 when any file was
 // rejected or any task failed or stopped, 2 for bad arguments.
 int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 

@@ -1,0 +1,110 @@
+// quintara-cli as a separate process, stopped by the signals a user, a
+// terminal or the system sends.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "support/fixtures.h"
+
+namespace {
+namespace fs = std::filesystem;
+
+std::vector<fs::path> PartFiles(const fs::path& dir) {
+  std::vector<fs::path> found;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(dir, ec))
+    if (e.path().extension() == ".part") found.push_back(e.path());
+  return found;
+}
+
+std::string Slurp(const fs::path& file) {
+  std::ifstream in(file);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Starts quintara-cli with `args`, its output and errors going to `log`.
+pid_t Spawn(const std::vector<std::string>& args, const std::string& log) {
+  const std::string program = (testsupport::ProgramDir() / "quintara-cli").string();
+  std::vector<std::string> all = {program};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd >= 0) dup2(fd, 1), dup2(fd, 2);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+// Waits until `dir` holds a temporary output, that is, a conversion writes.
+bool WaitForPart(const fs::path& dir, pid_t pid) {
+  for (int i = 0; i < 3000; ++i) {
+    if (!PartFiles(dir).empty()) return true;
+    if (waitpid(pid, nullptr, WNOHANG) == pid) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+class CliProcess : public ::testing::Test {
+ protected:
+  // Sources that take a while to convert: a 30 s MPEG-4 clip (re-encoded
+  // to H.264 by profile 0) under several names, converted one at a time.
+  static void SetUpTestSuite() {
+    source_dir_ = new testsupport::TempDir;
+    const std::string first = source_dir_->file("clip1.avi");
+    int status = 0;
+    testsupport::RunCommand("ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc=size=320x240:rate=25:duration=30 "
+                            "-f lavfi -i sine=duration=30 -c:v mpeg4 -q:v 6 -c:a libmp3lame '" + first + "'",
+                            &status);
+    ASSERT_EQ(status, 0);
+    for (int i = 2; i <= 4; ++i) fs::create_hard_link(first, source_dir_->file("clip" + std::to_string(i) + ".avi"));
+  }
+  static void TearDownTestSuite() { delete source_dir_; }
+
+  std::vector<std::string> ConvertArgs() const {
+    std::vector<std::string> args = {"convert", "--profile", "0", "--tasks", "1", "--out", out_.path().string()};
+    for (int i = 1; i <= 4; ++i) args.push_back(source_dir_->file("clip" + std::to_string(i) + ".avi"));
+    return args;
+  }
+
+  static testsupport::TempDir* source_dir_;
+  testsupport::TempDir out_, logs_;
+};
+testsupport::TempDir* CliProcess::source_dir_ = nullptr;
+
+// SIGINT always stopped cleanly; SIGTERM and SIGHUP once killed the program
+// and left a .part of the output behind.
+TEST_F(CliProcess, TerminationSignalsStopCleanly) {
+  for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+    const std::string log = logs_.file("log" + std::to_string(sig));
+    pid_t pid = Spawn(ConvertArgs(), log);
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(WaitForPart(out_.path(), pid)) << Slurp(log);
+    ASSERT_EQ(kill(pid, sig), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    const std::string said = Slurp(log);
+    ASSERT_TRUE(WIFEXITED(status)) << "signal " << sig << " killed the program:\n" << said;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << said;
+    EXPECT_NE(said.find(": stopped"), std::string::npos) << said;
+    EXPECT_TRUE(PartFiles(out_.path()).empty()) << "signal " << sig;
+  }
+}
+
+}  // namespace
