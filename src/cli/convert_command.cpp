@@ -56,6 +56,8 @@ struct TaskState {
 class ProgressPrinter : public engine::IEncoderEvents {
  public:
   ProgressPrinter(std::vector<TaskState>& tasks, std::ostream& err) : tasks_(tasks), err_(err) {}
+  // The encoder whose tasks these are; it tells where each output ended up.
+  void SetEncoder(const engine::TFFEncoder* encoder) { encoder_ = encoder; }
 
   void OnProgress(int task, int64_t position_us, int64_t total_us) override {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -83,6 +85,7 @@ class ProgressPrinter : public engine::IEncoderEvents {
     if (task < 0 || task >= int(tasks_.size())) return;
     TaskState& t = tasks_[size_t(task)];
     t.finished = finished;
+    if (finished && encoder_) t.output = encoder_->GetOutputOptions(task).FileName;
     if (finished) err_ << t.label << ": done " << t.output << std::endl;
     else if (failed) err_ << t.label << ": failed: " << error_text << std::endl;
     else err_ << t.label << ": stopped" << std::endl;
@@ -92,6 +95,7 @@ class ProgressPrinter : public engine::IEncoderEvents {
   std::mutex mutex_;  // guards tasks_ and err_
   std::vector<TaskState>& tasks_;
   std::ostream& err_;
+  const engine::TFFEncoder* encoder_ = nullptr;
 };
 
 // Tasks at once when none is asked for: the stored batch count ("Auto" is
@@ -162,6 +166,7 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
   std::vector<TaskState> states;
   ProgressPrinter printer(states, err);
   engine::TFFEncoder encoder(&printer);
+  printer.SetEncoder(&encoder);
   engine::TFFDecoder decoder;
   std::set<std::string> taken;
   std::set<std::string> sources;

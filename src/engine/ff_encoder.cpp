@@ -210,6 +210,10 @@ void TFFEncoder::RunTask(int index) {
   if (runner) r = runner->Run();
   else r.failed = true, r.error = "task " + std::to_string(index) + ": no output was set";
   if (r.failed) Error(r.error);
+  if (r.finished) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    tasks_[index]->output.FileName = r.file_name;  // a name taken meanwhile moves it on
+  }
   if (events) events->OnTerminate(index, r.finished, r.failed, r.error);
   std::vector<int> never_started;
   {

@@ -24,9 +24,12 @@
 // task's share of the processors; "-threads N" bounds the video encoder's
 // threads within that share and leaves decoders and audio alone.
 //
-// Files: an output is written as TARGET.part beside the target and renamed
-// when its task finishes; a failed or stopped task removes it, so nothing
-// appears under the target's name.
+// Files: an output is written under a temporary name of its own beside the
+// target (see temporary_output.h) and renamed when its task finishes; a
+// failed or stopped task removes it, so nothing appears under the target's
+// name. A file that took the target's name meanwhile is never replaced: the
+// output moves on to the next free "_(new_N)" name, which GetOutputOptions
+// reports from the task's end on.
 #include <condition_variable>
 #include <memory>
 #include <mutex>

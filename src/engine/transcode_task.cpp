@@ -8,11 +8,9 @@
 #include "engine/number_text.h"
 #include "engine/transcode_join.h"
 #include "engine/transcode_pipeline.h"
+#include "engine/temporary_output.h"
 
 namespace engine {
-
-
-std::string TemporaryOutputName(const std::string& target) { return target + ".part"; }
 
 TranscodeTask::TranscodeTask(int task, std::vector<TranscodeInput*> inputs, const TOutputOptions& output,
                              const TParsedOptions& options, IEncoderEvents* events, std::mutex* hook_mutex,
@@ -51,9 +49,11 @@ TranscodeResult TranscodeTask::Run() {
   PriorityScope scope(ctx_.priority);
   CNumericScope numbers;
   for (TranscodeInput* in : inputs_) in->SetStopFlag(&ctx_.stop.Flag());
-  const std::string temp = TemporaryOutputName(output_.FileName);
-  std::error_code ec;
-  if (options_.join) {
+  std::string error;
+  const std::string temp = CreateTemporaryOutput(output_.FileName, error);
+  if (temp.empty()) {
+    ctx_.Fail("output", error);
+  } else if (options_.join) {
     JoinInputs(ctx_, inputs_, options_, output_.FileName, temp, ExpectedDurationUs());
   } else {
     Pipeline p;
@@ -64,11 +64,12 @@ TranscodeResult TranscodeTask::Run() {
     if (!complete && !ctx_.Failed() && !ctx_.user_stop) ctx_.Fail("muxer", "the output was not completed");
   }
   TranscodeResult r;
-  if (!ctx_.stop && !ctx_.Failed()) {
-    std::filesystem::rename(temp, output_.FileName, ec);
-    if (ec) ctx_.Fail("output", "cannot rename \"" + temp + "\" to \"" + output_.FileName + "\": " + ec.message());
-  }
-  if (ctx_.Failed() || ctx_.user_stop) std::filesystem::remove(temp, ec);
+  r.file_name = output_.FileName;
+  const bool placed = !ctx_.stop && !ctx_.Failed() && PlaceFinishedOutput(temp, r.file_name, error);
+  if (!placed && !ctx_.Failed() && !ctx_.user_stop)
+    ctx_.Fail("output", error.empty() ? "the output was not completed" : error);
+  std::error_code ec;
+  if (!placed && !temp.empty()) std::filesystem::remove(temp, ec);
   r.failed = ctx_.Failed() && !ctx_.user_stop;
   r.finished = !ctx_.Failed() && !ctx_.user_stop;
   r.error = ctx_.user_stop ? "stopped" : ctx_.Error();

@@ -16,6 +16,7 @@ struct TranscodeResult {
   bool finished = false;
   bool failed = false;
   std::string error;
+  std::string file_name;  // where a finished output was put (see PlaceFinishedOutput)
 };
 
 class TranscodeTask {
@@ -43,8 +44,5 @@ class TranscodeTask {
   TOutputOptions output_;
   TParsedOptions options_;
 };
-
-// The output file name used while a task writes (beside the target).
-std::string TemporaryOutputName(const std::string& target);
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -13,18 +14,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "engine/encoder_test_support.h"
 #include "support/fixtures.h"
 
 namespace {
 namespace fs = std::filesystem;
 
-std::vector<fs::path> PartFiles(const fs::path& dir) {
-  std::vector<fs::path> found;
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator(dir, ec))
-    if (e.path().extension() == ".part") found.push_back(e.path());
-  return found;
-}
+using enctest::PartFiles;
 
 std::string Slurp(const fs::path& file) {
   std::ifstream in(file);
@@ -33,8 +29,10 @@ std::string Slurp(const fs::path& file) {
   return s.str();
 }
 
-// Starts quintara-cli with `args`, its output and errors going to `log`.
+// Starts quintara-cli with `args`, its errors (the progress lines) going to
+// `log` and its output (the finished files) to `log` + ".out".
 pid_t Spawn(const std::vector<std::string>& args, const std::string& log) {
+  const std::string out = log + ".out";
   const std::string program = (testsupport::ProgramDir() / "quintara-cli").string();
   std::vector<std::string> all = {program};
   all.insert(all.end(), args.begin(), args.end());
@@ -44,7 +42,9 @@ pid_t Spawn(const std::vector<std::string>& args, const std::string& log) {
   pid_t pid = fork();
   if (pid == 0) {
     int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd >= 0) dup2(fd, 1), dup2(fd, 2);
+    if (fd >= 0) dup2(fd, 2);
+    fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd >= 0) dup2(fd, 1);
     execv(program.c_str(), argv.data());
     _exit(127);
   }
@@ -105,6 +105,51 @@ TEST_F(CliProcess, TerminationSignalsStopCleanly) {
     EXPECT_NE(said.find(": stopped"), std::string::npos) << said;
     EXPECT_TRUE(PartFiles(out_.path()).empty()) << "signal " << sig;
   }
+}
+
+// A killed program cannot tidy up; the next conversion into the folder
+// removes what it left, since its writer no longer runs.
+TEST_F(CliProcess, AKilledProgramsLeftoverGoesWithTheNextConversion) {
+  const std::string log = logs_.file("killed");
+  pid_t pid = Spawn(ConvertArgs(), log);
+  ASSERT_TRUE(WaitForPart(out_.path(), pid)) << Slurp(log);
+  ASSERT_EQ(kill(pid, SIGKILL), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_EQ(PartFiles(out_.path()).size(), 1u);
+
+  pid = Spawn({"convert", "--profile", "0", "--out", out_.path().string(), testsupport::Fixture("av.mp4")},
+              logs_.file("next"));
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Slurp(logs_.file("next"));
+  EXPECT_TRUE(PartFiles(out_.path()).empty());
+}
+
+// Two programs converting one source into one folder both pick the same
+// free name; once they shared its .part too. Now each writes its own and
+// the one that ends second takes the next free name.
+TEST_F(CliProcess, TwoProgramsConvertingOneSourceKeepBothOutputs) {
+  const std::vector<std::string> args = {"convert", "--profile", "0", "--out", out_.path().string(),
+                                         source_dir_->file("clip1.avi")};
+  pid_t pids[2] = {Spawn(args, logs_.file("one")), Spawn(args, logs_.file("two"))};
+  std::set<std::string> printed;
+  for (int i = 0; i < 2; ++i) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pids[i], &status, 0), pids[i]);
+    const std::string log = logs_.file(i == 0 ? "one" : "two");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Slurp(log);
+    const std::string out = Slurp(log + ".out");
+    printed.insert(out.substr(0, out.find('\n')));
+  }
+  const std::string base = out_.file("clip1_avi_Output_1");
+  EXPECT_EQ(printed, (std::set<std::string>{base + ".mp4", base + "_(new_1).mp4"}));
+  for (const std::string& f : printed) {
+    enctest::ProbeResult p = enctest::Probe(f);
+    ASSERT_TRUE(p.ok) << f;
+    EXPECT_NEAR(p.duration, 30.0, 0.5) << f;
+  }
+  EXPECT_TRUE(PartFiles(out_.path()).empty());
 }
 
 }  // namespace

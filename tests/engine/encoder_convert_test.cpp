@@ -33,7 +33,7 @@ TEST_P(ConvertTest, WritesTheAskedContainerCodecsSizeAndDuration) {
   auto end = Convert(testsupport::Fixture(c.input), c.in_opts, out, c.out_opts);
   ASSERT_TRUE(end.finished) << end.error;
   EXPECT_FALSE(end.failed);
-  EXPECT_FALSE(std::filesystem::exists(out + ".part"));
+  EXPECT_TRUE(enctest::PartFiles(dir.path()).empty());
   auto p = Probe(out);
   ASSERT_TRUE(p.ok);
   EXPECT_NE(p.format.find(c.format), std::string::npos) << p.format;

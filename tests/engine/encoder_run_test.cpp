@@ -46,8 +46,9 @@ TEST_F(EncoderRun, StopEndsPromptlyAndLeavesNoFile) {
   ASSERT_TRUE(enc.StartTask(1));
   EXPECT_TRUE(enc.IsWorking());
   // While running, only the temporary name exists.
-  for (int i = 0; i < 200 && !fs::exists(out + ".part"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_TRUE(fs::exists(out + ".part"));
+  for (int i = 0; i < 200 && enctest::PartFiles(dir.path()).empty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(enctest::PartFiles(dir.path()).size(), 1u);
   EXPECT_FALSE(fs::exists(out));
   auto t0 = std::chrono::steady_clock::now();
   enc.Stop();
@@ -57,7 +58,7 @@ TEST_F(EncoderRun, StopEndsPromptlyAndLeavesNoFile) {
   EXPECT_LT(took, std::chrono::seconds(5));
   EXPECT_FALSE(enc.IsWorking());
   EXPECT_FALSE(fs::exists(out));
-  EXPECT_FALSE(fs::exists(out + ".part"));
+  EXPECT_TRUE(enctest::PartFiles(dir.path()).empty());
   auto ends = rec.Ends();
   ASSERT_EQ(ends.size(), 2u);
   EXPECT_EQ(ends[0].task, 0);
@@ -206,7 +207,7 @@ TEST_F(EncoderRun, AFailingTaskReportsFailedAndLeavesNothing) {
     EXPECT_FALSE(end.finished);
     EXPECT_NE(end.error.find("task 0"), std::string::npos) << end.error;
     EXPECT_FALSE(fs::exists(c.out));
-    EXPECT_FALSE(fs::exists(c.out + ".part"));
+    EXPECT_TRUE(enctest::PartFiles(fs::path(c.out).parent_path()).empty());
   }
 }
 

@@ -2,6 +2,7 @@
 // Helpers of the encoder tests: an event recorder and an ffprobe reader.
 #include <atomic>
 #include <condition_variable>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <regex>
@@ -92,6 +93,16 @@ inline ProbeResult Probe(const std::string& file) {
 }
 
 // Runs one task to its end; returns the recorded end of the task.
+// The temporary outputs ("*.part") in a folder: none may stay once a task
+// has ended.
+inline std::vector<std::filesystem::path> PartFiles(const std::filesystem::path& dir) {
+  std::vector<std::filesystem::path> found;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(dir, ec))
+    if (e.path().extension() == ".part") found.push_back(e.path());
+  return found;
+}
+
 inline Terminated Convert(const std::string& input, const std::string& in_opts, const std::string& output,
                           const std::string& out_opts, std::string* error = nullptr) {
   Recorder rec;
