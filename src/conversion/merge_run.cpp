@@ -8,6 +8,7 @@
 #include "conversion/rate_options.h"
 #include "conversion/silent_track.h"
 #include "engine/ff_encoder.h"
+#include "engine/output_names.h"
 #include "settings/program_folder.h"
 #include "tasks/apply_profile.h"
 #include "tasks/text_helpers.h"
@@ -36,11 +37,6 @@ std::string GroupKey(const std::string& part) {
   return rest.substr(0, rest.find('-'));
 }
 
-bool Taken(const std::string& path, const std::set<std::string>* taken) {
-  std::error_code ec;
-  return fs::exists(path, ec) || (taken && taken->count(path));
-}
-
 }  // namespace
 
 std::string SharedOptionText(const SharedRates& r) {
@@ -66,10 +62,9 @@ std::string WithSharedRates(const std::string& options, const std::string& share
 
 std::string JoinOutputName(const std::string& folder, const std::string& key, const std::string& ext,
                            const std::set<std::string>* taken) {
-  const std::string base = settings::WithSlash(folder) + "Merge Item " + key;
-  std::string path = base + ext;
-  for (int i = 1; Taken(path, taken); ++i) path = base + "_(new_" + std::to_string(i) + ")" + ext;
-  return path;
+  return engine::FreeOutputName(settings::WithSlash(folder) + "Merge Item " + key, ext, [taken](const std::string& p) {
+    return engine::NameExists(p) || (taken && taken->count(p));
+  });
 }
 
 MergeRun::MergeRun(tasks::TaskList& list, engine::TFFEncoder& encoder, SilentTrackWriter& silent)

@@ -38,7 +38,8 @@ std::string SharedOptionText(const SharedRates& rates);
 // up to the next "-"), behind `shared`.
 std::string WithSharedRates(const std::string& options, const std::string& shared);
 // The join's output: "Merge Item <key><ext>" in `folder`, or with
-// "_(new_i)" before the extension, the smallest i that is free.
+// "_(new_i)" before the extension, the smallest i that is free; empty when
+// none is (see engine::FreeOutputName).
 std::string JoinOutputName(const std::string& folder, const std::string& key, const std::string& ext,
                            const std::set<std::string>* taken);
 
