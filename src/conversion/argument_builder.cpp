@@ -190,9 +190,19 @@ bool SourceMatches(const std::string& source_codec, const std::string& expected,
 
 bool SameContainer(const ArgumentWork& w) { return "." + Lower(w.item.SourceExt) == w.ext; }
 
+// A turned source copies only into containers that keep its display matrix
+// (the QuickTime family); elsewhere a copy would come out sideways, so it
+// is re-encoded upright.
+bool KeepsTurn(const ArgumentWork& w) {
+  if (w.item.SourceRotation == 0) return true;
+  for (const char* ext : {".mp4", ".m4v", ".mov", ".3gp", ".3g2"})
+    if (w.ext == ext) return true;
+  return false;
+}
+
 void VideoCopy(ArgumentWork& w) {
   const tasks::TDVDItem& it = w.item;
-  if (!w.allow_video_copy || it.SubtitleIndex != 0 || it.Merged || w.edits) return;
+  if (!w.allow_video_copy || it.SubtitleIndex != 0 || it.Merged || w.edits || !KeepsTurn(w)) return;
   // Copied video can only be cut at key frames: a section is re-encoded so
   // that the output holds exactly the section.
   if (it.Trimmed) return;

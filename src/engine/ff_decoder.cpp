@@ -163,6 +163,12 @@ bool TFFDecoder::ReadVideoInfo(int stream, VideoInfo* info) const {
   AVRational sar = av_guess_sample_aspect_ratio(fmt_.get(), const_cast<AVStream*>(st), nullptr);
   if (sar.num > 0 && sar.den > 0 && par->height > 0)
     info->DisplayAspect = double(par->width) * sar.num / (double(par->height) * sar.den);
+  const DisplayOrientation turn = OrientationOf(st);
+  info->Rotation = turn.Rotation;
+  if (turn.Transpose) {
+    std::swap(info->Width, info->Height);
+    if (info->DisplayAspect > 0) info->DisplayAspect = 1 / info->DisplayAspect;
+  }
   info->Duration = st->duration != AV_NOPTS_VALUE ? ToMicros(st->duration, st->time_base) : -1;
   return true;
 }
@@ -318,13 +324,23 @@ bool TFFDecoder::SetBitmapBits(int bits) {
   return true;
 }
 
+DisplayOrientation TFFDecoder::Orientation() const {
+  return video_stream_ >= 0 && fmt_ ? OrientationOf(fmt_->streams[video_stream_]) : DisplayOrientation{};
+}
+
 int TFFDecoder::FrameWidth() const {
-  if (have_frame_) return frame_->width;
-  return video_stream_ >= 0 && fmt_ ? fmt_->streams[video_stream_]->codecpar->width : 0;
+  const bool swap = Orientation().Transpose;
+  if (have_frame_) return swap ? frame_->height : frame_->width;
+  if (video_stream_ < 0 || !fmt_) return 0;
+  const AVCodecParameters* par = fmt_->streams[video_stream_]->codecpar;
+  return swap ? par->height : par->width;
 }
 int TFFDecoder::FrameHeight() const {
-  if (have_frame_) return frame_->height;
-  return video_stream_ >= 0 && fmt_ ? fmt_->streams[video_stream_]->codecpar->height : 0;
+  const bool swap = Orientation().Transpose;
+  if (have_frame_) return swap ? frame_->width : frame_->height;
+  if (video_stream_ < 0 || !fmt_) return 0;
+  const AVCodecParameters* par = fmt_->streams[video_stream_]->codecpar;
+  return swap ? par->width : par->height;
 }
 
 bool TFFDecoder::FrameToBitmap(FrameBitmap* out) {
@@ -334,13 +350,14 @@ bool TFFDecoder::FrameToBitmap(FrameBitmap* out) {
   sws_.reset(sws_getCachedContext(sws_.release(), w, h, static_cast<AVPixelFormat>(frame_->format), w, h, dst_fmt,
                                   SWS_BILINEAR, nullptr, nullptr, nullptr));
   if (!sws_) return Fail("no conversion for this picture format");
-  out->Width = w;
-  out->Height = h;
+  const DisplayOrientation turn = Orientation();
+  out->Width = turn.Transpose ? h : w;
+  out->Height = turn.Transpose ? w : h;
   out->Bits = bitmap_bits_;
-  out->Stride = bitmap_bits_ == 32 ? w * 4 : (w * 3 + 3) / 4 * 4;
-  out->Pixels.assign(size_t(out->Stride) * h, 0);
-  if (!ScaleIntoPacked(sws_.get(), frame_.get(), dst_fmt, bitmap_bits_ / 8, DisplayOrientation{}, out->Pixels.data(),
-                       out->Stride, scaled_))
+  out->Stride = bitmap_bits_ == 32 ? out->Width * 4 : (out->Width * 3 + 3) / 4 * 4;
+  out->Pixels.assign(size_t(out->Stride) * out->Height, 0);
+  if (!ScaleIntoPacked(sws_.get(), frame_.get(), dst_fmt, bitmap_bits_ / 8, turn, out->Pixels.data(), out->Stride,
+                       scaled_))
     return Fail("picture conversion failed");
   return true;
 }

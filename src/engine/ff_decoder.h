@@ -6,6 +6,7 @@
 
 #include "engine/av_ptr.h"
 #include "engine/media_info.h"
+#include "engine/packed_picture.h"
 
 namespace engine {
 
@@ -76,8 +77,10 @@ class TFFDecoder {
   // 24 (the default) or 32; other values are refused.
   bool SetBitmapBits(int bits);
   int BitmapBits() const { return bitmap_bits_; }
-  // The last decoded picture in the layout SetBitmapBits chose.
+  // The last decoded picture in the layout SetBitmapBits chose, turned
+  // upright as the stream's display matrix asks.
   bool FrameToBitmap(FrameBitmap* out);
+  // The size of that upright picture (before the first, the stream's).
   int FrameWidth() const;
   int FrameHeight() const;
   // Presentation time of the last decoded picture, microseconds from the
@@ -95,6 +98,7 @@ class TFFDecoder {
   bool OpenVideoDecoder(int stream);
   bool ReadPacketForVideo(bool* ended);
   int64_t FileDurationUs() const;
+  DisplayOrientation Orientation() const;  // of the open video stream
   void ArmDeadline();
 
   InputContextPtr fmt_;

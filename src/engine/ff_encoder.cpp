@@ -122,6 +122,11 @@ std::string TFFEncoder::CopyConflict(const Task& t, const TParsedOptions& out) c
       facts.FrameRate = s.frame_rate.den > 0 ? av_q2d(s.frame_rate) : 0;
       const double sar = s.sample_aspect.num > 0 && s.sample_aspect.den > 0 ? av_q2d(s.sample_aspect) : 1;
       facts.Aspect = facts.Height > 0 ? facts.Width * sar / facts.Height : 0;
+      // A turned stream is described as it is shown, as the probe reports it.
+      if (s.orientation.Transpose) {
+        std::swap(facts.Width, facts.Height);
+        if (facts.Aspect > 0) facts.Aspect = 1 / facts.Aspect;
+      }
       if (std::string conflict = VideoCopyConflict(out, facts); !conflict.empty()) return conflict;
     }
   }

@@ -27,8 +27,12 @@ struct VideoInfo {
   int FrameRateNum = 0;      // frame rate as a fraction; 0/0 unknown
   int FrameRateDen = 0;
   double DisplayAspect = 0;  // display width / height; 0 unknown
+  // The displayed picture: a stream turned a quarter by its display
+  // matrix reports its size swapped (1080x1920 for a 1920x1080 stream
+  // turned -90), and DisplayAspect likewise.
   int Width = 0;
   int Height = 0;
+  int Rotation = 0;          // the display matrix's angle in degrees, as ffprobe reports it; 0 without one
   int64_t Duration = -1;     // microseconds
 };
 

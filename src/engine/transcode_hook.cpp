@@ -19,8 +19,10 @@ FramePtr MakeBgrFrame(int width, int height) {
   return f;
 }
 
-FramePtr TranscodeHook::Apply(const AVFrame* frame, int64_t time_us, AVPixelFormat out_format) {
-  const int w = frame->width, h = frame->height;
+FramePtr TranscodeHook::Apply(const AVFrame* frame, int64_t time_us, AVPixelFormat out_format,
+                              const DisplayOrientation& orientation) {
+  const int in_w = frame->width, in_h = frame->height;
+  const int w = orientation.Transpose ? in_h : in_w, h = orientation.Transpose ? in_w : in_h;
   const char* stage = point_ == Point::Input ? "input hook" : "output hook";
   // A picture converted back stays here, and the next frame of the same
   // size reuses it; one handed on as BGR is new each time.
@@ -33,13 +35,15 @@ FramePtr TranscodeHook::Apply(const AVFrame* frame, int64_t time_us, AVPixelForm
     }
   }
   AVFrame* bgr = bgr_.get();
-  to_bgr_.reset(sws_getCachedContext(to_bgr_.release(), w, h, AVPixelFormat(frame->format), w, h, AV_PIX_FMT_BGR24,
-                                     SWS_BICUBIC, nullptr, nullptr, nullptr));
+  if (handed_on && orientation.Transpose && bgr->sample_aspect_ratio.num > 0)
+    bgr->sample_aspect_ratio = av_inv_q(bgr->sample_aspect_ratio);
+  to_bgr_.reset(sws_getCachedContext(to_bgr_.release(), in_w, in_h, AVPixelFormat(frame->format), in_w, in_h,
+                                     AV_PIX_FMT_BGR24, SWS_BICUBIC, nullptr, nullptr, nullptr));
   if (!to_bgr_) {
     ctx_.Fail(stage, "cannot convert the picture to BGR");
     return nullptr;
   }
-  if (!ScaleIntoPacked(to_bgr_.get(), frame, AV_PIX_FMT_BGR24, 3, DisplayOrientation{}, bgr->data[0], bgr->linesize[0],
+  if (!ScaleIntoPacked(to_bgr_.get(), frame, AV_PIX_FMT_BGR24, 3, orientation, bgr->data[0], bgr->linesize[0],
                        scaled_)) {
     ctx_.Fail(stage, "cannot convert the picture to BGR");
     return nullptr;

@@ -4,6 +4,7 @@
 // encoder-wide hook mutex, and back. Used only by tasks that asked for a
 // hook. One object per hook point, used by one thread.
 #include "engine/av_ptr.h"
+#include "engine/packed_picture.h"
 #include "engine/transcode_context.h"
 
 namespace engine {
@@ -14,8 +15,10 @@ class TranscodeHook {
   TranscodeHook(TranscodeContext& ctx, Point point) : ctx_(ctx), point_(point) {}
   // Converts `frame` to BGR, calls the hook with `time_us`, and returns the
   // picture in `out_format`; null on failure (the task has been failed).
-  // BGR24 as `out_format` returns the hook's buffer itself.
-  FramePtr Apply(const AVFrame* frame, int64_t time_us, AVPixelFormat out_format);
+  // BGR24 as `out_format` returns the hook's buffer itself. The hook sees
+  // the picture turned by `orientation`, and so does what it returns.
+  FramePtr Apply(const AVFrame* frame, int64_t time_us, AVPixelFormat out_format,
+                 const DisplayOrientation& orientation = {});
   // The input hook on the rows from `first_row` only: those rows go to
   // BGR and back, the others stay as decoded; the result keeps the
   // source's format, which HookBandFormat must accept. Null when it failed

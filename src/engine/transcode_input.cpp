@@ -52,6 +52,12 @@ class FileInput : public TranscodeInput {
     if (info.type == AVMEDIA_TYPE_VIDEO) {
       info.frame_rate = av_guess_frame_rate(ctx_.get(), st, nullptr);
       info.sample_aspect = av_guess_sample_aspect_ratio(ctx_.get(), st, nullptr);
+      size_t size = 0;
+      const uint8_t* matrix = av_stream_get_side_data(st, AV_PKT_DATA_DISPLAYMATRIX, &size);
+      if (matrix && size >= 9 * sizeof(int32_t)) {
+        info.display_matrix = matrix;
+        info.orientation = OrientationFromMatrix(reinterpret_cast<const int32_t*>(matrix));
+      }
     }
     return info;
   }

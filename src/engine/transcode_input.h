@@ -9,6 +9,7 @@
 
 #include "engine/av_ptr.h"
 #include "engine/option_parser.h"
+#include "engine/packed_picture.h"
 
 namespace engine {
 
@@ -18,6 +19,10 @@ struct InputStreamInfo {
   AVRational time_base{1, AV_TIME_BASE};
   AVRational frame_rate{0, 0};  // video: guessed frame rate
   AVRational sample_aspect{0, 1};
+  // Video: how the stream is turned for display, and the display matrix
+  // itself (9 int32, null when the stream has none) for stream copy.
+  DisplayOrientation orientation;
+  const uint8_t* display_matrix = nullptr;
   const AVDictionary* metadata = nullptr;  // language, title, ...
 };
 

@@ -2,6 +2,8 @@
 #include "engine/transcode_pipeline.h"
 #include "engine/transcode_subtitle.h"
 
+#include <cstring>
+
 namespace engine {
 namespace {
 
@@ -126,12 +128,20 @@ bool TranscodeTask::AddStream(Pipeline& p, int input, int stream) {
     st->codecpar->codec_tag = tag;
     st->time_base = info.time_base;
     if (info.type == AVMEDIA_TYPE_VIDEO) st->avg_frame_rate = info.frame_rate, st->sample_aspect_ratio = info.sample_aspect;
+    // A copied picture keeps its display matrix, as the ffmpeg tool's -c copy does.
+    if (info.display_matrix) {
+      uint8_t* m = av_stream_new_side_data(st, AV_PKT_DATA_DISPLAYMATRIX, 9 * sizeof(int32_t));
+      if (!m) return ctx_.Fail("output", "out of memory"), false;
+      memcpy(m, info.display_matrix, 9 * sizeof(int32_t));
+    }
     DemuxRoute& r = p.routes[input][stream];
     r.open = true;
     r.copy_stream = st->index;
     p.copied.push_back(st->index);
     return true;
   }
+  // Re-encoded pictures are turned upright; a rotation tag would turn them again.
+  av_dict_set(&st->metadata, "rotate", nullptr, 0);
   Pipeline::PendingStage ps;
   ps.input = input, ps.stream = stream;
   StageSetup& s = ps.setup;

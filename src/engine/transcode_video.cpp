@@ -82,8 +82,10 @@ bool TranscodeVideo::HandleDecoded(AVFrame* frame) {
   if (s_.input_hook) {
     int64_t source_us = av_rescale_q(ts, tb, AV_TIME_BASE_Q) - s_.source_start_us;
     bool skip = false;  // nothing for the hook in this frame
-    if (!HookBandFormat(source_format)) {
-      hooked = in_hook_.Apply(frame, source_us, AV_PIX_FMT_BGR24);
+    if (!s_.in.orientation.Upright() || !HookBandFormat(source_format)) {
+      // A turned picture is set upright for the hook, and so not turned
+      // again in the graph.
+      hooked = in_hook_.Apply(frame, source_us, AV_PIX_FMT_BGR24, s_.in.orientation);
     } else {
       // The filters always get the source's format; the hook says which
       // rows it wants, if any.
@@ -119,7 +121,10 @@ bool TranscodeVideo::CreateGraph(const AVFrame* first, AVPixelFormat source_form
   graph_.reset(avfilter_graph_alloc());
   if (!graph_) return Fail("video filter", "out of memory");
   graph_->scale_sws_opts = av_strdup("flags=bicubic");
-  AVRational sar = first->sample_aspect_ratio.num ? first->sample_aspect_ratio : s_.in.sample_aspect;
+  const bool turned_by_hook = s_.input_hook && s_.in.orientation.Transpose;
+  AVRational sar = first->sample_aspect_ratio.num ? first->sample_aspect_ratio
+                   : turned_by_hook && s_.in.sample_aspect.num > 0 ? av_inv_q(s_.in.sample_aspect)
+                                                                   : s_.in.sample_aspect;
   if (sar.num <= 0 || sar.den <= 0) sar = AVRational{0, 1};
   char args[256];
   snprintf(args, sizeof args, "video_size=%dx%d:pix_fmt=%d:time_base=%d/%d:pixel_aspect=%d/%d", first->width,
@@ -127,8 +132,11 @@ bool TranscodeVideo::CreateGraph(const AVFrame* first, AVPixelFormat source_form
   int rc = avfilter_graph_create_filter(&src_, avfilter_get_by_name("buffer"), "in", args, nullptr, graph_.get());
   if (rc >= 0) rc = avfilter_graph_create_filter(&sink_, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr, graph_.get());
   if (rc < 0) return Fail("video filter", AvErrorText(rc));
-  std::string chain = o.video_filters;
+  // Pictures are turned upright first (as the ffmpeg tool's autorotate
+  // does), so that crop, scale and pad work on what the viewer sees.
+  std::string chain = s_.input_hook ? "" : s_.in.orientation.FilterChain();
   auto add = [&chain](const std::string& f) { chain += (chain.empty() ? "" : ",") + f; };
+  if (!o.video_filters.empty()) add(o.video_filters);
   if (o.width > 0 && o.height > 0) add("scale=" + std::to_string(o.width) + ":" + std::to_string(o.height));
   add("fps=" + std::to_string(rate_.num) + "/" + std::to_string(rate_.den));
   add(std::string("format=") + av_get_pix_fmt_name(enc_format_));

@@ -46,6 +46,7 @@ void ReadSourceStreams(engine::TFFDecoder& d, TDVDItem& item) {
   bool has_video = d.ReadVideoInfo(-1, &v);
   item.SourceVideoBitrate = SourceVideoBitrateOf(has_video ? v.BitRate : -1, d.MediaInfoText());
   item.SourceVideoCodec = has_video ? QString::fromStdString(v.CodecName).toLower().toStdString() : "";
+  item.SourceRotation = has_video ? v.Rotation : 0;
   item.SourceFrameRate = has_video && v.FrameRateDen > 0 ? double(v.FrameRateNum) / v.FrameRateDen : 0;
   engine::AudioInfo a;
   if (d.ReadAudioInfo(-1, &a)) {

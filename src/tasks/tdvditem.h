@@ -61,6 +61,7 @@ struct TDVDItem {
   int ProfileIndex = 0;
   int SourceWidth = 0;
   int SourceHeight = 0;
+  int SourceRotation = 0;  // display matrix angle (ffprobe's "rotation"); the sizes above are upright
   std::string ShortName;
   std::string OutputExt;  // with its dot
   int OutWidth = 0;       // -1 keeps the source size

@@ -1,6 +1,7 @@
 // Every profile of the catalogue converts a two-second fixture through the
 // argument builder and the engine; ffprobe checks container, codecs, frame
-// size and duration of each output. The tasks run several at once, and
+// size and duration of each output. Video profiles also convert a clip
+// turned -90 degrees by its display matrix, which must come out upright. The tasks run several at once, and
 // profiles whose options come out the same share one conversion.
 #include <gtest/gtest.h>
 
@@ -31,6 +32,8 @@ struct SweepTask {
   std::string vcodec, acodec;  // expected; "" = no such stream
   std::string container;       // substring of ffprobe's format_name
   int width = 0, height = 0;
+  bool turned = false;  // the rotated source: the output must show it upright
+  int rotation = 0;     // the display matrix the output keeps (stream copy)
   std::vector<int> also;  // further profiles with the same options and container
 };
 
@@ -83,14 +86,34 @@ double DurationOf(const std::string& file, const enctest::ProbeResult& p) {
 
 const char* NormText(int norm) { return norm == 1 ? "PAL" : norm == 2 ? "NTSC" : "Auto"; }
 
+bool IsAudioProfile(const profiles::TFormat& f) { return f.Width == 0 && f.Height == 0; }
+
+// The display matrix angle of the first video stream; 0 without one.
+int RotationOf(const std::string& file) {
+  return std::atoi(testsupport::RunCommand("ffprobe -v error -select_streams v:0 -show_entries "
+                                           "stream_side_data=rotation -of csv=p=0 '" + file + "'").c_str());
+}
+
+// How much brighter the right half of the first picture is than the left,
+// as the ffmpeg tool shows it (turned by any display matrix).
+double RightOverLeft(const std::string& file, int width, int height) {
+  std::string raw = testsupport::RunCommand("ffmpeg -v error -i '" + file +
+                                            "' -frames:v 1 -f rawvideo -pix_fmt gray -");
+  if (width <= 0 || height <= 0 || raw.size() != size_t(width) * height) return -1;
+  double left = 0, right = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      (x < width / 2 ? left : right) += static_cast<unsigned char>(raw[size_t(y) * width + x]);
+  return (right - left) / (double(width / 2) * height);
+}
+
 class ProfileSweep : public ::testing::Test {
  protected:
   // Probes the fixture with the profile current and builds its task.
-  bool Prepare(const profiles::ProfileCatalogue& cat, int index, SweepTask& t, std::string& why) {
+  bool Prepare(const profiles::ProfileCatalogue& cat, int index, bool turned, SweepTask& t, std::string& why) {
     const profiles::TFormat& f = cat.Profiles[size_t(index)];
-    const bool audio_profile = f.Width == 0 && f.Height == 0;
-    t.profile = index, t.name = f.Name;
-    t.source = testsupport::Fixture(audio_profile ? "audio.mp3" : "av.mp4");
+    t.profile = index, t.name = f.Name, t.turned = turned;
+    t.source = testsupport::Fixture(turned ? "rotated.mp4" : IsAudioProfile(f) ? "audio.mp3" : "av.mp4");
     tasks::ProbeInput in;
     in.Profile = &f, in.ProfileIndex = index, in.TaskCount = index;
     engine::TFFDecoder decoder;
@@ -118,7 +141,12 @@ class ProfileSweep : public ::testing::Test {
     if (!parsed.no_audio && !src_a.empty())
       t.acodec = ExpectedCodec(parsed.audio_codec, src_a, muxer, engine::TCodecKind::Audio);
     ExpectedSize(parsed, src_w, src_h, t.width, t.height);
-    if (parsed.video_codec == "copy") t.width = src_w, t.height = src_h;
+    if (parsed.video_codec == "copy") {
+      // A copied stream keeps its coded size and its display matrix.
+      if (turned) ++turned_copies_;
+      t.width = src_w, t.height = src_h, t.rotation = item.SourceRotation;
+      if (std::abs(t.rotation) == 90) std::swap(t.width, t.height);
+    }
     // The same options into the same kind of file need converting once.
     const std::string key = t.source + "|" + muxer + "|" + std::filesystem::path(out.FileName).extension().string() +
                             "|" + out.Options;
@@ -153,6 +181,7 @@ class ProfileSweep : public ::testing::Test {
   int task_count_ = 0;
   std::map<std::string, int> shared_;  // options key -> encoder task
   int shared_with_ = -1;               // the last Prepare's earlier task, or -1
+  int turned_copies_ = 0;              // turned sources that were stream-copied
 };
 
 TEST_F(ProfileSweep, EveryProfileConvertsTheFixture) {
@@ -164,14 +193,17 @@ TEST_F(ProfileSweep, EveryProfileConvertsTheFixture) {
 
   std::vector<SweepTask> added;  // in task order
   std::vector<std::string> failures;
-  for (int i = 0; i < int(cat.Profiles.size()); ++i) {
-    SweepTask t;
-    std::string why;
-    if (!Prepare(cat, i, t, why))
-      failures.push_back("profile " + std::to_string(i) + " " + t.name + ": " + why + "\n  " + t.options);
-    else if (shared_with_ >= 0) added[size_t(shared_with_)].also.push_back(i);
-    else added.push_back(t);
-  }
+  for (int i = 0; i < int(cat.Profiles.size()); ++i)
+    for (bool turned : {false, true}) {
+      if (turned && IsAudioProfile(cat.Profiles[size_t(i)])) continue;
+      SweepTask t;
+      std::string why;
+      if (!Prepare(cat, i, turned, t, why))
+        failures.push_back("profile " + std::to_string(i) + " " + t.name + (turned ? " (turned source)" : "") + ": " +
+                           why + "\n  " + t.options);
+      else if (shared_with_ >= 0) added[size_t(shared_with_)].also.push_back(i);
+      else added.push_back(t);
+    }
   const int at_once = int(std::clamp(std::thread::hardware_concurrency(), 2u, 4u));
   ASSERT_TRUE(encoder_.StartTask(at_once)) << encoder_.LastErrorText();
   encoder_.Wait();
@@ -199,12 +231,23 @@ TEST_F(ProfileSweep, EveryProfileConvertsTheFixture) {
         why << " size " << v->width << "x" << v->height << " not " << t.width << "x" << t.height;
       const double duration = DurationOf(t.output, p);
       if (std::abs(duration - 2.0) > 0.2) why << " duration " << duration;
+      if (t.turned && v && !t.vcodec.empty()) {
+        const int rotation = RotationOf(t.output);
+        if (rotation != t.rotation) why << " display matrix " << rotation << " not " << t.rotation;
+        // The source's white top half belongs on the right when upright.
+        const bool quarter = std::abs(rotation) == 90;
+        const double brighter = RightOverLeft(t.output, quarter ? v->height : v->width, quarter ? v->width : v->height);
+        if (brighter < 40) why << " not upright (right half " << brighter << " brighter than the left)";
+      }
     }
     if (why.str().empty()) continue;
     std::string profiles = "profile " + std::to_string(t.profile);
     for (int other : t.also) profiles += ", " + std::to_string(other);
+    if (t.turned) profiles += " (turned source)";
     failures.push_back(profiles + " " + t.name + ": " + why.str() + "\n  " + t.options);
   }
+  // Some profile copies the turned clip, so keeping the matrix is checked.
+  EXPECT_GT(turned_copies_, 0);
   std::string all;
   for (const std::string& f : failures) all += f + "\n";
   EXPECT_TRUE(failures.empty()) << failures.size() << " of " << cat.Profiles.size() << " profiles failed:\n" << all;

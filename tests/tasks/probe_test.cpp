@@ -273,3 +273,49 @@ TEST(Probe, EveryWidthConvertsWithinItsBuffers) {
     EXPECT_EQ(bmp.Pixels.size(), size_t(bmp.Stride) * s.second);
   }
 }
+
+// A stream turned -90 degrees by its display matrix reads as the viewer sees
+// it: size swapped, the rotation reported, pictures upright as the ffmpeg
+// tool shows them.
+TEST(Probe, RotatedSourcesReadUpright) {
+  const std::string file = Fixture("rotated.mp4");
+  ProbeOutcome out = ProbeFile(file);
+  ASSERT_TRUE(out.Item) << out.Rejection;
+  EXPECT_EQ(out.Item->SourceWidth, 180);
+  EXPECT_EQ(out.Item->SourceHeight, 320);
+  EXPECT_EQ(out.Item->SourceRotation, -90);
+  EXPECT_EQ(out.Item->SourceAspect, "0.5625");
+  // The white half is on the right of the thumbnail.
+  const QImage& t = out.Item->Thumbnail;
+  EXPECT_GT(t.pixelColor(70, 49).lightness(), 200);
+  EXPECT_LT(t.pixelColor(60, 49).lightness(), 50);
+
+  engine::TFFDecoder d;
+  ASSERT_TRUE(d.OpenMedia(file));
+  engine::VideoInfo v;
+  ASSERT_TRUE(d.ReadVideoInfo(-1, &v));
+  EXPECT_EQ(v.Width, 180);
+  EXPECT_EQ(v.Height, 320);
+  EXPECT_EQ(v.Rotation, -90);
+  EXPECT_NEAR(v.DisplayAspect, 180.0 / 320.0, 1e-9);
+  for (int bits : {24, 32}) {
+    SCOPED_TRACE(bits);
+    engine::FrameBitmap bmp;
+    ASSERT_TRUE(d.SetBitmapBits(bits) && d.SeekTo(0) && d.DecodeFrame() && d.FrameToBitmap(&bmp));
+    EXPECT_EQ(d.FrameWidth(), 180);
+    EXPECT_EQ(d.FrameHeight(), 320);
+    ASSERT_EQ(bmp.Width, 180);
+    ASSERT_EQ(bmp.Height, 320);
+    // Against the ffmpeg tool's own autorotated picture.
+    std::string raw = testsupport::RunCommand("ffmpeg -v error -i '" + file +
+                                              "' -frames:v 1 -f rawvideo -pix_fmt gray -");
+    ASSERT_EQ(raw.size(), size_t(180 * 320));
+    const int bpp = bits / 8;
+    long differ = 0;
+    for (int y = 0; y < 320; ++y)
+      for (int x = 0; x < 180; ++x)
+        differ += std::abs(int(bmp.Pixels[size_t(y) * bmp.Stride + size_t(x) * bpp + 1]) -
+                           int(static_cast<unsigned char>(raw[size_t(y) * 180 + x]))) > 40;
+    EXPECT_LT(differ, 180 * 320 / 100);
+  }
+}
