@@ -99,6 +99,9 @@ void ApplyGeometry(ArgumentWork& w) {
   else if (PlainCase(w)) PlainAspect(w);
   else Pad(w);
   if (!w.size.empty()) {
+    // 4:2:0 encoders (x264, Xvid) refuse odd sizes: the nearest even one,
+    // upward, while -aspect keeps the display shape as computed.
+    if (w.W1 > 0 && w.H1 > 0) w.size = SizeText(w.W1 + w.W1 % 2, w.H1 + w.H1 % 2);
     std::string s = w.size;
     for (char& c : s)
       if (c == 'x') c = ':';

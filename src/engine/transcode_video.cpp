@@ -138,6 +138,12 @@ bool TranscodeVideo::CreateGraph(const AVFrame* first, AVPixelFormat source_form
   auto add = [&chain](const std::string& f) { chain += (chain.empty() ? "" : ",") + f; };
   if (!o.video_filters.empty()) add(o.video_filters);
   if (o.width > 0 && o.height > 0) add("scale=" + std::to_string(o.width) + ":" + std::to_string(o.height));
+  // Subsampled chroma needs even sizes (x264 and Xvid refuse odd ones):
+  // an odd side grows by one, and scale keeps the display aspect.
+  const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(enc_format_);
+  if (desc && (desc->log2_chroma_w || desc->log2_chroma_h))
+    add(std::string("scale=") + (desc->log2_chroma_w ? "ceil(iw/2)*2" : "iw") + ":" +
+        (desc->log2_chroma_h ? "ceil(ih/2)*2" : "ih"));
   add("fps=" + std::to_string(rate_.num) + "/" + std::to_string(rate_.den));
   add(std::string("format=") + av_get_pix_fmt_name(enc_format_));
   std::string error;

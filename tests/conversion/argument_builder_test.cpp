@@ -252,6 +252,32 @@ const std::vector<Case>& Cases() {
        {" -t 2.5 "}},
       {"effects hook the output frames", [](TDVDItem& it, BuildContext&) { it.ToneLevel = 3; }, "", {}, {}, "", -1,
        0, 1},
+      {"odd source size becomes even, the aspect kept",
+       [](TDVDItem& it, BuildContext&) {
+         it.SourceVideoCodec = "mpeg2video", it.SourceWidth = 720, it.SourceHeight = 405;
+         it.OutWidth = it.OutHeight = -1;
+       },
+       "", {"-aspect 1.77777777777778", "scale=720:406\""}, {"scale=720:405"}},
+      {"odd chosen size becomes even",
+       [](TDVDItem& it, BuildContext&) { it.OutWidth = 641, it.OutHeight = 361; }, "", {"scale=642:362\""}},
+      {"odd crop and letterbox end even",
+       [](TDVDItem& it, BuildContext&) {
+         it.OutputExt = ".avi", it.VideoEncoder = "xvid", it.SourceWidth = 853, it.SourceHeight = 479;
+         it.OutWidth = 853, it.OutHeight = 479;
+       },
+       "", {"-c:v libxvid", "scale=854:480\""}, {"scale=853"}},
+      {"turned source copies into mp4",
+       [](TDVDItem& it, BuildContext&) {
+         it.SourcePath = "/media/clip.mp4", it.SourceExt = "MP4", it.SourceRotation = -90;
+         KeepSource(it);
+       },
+       "", {"-c:v copy"}, {}, ".mp4"},
+      {"turned source is re-encoded into mkv, whose copy would lie sideways",
+       [](TDVDItem& it, BuildContext&) {
+         it.SourcePath = "/media/clip.mkv", it.SourceExt = "MKV", it.OutputExt = ".mkv", it.SourceRotation = -90;
+         KeepSource(it);
+       },
+       "", {"-c:v libx264"}, {"-c:v copy"}, ".mkv"},
   };
   return cases;
 }

@@ -91,6 +91,11 @@ const Case kCases[] = {
     {"video_only", "video_only.mp4", "", "vo.mp4", " -b:v 200k -c:v libx264", "mp4", "h264", "", 160, 120, 2.0},
     {"map_second_audio", "two_audio.mkv", "", "a2.mp4", " -map 0:v -map 0:2 -c:v libx264 -c:a aac -sn", "mp4",
      "h264", "aac", 320, 240, 2.0},
+    // 4:2:0 encoders refuse odd sizes: an odd side grows by one.
+    {"odd_size_x264", "av.mp4", "", "odd.mp4", " -c:v libx264 -c:a aac -vf \"scale=161:121\"", "mp4", "h264", "aac",
+     162, 122, 2.0},
+    {"odd_size_xvid", "av.mp4", "", "odd.avi", " -c:v libxvid -c:a libmp3lame -vf \"scale=719:405\"", "avi", "mpeg4",
+     "mp3", 720, 406, 2.0},
     {"webm", "av.mp4", "", "out.webm", " -f webm -b:v 300k -c:v libvpx -c:a libvorbis -t 1", "webm", "vp8",
      "vorbis", 320, 240, 1.0},
 };
