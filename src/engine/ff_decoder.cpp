@@ -32,6 +32,19 @@ bool IsPictureDemuxer(const AVFormatContext* fmt) {
   return name == "image2" || (name.size() > 5 && name.compare(name.size() - 5, 5, "_pipe") == 0);
 }
 
+// Formats whose announced duration may be a guess or stale: FLV's
+// onMetaData is written by whoever made the file, MPEG-TS/PS and raw
+// streams have no index.
+bool DurationNeedsChecking(const AVFormatContext* fmt) {
+  const std::string name = fmt->iformat ? fmt->iformat->name : "";
+  for (const char* n : {"flv", "live_flv", "mpegts", "mpeg", "mpegvideo", "h264", "hevc", "m4v"})
+    if (name == n) return true;
+  return false;
+}
+
+// Bytes read from the file's end to find its last timestamps.
+constexpr int64_t kTailWindow = 4 * 1024 * 1024;
+
 int64_t ToMicros(int64_t ts, AVRational tb) {
   return ts == AV_NOPTS_VALUE ? AV_NOPTS_VALUE : av_rescale_q(ts, tb, AVRational{1, AV_TIME_BASE});
 }
@@ -97,6 +110,16 @@ bool TFFDecoder::OpenMedia(const std::string& path, const std::string& format_na
         video_stream_ = int(i);
         break;
       }
+  duration_us_ = -1;
+  if (DurationNeedsChecking(fmt_.get()) && fmt_->duration != AV_NOPTS_VALUE && fmt_->duration > 0 && IsLocalPath(path)) {
+    // The last packet's time against the announced duration, as ffprobe
+    // estimates it: the data wins when the two disagree.
+    const int64_t start = fmt_->start_time == AV_NOPTS_VALUE ? 0 : fmt_->start_time;
+    const int64_t end = LastPacketEndUs();
+    const int64_t measured = end - start;
+    if (end > 0 && measured > 0 && std::llabs(measured - fmt_->duration) > std::max<int64_t>(AV_TIME_BASE, fmt_->duration / 20))
+      duration_us_ = measured;
+  }
   info_text_ = BuildMediaInfoText(fmt_.get(), path_, file_size_, FileDurationUs());
   return true;
 }
@@ -115,11 +138,37 @@ void TFFDecoder::CloseMedia() {
   file_size_ = -1;
   frame_position_ = -1;
   seek_target_ = -1;
+  duration_us_ = -1;
+  decoded_width_ = decoded_height_ = 0;
   have_frame_ = eof_ = flushing_ = false;
+}
+
+int64_t TFFDecoder::LastPacketEndUs() {
+  AVFormatContext* raw = avformat_alloc_context();
+  if (!raw) return -1;
+  raw->interrupt_callback = AVIOInterruptCB{&TFFDecoder::InterruptCallback, this};
+  ArmDeadline();
+  if (avformat_open_input(&raw, path_.c_str(), fmt_->iformat, nullptr) < 0) return -1;  // frees raw
+  InputContextPtr tail(raw);
+  const int64_t size = avio_size(tail->pb);
+  if (size > kTailWindow && av_seek_frame(tail.get(), -1, size - kTailWindow, AVSEEK_FLAG_BYTE) < 0) return -1;
+  PacketPtr p = MakePacket();
+  if (!p) return -1;
+  int64_t end = -1;
+  for (int n = 0; n < 200000 && av_read_frame(tail.get(), p.get()) >= 0; ++n) {
+    const AVStream* st = tail->streams[p->stream_index];
+    const AVMediaType type = st->codecpar->codec_type;
+    const int64_t ts = p->pts != AV_NOPTS_VALUE ? p->pts : p->dts;
+    if (ts != AV_NOPTS_VALUE && (type == AVMEDIA_TYPE_VIDEO || type == AVMEDIA_TYPE_AUDIO))
+      end = std::max(end, ToMicros(ts + std::max<int64_t>(0, p->duration), st->time_base));
+    av_packet_unref(p.get());
+  }
+  return end;
 }
 
 int64_t TFFDecoder::FileDurationUs() const {
   if (!fmt_) return -1;
+  if (duration_us_ > 0) return duration_us_;
   if (fmt_->duration != AV_NOPTS_VALUE && fmt_->duration > 0) return fmt_->duration;
   if (IsPictureDemuxer(fmt_.get()) && video_stream_ >= 0) {
     const AVStream* st = fmt_->streams[video_stream_];
@@ -144,6 +193,7 @@ bool TFFDecoder::ReadFileInfo(FileInfo* info) const {
 }
 
 bool TFFDecoder::ReadVideoInfo(int stream, VideoInfo* info) const {
+  // See below: a container without a frame size takes the decoder's.
   if (!fmt_) return false;
   if (stream < 0) stream = video_stream_;
   if (!StreamIsVideo(stream)) return false;
@@ -160,6 +210,8 @@ bool TFFDecoder::ReadVideoInfo(int stream, VideoInfo* info) const {
   }
   info->Width = par->width;
   info->Height = par->height;
+  if ((info->Width <= 0 || info->Height <= 0) && stream == video_stream_ && decoded_width_ > 0)
+    info->Width = decoded_width_, info->Height = decoded_height_;
   AVRational sar = av_guess_sample_aspect_ratio(fmt_.get(), const_cast<AVStream*>(st), nullptr);
   if (sar.num > 0 && sar.den > 0 && par->height > 0)
     info->DisplayAspect = double(par->width) * sar.num / (double(par->height) * sar.den);
@@ -280,6 +332,7 @@ bool TFFDecoder::DecodeFrame(int stream) {
       }
       seek_target_ = -1;
       have_frame_ = true;
+      decoded_width_ = frame_->width, decoded_height_ = frame_->height;
       int64_t us = ToMicros(pts, st->time_base);
       int64_t start = fmt_->start_time == AV_NOPTS_VALUE ? 0 : fmt_->start_time;
       frame_position_ = us == AV_NOPTS_VALUE ? frame_position_ : us - start;
@@ -328,20 +381,19 @@ DisplayOrientation TFFDecoder::Orientation() const {
   return video_stream_ >= 0 && fmt_ ? OrientationOf(fmt_->streams[video_stream_]) : DisplayOrientation{};
 }
 
-int TFFDecoder::FrameWidth() const {
-  const bool swap = Orientation().Transpose;
-  if (have_frame_) return swap ? frame_->height : frame_->width;
-  if (video_stream_ < 0 || !fmt_) return 0;
-  const AVCodecParameters* par = fmt_->streams[video_stream_]->codecpar;
-  return swap ? par->height : par->width;
+// The last decoded picture's size (a failed decode after it does not wipe
+// it), else the container's, turned as the picture is shown.
+std::pair<int, int> TFFDecoder::UprightFrameSize() const {
+  int w = decoded_width_, h = decoded_height_;
+  if ((w <= 0 || h <= 0) && video_stream_ >= 0 && fmt_) {
+    const AVCodecParameters* par = fmt_->streams[video_stream_]->codecpar;
+    w = par->width, h = par->height;
+  }
+  if (w <= 0 || h <= 0) return {0, 0};
+  return Orientation().Transpose ? std::pair{h, w} : std::pair{w, h};
 }
-int TFFDecoder::FrameHeight() const {
-  const bool swap = Orientation().Transpose;
-  if (have_frame_) return swap ? frame_->width : frame_->height;
-  if (video_stream_ < 0 || !fmt_) return 0;
-  const AVCodecParameters* par = fmt_->streams[video_stream_]->codecpar;
-  return swap ? par->width : par->height;
-}
+int TFFDecoder::FrameWidth() const { return UprightFrameSize().first; }
+int TFFDecoder::FrameHeight() const { return UprightFrameSize().second; }
 
 bool TFFDecoder::FrameToBitmap(FrameBitmap* out) {
   if (!have_frame_ || frame_->width <= 0 || frame_->height <= 0) return Fail("no decoded picture");

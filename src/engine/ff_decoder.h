@@ -98,6 +98,8 @@ class TFFDecoder {
   bool OpenVideoDecoder(int stream);
   bool ReadPacketForVideo(bool* ended);
   int64_t FileDurationUs() const;
+  int64_t LastPacketEndUs();  // by a second, short-lived reader of the file's tail
+  std::pair<int, int> UprightFrameSize() const;
   DisplayOrientation Orientation() const;  // of the open video stream
   void ArmDeadline();
 
@@ -114,6 +116,8 @@ class TFFDecoder {
   std::string last_error_;
   int64_t file_size_ = -1;
   int64_t frame_position_ = -1;
+  int64_t duration_us_ = -1;  // the checked duration, when it overrides the container's
+  int decoded_width_ = 0, decoded_height_ = 0;  // of the last decoded picture
   int64_t seek_target_ = -1;  // stream time base; frames before it are dropped
   bool have_frame_ = false;
   bool eof_ = false;

@@ -4,7 +4,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "support/fixtures.h"
 #include "tasks/source_probe.h"
@@ -317,5 +320,51 @@ TEST(Probe, RotatedSourcesReadUpright) {
         differ += std::abs(int(bmp.Pixels[size_t(y) * bmp.Stride + size_t(x) * bpp + 1]) -
                            int(static_cast<unsigned char>(raw[size_t(y) * 180 + x]))) > 40;
     EXPECT_LT(differ, 180 * 320 / 100);
+  }
+}
+
+// The last packet's end as ffprobe lists the packets: seconds.
+double LastPacketEnd(const std::string& file) {
+  std::string out = testsupport::RunCommand("ffprobe -v error -show_entries packet=pts_time,duration_time -of csv=p=0 '" +
+                                            file + "'");
+  double end = 0;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    double pts = 0, duration = 0;
+    if (std::sscanf(line.c_str(), "%lf,%lf", &pts, &duration) >= 1) end = std::max(end, pts + duration);
+  }
+  return end;
+}
+
+// The frame size when the container has none (H.264 in MPEG-TS), and a
+// duration that the data contradicts (an FLV whose onMetaData says 86 s).
+TEST(Probe, SizeAndDurationFollowTheData) {
+  testsupport::TempDir dir;
+  const std::string flv = dir.file("lying.flv");
+  std::filesystem::copy_file(Fixture("av.flv"), flv);
+  {
+    std::fstream f(flv, std::ios::in | std::ios::out | std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(f)), {});
+    const size_t at = bytes.find(std::string("\x00\x08" "duration\x00", 11));
+    ASSERT_NE(at, std::string::npos);
+    const unsigned char lie[8] = {0x40, 0x55, 0x80, 0, 0, 0, 0, 0};  // 86.0, big-endian
+    f.seekp(std::streamoff(at + 11));
+    f.write(reinterpret_cast<const char*>(lie), 8);
+  }
+  QJsonObject lying = FfprobeOf(flv);
+  ASSERT_NEAR(lying["format"].toObject()["duration"].toString().toDouble(), 86, 0.5) << "the patch did not take";
+
+  for (const std::string& file : {Fixture("av.ts"), flv}) {
+    SCOPED_TRACE(file);
+    ProbeOutcome out = ProbeFile(file);
+    ASSERT_TRUE(out.Item) << out.Rejection;
+    QJsonObject probe = FfprobeOf(file), video;
+    for (const QJsonValue& v : probe["streams"].toArray())
+      if (v.toObject()["codec_type"].toString() == "video") video = v.toObject();
+    EXPECT_EQ(out.Item->SourceWidth, video["width"].toInt());
+    EXPECT_EQ(out.Item->SourceHeight, video["height"].toInt());
+    EXPECT_GT(out.Item->SourceWidth, 0);
+    const double start = probe["format"].toObject()["start_time"].toString().toDouble();
+    EXPECT_NEAR(double(out.Item->Duration) / 1e6, LastPacketEnd(file) - start, 0.1);
   }
 }
