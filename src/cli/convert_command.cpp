@@ -11,6 +11,7 @@
 #include "cli/options_command.h"
 #include "cli/profiles_command.h"
 #include "cli/subtitles_command.h"
+#include "conversion/run_controller.h"
 #include "conversion/subtitle_drawing.h"
 #include "engine/ff_encoder.h"
 #include "settings/settings_store.h"
@@ -86,7 +87,10 @@ class ProgressPrinter : public engine::IEncoderEvents {
     TaskState& t = tasks_[size_t(task)];
     t.finished = finished;
     if (finished && encoder_) t.output = encoder_->GetOutputOptions(task).FileName;
-    if (finished) err_ << t.label << ": done " << t.output << std::endl;
+    if (finished) {
+      const std::string note = encoder_ ? conversion::RunController::ResultText(encoder_->TaskResult(task)) : "";
+      err_ << t.label << ": done " << t.output << (note.empty() ? "" : " (" + note + ")") << std::endl;
+    }
     else if (failed) err_ << t.label << ": failed: " << error_text << std::endl;
     else err_ << t.label << ": stopped" << std::endl;
   }

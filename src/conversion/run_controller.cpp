@@ -65,6 +65,17 @@ int RunController::TasksAtOnce(int batch_index, int thread_sum, int processors, 
   return n;
 }
 
+std::string RunController::ResultText(const engine::TTaskResult& r) {
+  std::string text;
+  // A second's slack: containers round their lengths.
+  if (r.Finished && r.WrittenUs >= 0 && r.ExpectedUs > 0 && r.WrittenUs < r.ExpectedUs - 1000000)
+    text = "Converted " + tasks::ClockText(r.WrittenUs) + " of " + tasks::ClockText(r.ExpectedUs);
+  if (r.DroppedPackets > 0)
+    text += (text.empty() ? "" : ", ") + std::to_string(r.DroppedPackets) + " damaged packet" +
+            (r.DroppedPackets == 1 ? "" : "s") + " left out";
+  return text;
+}
+
 std::string RunController::RemainingText(int64_t elapsed_us, int progress) {
   double remaining = static_cast<double>(elapsed_us) / progress * (100 - progress);
   if (std::isnan(remaining) || std::isinf(remaining) || remaining < 0 || remaining > 86400000000.0)
@@ -255,7 +266,7 @@ void RunController::OnTerminate(int task, bool finished, bool failed) {
     } else {
       item.Done = true;
       item.Progress = 100;
-      item.RemainingText.clear();
+      item.RemainingText = ResultText(encoder_.TaskResult(task));
       merged_ = merged_ || joining_;
       last_output_file_ = encoder_.GetOutputOptions(task, 0).FileName;
       // The row names the file as written: the builder may have given it a

@@ -20,6 +20,18 @@ struct TOutputOptions {
   bool VideoOutputHook = false;
 };
 
+// How a task ended, for TFFEncoder::TaskResult. WrittenUs below ExpectedUs
+// on a finished task means the source held less than it announced (a cut
+// download): what it held was converted.
+struct TTaskResult {
+  bool Finished = false;
+  bool Failed = false;
+  std::string ErrorText;
+  int64_t WrittenUs = -1;      // output length written; -1 unknown
+  int64_t ExpectedUs = -1;     // the length the inputs announced; -1 unknown
+  int64_t DroppedPackets = 0;  // damaged source packets left out
+};
+
 // A frame handed to a hook: 24-bit BGR, rows top-down, Stride bytes apart
 // with Stride = (Width * 3 + 3) & ~3 (the TFastBMP layout). The hook may
 // change the pixels in place; the buffer is only valid during the call.

@@ -20,6 +20,7 @@ struct TFFEncoder::Task {
   TParsedOptions output_options;
   State state = State::Added;
   std::unique_ptr<TranscodeTask> runner;
+  TTaskResult result;
 };
 
 TFFEncoder::TFFEncoder(IEncoderEvents* events) : events_(events) {}
@@ -38,6 +39,11 @@ bool TFFEncoder::Error(const std::string& text) const {
   std::lock_guard<std::mutex> lock(mutex_);
   last_error_ = text;
   return false;
+}
+
+TTaskResult TFFEncoder::TaskResult(int task) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return task >= 0 && task < int(tasks_.size()) ? tasks_[size_t(task)]->result : TTaskResult{};
 }
 
 std::string TFFEncoder::LastErrorText() const {
@@ -218,6 +224,10 @@ void TFFEncoder::RunTask(int index) {
   if (r.finished) {
     std::lock_guard<std::mutex> lock(mutex_);
     tasks_[index]->output.FileName = r.file_name;  // a name taken meanwhile moves it on
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    tasks_[index]->result = TTaskResult{r.finished, r.failed, r.error, r.written_us, r.expected_us, r.dropped_packets};
   }
   if (events) events->OnTerminate(index, r.finished, r.failed, r.error);
   std::vector<int> never_started;

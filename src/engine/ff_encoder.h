@@ -89,6 +89,9 @@ class TFFEncoder {
   TThreadPriority ThreadPriority() const { return priority_.Get(); }
 
   std::string LastErrorText() const;
+  // How a task ended; set before its OnTerminate is raised, so a handler
+  // may ask for it (any thread). Empty for a task that has not ended.
+  TTaskResult TaskResult(int task) const;
 
  private:
   enum class State { Added, Pending, Running, Ended };

@@ -44,7 +44,7 @@ void ChooseLayout(const AVCodec* c, int channels, AVChannelLayout& out) {
 }  // namespace
 
 TranscodeAudio::TranscodeAudio(const StageSetup& setup, int out_index)
-    : s_(setup), index_(out_index), packets_(64, setup.ctx->stop) {}
+    : s_(setup), index_(out_index), packets_(64, setup.ctx->stop), errors_(*setup.ctx) {}
 
 bool TranscodeAudio::Open(std::string& error) {
   dec_ = OpenDecoder(s_.in, s_.ctx->thread_budget, error);
@@ -63,14 +63,20 @@ void TranscodeAudio::Run() {
     std::optional<PacketPtr> p = packets_.Pop();
     if (!p) return;
     const bool eos = !*p;
+    if (!eos) errors_.Packet();
     int rc = avcodec_send_packet(dec_.get(), eos ? nullptr : p->get());
-    if (rc < 0 && rc != AVERROR(EAGAIN) && rc != AVERROR_EOF && rc != AVERROR_INVALIDDATA)
-      return (void)Fail("audio decoder", AvErrorText(rc));
+    // A damaged packet is dropped, as the ffmpeg tool does.
+    if (rc < 0 && rc != AVERROR(EAGAIN) && rc != AVERROR_EOF && !errors_.Drop())
+      return (void)Fail("audio decoder", "too many damaged packets: " + AvErrorText(rc));
     while (more && (rc = avcodec_receive_frame(dec_.get(), frame.get())) >= 0) more = HandleDecoded(frame.get());
+    if (more && rc < 0 && rc != AVERROR(EAGAIN) && rc != AVERROR_EOF && !errors_.Drop())
+      return (void)Fail("audio decoder", "too many damaged packets: " + AvErrorText(rc));
     if (s_.ctx->stop) return;
     if (eos) break;
   }
   packets_.Close();
+  if (!errors_.Tolerable())
+    return (void)Fail("audio decoder", std::to_string(errors_.Dropped()) + " damaged packets, too many to drop");
   if (graph_) {
     if (!done_) {
       int rc = av_buffersrc_add_frame(src_, nullptr);

@@ -30,6 +30,7 @@ class TranscodeAudio {
   StageSetup s_;
   int index_;
   TranscodeQueue<PacketPtr> packets_;
+  DecodeErrors errors_;
   CodecContextPtr dec_, enc_;
   FilterGraphPtr graph_;
   AVFilterContext* src_ = nullptr;

@@ -22,12 +22,22 @@ class TranscodeContext {
   // Set by Stop or by the first failure; every stage checks it at each wait.
   StopSignal stop;
   std::atomic<bool> user_stop{false};
+  // Packets the decoders refused and dropped (see DecodeErrors).
+  std::atomic<int64_t> dropped_packets{0};
 
   // Records the first failure ("task 2, video encoder: ...") and stops the task.
   void Fail(const std::string& stage, const std::string& text) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       if (error_.empty()) error_ = "task " + std::to_string(task) + ", " + stage + ": " + text;
+    }
+    stop.Set();
+  }
+  // As Fail, with `text` as the whole error text.
+  void FailWithText(const std::string& text) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (error_.empty()) error_ = text;
     }
     stop.Set();
   }

@@ -38,6 +38,21 @@ bool TranscodeDemuxer::Copy(DemuxRoute& r, PacketPtr packet) {
   return mux_.Queue().Push(MuxItem{r.copy_stream, std::move(packet), tb});
 }
 
+void TranscodeDemuxer::NoteEnd(const AVPacket& p) {
+  if (p.stream_index < 0 || p.stream_index >= input_.StreamCount()) return;
+  const int64_t ts = p.pts != AV_NOPTS_VALUE ? p.pts : p.dts;
+  if (ts == AV_NOPTS_VALUE) return;
+  const AVRational tb = input_.Stream(p.stream_index).time_base;
+  last_end_us_ = std::max(last_end_us_, av_rescale_q(ts + std::max<int64_t>(0, p.duration), tb, AV_TIME_BASE_Q));
+}
+
+bool TranscodeDemuxer::EndedEarly(int rc) const {
+  if (rc == AVERROR_INVALIDDATA) return true;
+  const int64_t duration = input_.DurationUs();
+  if (duration <= 0 || last_end_us_ == INT64_MIN) return false;
+  return last_end_us_ - input_.StartUs() < duration - kEndSlackUs;
+}
+
 void TranscodeDemuxer::Run() {
   PriorityScope scope(ctx_.priority);
   // A source that cannot seek is decoded from its start; frames before
@@ -48,6 +63,12 @@ void TranscodeDemuxer::Run() {
     PacketPtr packet = MakePacket();
     int rc = input_.Read(packet.get());
     if (ctx_.stop) return;
+    // An input that ends early because it was cut while we read it fails:
+    // the output would miss its end and still look complete.
+    if ((rc == AVERROR_EOF || rc == AVERROR_INVALIDDATA) && EndedEarly(rc) && input_.ChangedSinceStart()) {
+      ctx_.FailWithText("The source file changed during conversion.");
+      return;
+    }
     if (rc == AVERROR_EOF) break;
     // A damaged tail ends the input like the ffmpeg tool does; an input
     // that yields nothing readable fails the task.
@@ -57,6 +78,7 @@ void TranscodeDemuxer::Run() {
       return;
     }
     ++packets;
+    NoteEnd(*packet);
     if (packet->stream_index < 0 || size_t(packet->stream_index) >= routes_.size()) continue;
     DemuxRoute& r = routes_[packet->stream_index];
     if (!r.open) continue;

@@ -25,6 +25,11 @@ class TranscodeDemuxer {
 
  private:
   bool Copy(DemuxRoute& r, PacketPtr packet);
+  void NoteEnd(const AVPacket& p);
+  // Whether the input stopped short of its announced end.
+  bool EndedEarly(int rc) const;
+  static constexpr int64_t kEndSlackUs = 500000;
+  int64_t last_end_us_ = INT64_MIN;  // end of the latest packet read, input time
   void EndRoute(DemuxRoute& r);
 
   TranscodeContext& ctx_;

@@ -1,5 +1,7 @@
 #include "engine/transcode_input.h"
 
+#include <filesystem>
+
 #include "engine/wave_input_source.h"
 
 namespace engine {
@@ -68,8 +70,26 @@ class FileInput : public TranscodeInput {
   int64_t DurationUs() const override { return ctx_->duration > 0 ? ctx_->duration : -1; }
   int64_t StartUs() const override { return ctx_->start_time == AV_NOPTS_VALUE ? 0 : ctx_->start_time; }
   void SetStopFlag(const std::atomic<bool>* stop) override { stop_ = stop; }
+  void MarkStart() override { start_ = Identity(); }
+  bool ChangedSinceStart() const override { return start_.known && Identity() != start_; }
 
  private:
+  struct FileIdentity {
+    bool known = false;
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type mtime{};
+    bool operator==(const FileIdentity&) const = default;
+  };
+  FileIdentity Identity() const {
+    FileIdentity id;
+    std::error_code ec;
+    id.size = std::filesystem::file_size(name_, ec);
+    if (ec) return FileIdentity{};
+    id.mtime = std::filesystem::last_write_time(name_, ec);
+    id.known = !ec;
+    return id;
+  }
+  FileIdentity start_;
   static int Interrupt(void* opaque) {
     const std::atomic<bool>* stop = static_cast<FileInput*>(opaque)->stop_.load();
     return stop && stop->load() ? 1 : 0;

@@ -37,6 +37,10 @@ class TranscodeInput {
   virtual int Seek(int64_t us) = 0;
   virtual int64_t DurationUs() const = 0;  // -1 when unknown
   virtual int64_t StartUs() const = 0;     // time of the first packet
+  // Notes the source file's size and modification time as the task starts;
+  // ChangedSinceStart tells whether either differs now.
+  virtual void MarkStart() {}
+  virtual bool ChangedSinceStart() const { return false; }
   // Blocking reads give up once *stop is set.
   virtual void SetStopFlag(const std::atomic<bool>* stop) = 0;
 

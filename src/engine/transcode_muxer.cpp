@@ -111,6 +111,7 @@ void TranscodeMuxer::Run() {
     return;
   }
   completed_ = true;
+  written_us_ = position_us_;
   position_us_ = total_us_ > 0 ? total_us_ : position_us_;
   Progress(true);
 }

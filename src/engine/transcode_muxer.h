@@ -33,6 +33,8 @@ class TranscodeMuxer {
   void Run();
   // True when the trailer was written.
   bool Completed() const { return completed_; }
+  // The output's length as written (after Run returned).
+  int64_t WrittenUs() const { return written_us_; }
 
  private:
   bool WriteHeader();
@@ -47,6 +49,7 @@ class TranscodeMuxer {
   std::vector<std::atomic<bool>> ready_;
   std::vector<int64_t> last_dts_;
   int64_t position_us_ = 0;
+  int64_t written_us_ = -1;
   int64_t last_report_ = 0;
   bool completed_ = false;
 };

@@ -21,6 +21,30 @@ struct StageSetup {
   bool input_hook = false, output_hook = false;
 };
 
+// The packets of one decoded stream that its decoder refused. A refused
+// packet (any error but EAGAIN and EOF) is dropped and decoding goes on, as
+// the ffmpeg tool does, while such packets stay rare: more than 1 % of the
+// stream's packets (past the first few) fail the task.
+class DecodeErrors {
+ public:
+  explicit DecodeErrors(TranscodeContext& ctx) : ctx_(ctx) {}
+  void Packet() { ++packets_; }
+  // Counts one refused packet; false when the stream is beyond saving.
+  bool Drop() {
+    ++dropped_;
+    ++ctx_.dropped_packets;
+    return dropped_ <= kHopeless || Tolerable();
+  }
+  bool Tolerable() const { return dropped_ <= kFew || dropped_ * 100 <= packets_; }
+  int64_t Dropped() const { return dropped_; }
+
+ private:
+  static constexpr int64_t kFew = 3;        // dropped without question
+  static constexpr int64_t kHopeless = 50;  // from here on the rate is checked at once
+  TranscodeContext& ctx_;
+  int64_t packets_ = 0, dropped_ = 0;
+};
+
 // Opens a decoder for `in` with `threads` codec threads (0 = automatic).
 CodecContextPtr OpenDecoder(const InputStreamInfo& in, int threads, std::string& error);
 

@@ -50,6 +50,8 @@ TranscodeResult TranscodeTask::Run() {
   CNumericScope numbers;
   for (TranscodeInput* in : inputs_) in->SetStopFlag(&ctx_.stop.Flag());
   std::string error;
+  for (TranscodeInput* in : inputs_) in->MarkStart();
+  int64_t written = -1;
   const std::string temp = CreateTemporaryOutput(output_.FileName, error);
   if (temp.empty()) {
     ctx_.Fail("output", error);
@@ -60,6 +62,7 @@ TranscodeResult TranscodeTask::Run() {
     if (Build(p, temp)) Execute(p);
     else ctx_.stop.Set();
     const bool complete = p.mux && p.mux->Completed() && !ctx_.stop;
+    if (p.mux) written = p.mux->WrittenUs();
     p = Pipeline();  // closes the file before it is renamed
     if (!complete && !ctx_.Failed() && !ctx_.user_stop) ctx_.Fail("muxer", "the output was not completed");
   }
@@ -73,6 +76,9 @@ TranscodeResult TranscodeTask::Run() {
   r.failed = ctx_.Failed() && !ctx_.user_stop;
   r.finished = !ctx_.Failed() && !ctx_.user_stop;
   r.error = ctx_.user_stop ? "stopped" : ctx_.Error();
+  r.written_us = written;
+  r.expected_us = ExpectedDurationUs() > 0 ? ExpectedDurationUs() : -1;
+  r.dropped_packets = ctx_.dropped_packets;
   return r;
 }
 

@@ -17,6 +17,7 @@ struct TranscodeResult {
   bool failed = false;
   std::string error;
   std::string file_name;  // where a finished output was put (see PlaceFinishedOutput)
+  int64_t written_us = -1, expected_us = -1, dropped_packets = 0;
 };
 
 class TranscodeTask {

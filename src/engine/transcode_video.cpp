@@ -18,6 +18,7 @@ TranscodeVideo::TranscodeVideo(const StageSetup& setup, int out_index)
       index_(out_index),
       packets_(64, setup.ctx->stop),
       frames_(8, setup.ctx->stop),
+      errors_(*setup.ctx),
       in_hook_(*setup.ctx, TranscodeHook::Point::Input),
       out_hook_(*setup.ctx, TranscodeHook::Point::Output) {}
 
@@ -42,17 +43,19 @@ void TranscodeVideo::RunDecode() {
     std::optional<PacketPtr> p = packets_.Pop();
     if (!p) return;  // stopped
     const bool eos = !*p;
+    if (!eos) errors_.Packet();
     int rc = avcodec_send_packet(dec_.get(), eos ? nullptr : p->get());
-    // A damaged packet is skipped, as the ffmpeg tool does.
-    if (rc < 0 && rc != AVERROR(EAGAIN) && rc != AVERROR_EOF && rc != AVERROR_INVALIDDATA) {
-      Fail("video decoder", AvErrorText(rc));
-      return;
-    }
+    if (rc < 0 && rc != AVERROR(EAGAIN) && rc != AVERROR_EOF && !errors_.Drop())
+      return (void)Fail("video decoder", "too many damaged packets: " + AvErrorText(rc));
     while (more && (rc = avcodec_receive_frame(dec_.get(), frame.get())) >= 0) more = HandleDecoded(frame.get());
+    if (more && rc < 0 && rc != AVERROR(EAGAIN) && rc != AVERROR_EOF && !errors_.Drop())
+      return (void)Fail("video decoder", "too many damaged packets: " + AvErrorText(rc));
     if (s_.ctx->stop) return;
     if (eos) break;
   }
   packets_.Close();
+  if (!errors_.Tolerable())
+    return (void)Fail("video decoder", std::to_string(errors_.Dropped()) + " damaged packets, too many to drop");
   if (!done_ && graph_) {
     // Close at the end of the last frame, so that fps keeps that frame.
     int rc = av_buffersrc_close(src_, last_end_, AV_BUFFERSRC_FLAG_PUSH);

@@ -36,6 +36,7 @@ class TranscodeVideo {
   AVFilterContext* sink_ = nullptr;
   AVRational rate_{25, 1};
   AVPixelFormat enc_format_ = AV_PIX_FMT_NONE;
+  DecodeErrors errors_;
   TranscodeHook in_hook_, out_hook_;
   bool done_ = false;  // -t reached
   int64_t next_pts_ = 0;
