@@ -47,6 +47,20 @@ TEST_F(ConvertCommand, ConvertsEveryFileAndReportsEachTask) {
   EXPECT_EQ(out_.str(), out_dir + "/av_mp4_Output_1_(new_1).mp4\n");
 }
 
+// A download cut short converts what it holds, and the done line says how much.
+TEST_F(ConvertCommand, ACutSourceSaysWhatWasConverted) {
+  const std::string cut = dir_.file("cut.mp4");
+  int status = 0;
+  testsupport::RunCommand("ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=320x240:rate=25:duration=6 "
+                          "-c:v libx264 -preset veryfast -pix_fmt yuv420p -movflags +faststart '" + cut + "'", &status);
+  ASSERT_EQ(status, 0);
+  std::filesystem::resize_file(cut, std::filesystem::file_size(cut) / 2);
+  ASSERT_EQ(Convert({"--profile", "0", "--out", dir_.file("out"), cut}), 0) << err_.str();
+  EXPECT_TRUE(Has(err_, ": done ")) << err_.str();
+  EXPECT_TRUE(Has(err_, " (Converted 00:00:0")) << err_.str();
+  EXPECT_TRUE(Has(err_, " of 00:00:06)")) << err_.str();
+}
+
 TEST_F(ConvertCommand, RejectedFilesFailTheRunButNotTheOthers) {
   ASSERT_EQ(Convert({"--profile", "0", Fixture("random.avi"), Fixture("av.mp4"), Fixture("av.mp4")}), 1);
   EXPECT_TRUE(Has(err_, "random.avi: ")) << err_.str();
