@@ -1,6 +1,6 @@
 #include "maintenance/update_http.h"
 
-#include <curl/curl.h>
+#include "net/curl_handle.h"
 
 #include <cstdio>
 #include <memory>
@@ -8,35 +8,18 @@
 namespace maintenance {
 namespace {
 
-struct CurlDeleter {
-  void operator()(CURL* c) const { curl_easy_cleanup(c); }
-};
-using CurlPtr = std::unique_ptr<CURL, CurlDeleter>;
+using net::CurlPtr;
 
 CurlPtr Open(const std::string& url) {
-  static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-  if (!ready) return nullptr;
-  CurlPtr c(curl_easy_init());
+  CurlPtr c = net::OpenCurl(url, UpdateHttp::kAgent);
   if (!c) return nullptr;
-  curl_easy_setopt(c.get(), CURLOPT_URL, url.c_str());
-  curl_easy_setopt(c.get(), CURLOPT_USERAGENT, UpdateHttp::kAgent);
-  curl_easy_setopt(c.get(), CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(c.get(), CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(c.get(), CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(c.get(), CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(c.get(), CURLOPT_CONNECTTIMEOUT, 6L);
   // A stalled server: less than 1 byte/s for 15 s ends the transfer.
   curl_easy_setopt(c.get(), CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(c.get(), CURLOPT_LOW_SPEED_TIME, 15L);
-  curl_easy_setopt(c.get(), CURLOPT_NOSIGNAL, 1L);
   return c;
 }
 
-long Status(CURL* c) {
-  long code = 0;
-  curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &code);
-  return code;
-}
+long Status(CURL* c) { return net::ResponseCode(c); }
 
 struct MemorySink {
   std::string* body;
