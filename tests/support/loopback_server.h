@@ -3,6 +3,7 @@
 #include <sodium.h>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -40,8 +41,25 @@ struct Publisher {
 class LoopbackServer {
  public:
   LoopbackServer() {
+    server_.Post(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
+      std::unique_lock lock(mutex_);
+      auto h = handlers_.find(req.path);
+      if (h == handlers_.end()) {
+        res.status = 404;
+        return;
+      }
+      auto handler = h->second;
+      lock.unlock();
+      handler(req, res);
+    });
     server_.Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
-      std::lock_guard lock(mutex_);
+      std::unique_lock lock(mutex_);
+      if (auto h = handlers_.find(req.path); h != handlers_.end()) {
+        auto handler = h->second;
+        lock.unlock();
+        handler(req, res);
+        return;
+      }
       auto it = files_.find(req.path);
       if (it == files_.end()) {
         res.status = 404;
@@ -73,6 +91,11 @@ class LoopbackServer {
     std::lock_guard lock(mutex_);
     files_[path] = body;
   }
+  // A path answered by code of the test's own (redirects, stalls, forms).
+  void Handle(const std::string& path, std::function<void(const httplib::Request&, httplib::Response&)> handler) {
+    std::lock_guard lock(mutex_);
+    handlers_[path] = std::move(handler);
+  }
   void Signed(const Publisher& p, const std::string& path, const std::string& body) {
     Put(path, body);
     Put(path + ".sig", p.Sign(body));
@@ -84,6 +107,7 @@ class LoopbackServer {
   httplib::Server server_;
   std::mutex mutex_;
   std::map<std::string, std::string> files_;
+  std::map<std::string, std::function<void(const httplib::Request&, httplib::Response&)>> handlers_;
   int port_ = 0;
   std::thread thread_;
 };

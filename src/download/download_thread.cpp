@@ -1,0 +1,229 @@
+#include "download/download_thread.h"
+
+#include <QTimer>
+#include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "download/http.h"
+#include "engine/ff_decoder.h"
+#include "settings/ini_file.h"
+#include "settings/program_folder.h"
+
+namespace download {
+namespace fs = std::filesystem;
+namespace {
+
+constexpr auto kRowUpdateGap = std::chrono::milliseconds(100);
+constexpr const char* kStillDuration = "00:00:00.040";
+
+// Every transfer still running, for StopAll.
+struct Registry {
+  std::mutex mutex;
+  std::condition_variable idle;
+  std::vector<std::weak_ptr<TDownloadThread>> threads;
+  int running = 0;
+};
+Registry& Threads() {
+  static Registry r;
+  return r;
+}
+
+std::string Grouped(int64_t whole) {
+  std::string digits = std::to_string(whole);
+  for (int i = int(digits.size()) - 3; i > 0; i -= 3) digits.insert(size_t(i), ",");
+  return digits;
+}
+
+std::string MegabyteText(int64_t bytes) {
+  const int64_t hundredths = std::llround(double(bytes) / 1024.0 / 1024.0 * 100.0);
+  char cents[4];
+  std::snprintf(cents, sizeof cents, "%02d", int(hundredths % 100));
+  return Grouped(hundredths / 100) + "." + cents;
+}
+
+}  // namespace
+
+std::string TransferText(int64_t position, int64_t expected) {
+  return MegabyteText(position) + " MB / " + MegabyteText(expected) + " MB";
+}
+
+std::string RemainingTimeText(int64_t remaining_us) {
+  const int64_t s = remaining_us / 1000000;
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2d:%.2d:%.2d", int(s / 3600), int(s / 60 % 60), int(s % 60));
+  return std::string("Remaining time: ") + text;
+}
+
+std::string DownloadIniPath(const std::string& folder) { return settings::WithSlash(folder) + "Download.ini"; }
+
+bool RecordDownload(const std::string& folder, const std::string& file_name, const std::string& page) {
+  return settings::IniFile(DownloadIniPath(folder)).WriteText("Download", file_name, page);
+}
+
+bool BecomeSource(tasks::TDVDItem& item, const std::string& file, const tasks::ProbeInput& input) {
+  auto fail = [&](const char* why) {
+    item.DownloadStatus = why;
+    item.RemainingText.clear();
+    return false;
+  };
+  try {
+    engine::TFFDecoder decoder;
+    if (!decoder.OpenMedia(file)) return fail(kNotConvertible);
+    decoder.SeekTo(100000, 0);
+    // A file of sound only has no picture to decode and still converts.
+    if (!decoder.DecodeFrame() && decoder.VideoStreamCount() > 0) {
+      decoder.CloseMedia();
+      return fail(kDecodeFailed);
+    }
+    const std::string info = decoder.MediaInfoText();
+    decoder.CloseMedia();
+    const size_t at = info.find("Duration:");
+    if (at != std::string::npos && info.compare(at + 10, 12, kStillDuration) == 0) return fail(kNotConvertible);
+    tasks::ProbeOutcome probed = tasks::Probe(decoder, file, input);
+    if (!probed.Item) return fail(kNotConvertible);
+    std::string link = std::move(item.DownloadLink);
+    std::string page = std::move(item.SourcePage);
+    std::weak_ptr<tasks::DownloadControl> thread = item.DownloadThread;
+    item = std::move(*probed.Item);
+    item.DownloadLink = std::move(link);
+    item.SourcePage = std::move(page);
+    item.DownloadThread = std::move(thread);
+    item.Downloading = false;
+    item.Checked = true;
+    item.DownloadPercent = 100;
+    return true;
+  } catch (...) {
+    return fail(kProbeException);
+  }
+}
+
+TDownloadThread::TDownloadThread(Request request, DownloadHooks hooks)
+    : request_(std::move(request)), hooks_(std::move(hooks)) {
+  const fs::path target(request_.Target);
+  temporary_ = (target.parent_path() / ("." + target.filename().string() + ".part")).string();
+}
+
+TDownloadThread::~TDownloadThread() = default;
+
+std::shared_ptr<TDownloadThread> TDownloadThread::Start(Request request, DownloadHooks hooks) {
+  std::shared_ptr<TDownloadThread> self(new TDownloadThread(std::move(request), std::move(hooks)));
+  std::weak_ptr<TDownloadThread> weak = self;
+  self->timer_ = new QTimer(self->hooks_.Ui);
+  self->timer_->setInterval(1000);
+  QObject::connect(self->timer_, &QTimer::timeout, [weak] {
+    if (auto s = weak.lock()) s->Tick();
+  });
+  self->timer_->start();
+  {
+    Registry& r = Threads();
+    std::lock_guard lock(r.mutex);
+    std::erase_if(r.threads, [](const auto& w) { return w.expired(); });
+    r.threads.push_back(self);
+    ++r.running;
+  }
+  std::thread([self]() mutable { self->Run(std::move(self)); }).detach();
+  return std::static_pointer_cast<TDownloadThread>(self->shared_from_this());
+}
+
+void TDownloadThread::Run(std::shared_ptr<TDownloadThread> self) {
+  TransferRequest transfer;
+  transfer.Link = request_.Link;
+  transfer.Path = temporary_;
+  transfer.Expected = request_.Expected;
+  transfer.Progress = [this](int64_t position) { OnProgress(position); };
+  transfer.Stop = &stop_;
+  const bool ok = request_.Expected > 0 && TransferToFile(transfer);
+  // The last reference goes with the final update, on the UI thread.
+  Post([self = std::move(self), ok] { self->Finish(ok); });
+  Registry& r = Threads();
+  std::lock_guard lock(r.mutex);
+  --r.running;
+  r.idle.notify_all();
+}
+
+void TDownloadThread::Post(std::function<void()> f) {
+  QMetaObject::invokeMethod(hooks_.Ui, std::move(f), Qt::QueuedConnection);
+}
+
+void TDownloadThread::OnProgress(int64_t position) {
+  position_ = position;
+  const auto now = std::chrono::steady_clock::now();
+  if (now - last_update_ < kRowUpdateGap || update_pending_.exchange(true)) return;
+  last_update_ = now;
+  Post([self = shared_from_this()] { self->ApplyProgress(); });
+}
+
+void TDownloadThread::ApplyProgress() {
+  update_pending_ = false;
+  if (detached_ || !request_.Item) return;
+  const int64_t position = position_;
+  const double percent = double(position) / double(request_.Expected) * 100.0;
+  request_.Item->DownloadPercent = int(std::clamp<int64_t>(std::llround(percent), 0, 100));
+  request_.Item->DownloadStatus = TransferText(position, request_.Expected);
+  Repaint();
+}
+
+void TDownloadThread::Tick() {
+  elapsed_ += 1000000;
+  if (detached_ || !request_.Item) return;
+  const int percent = request_.Item->DownloadPercent;
+  if (percent == 0) return;
+  remaining_ = std::llround(double(elapsed_) / percent * (100 - percent));
+  request_.Item->RemainingText = RemainingTimeText(remaining_);
+  Repaint();
+}
+
+void TDownloadThread::Finish(bool ok) {
+  if (timer_) {
+    timer_->stop();
+    timer_->deleteLater();
+  }
+  std::error_code ec;
+  if (ok) {
+    fs::rename(temporary_, request_.Target, ec);
+    ok = !ec;
+  }
+  if (!ok) fs::remove(temporary_, ec);
+  finished_ = true;
+  tasks::TDVDItem* item = detached_ ? nullptr : request_.Item;
+  if (ok) {
+    const fs::path target(request_.Target);
+    RecordDownload(target.parent_path().string(), target.filename().string(), request_.Page);
+  }
+  if (!item) return;
+  if (!ok) {
+    item->DownloadStatus = kDownloadFailed;
+    item->RemainingText.clear();
+  } else {
+    ApplyProgress();
+    if (BecomeSource(*item, request_.Target, hooks_.ProbeInputs ? hooks_.ProbeInputs() : tasks::ProbeInput{}) &&
+        hooks_.BecameSource)
+      hooks_.BecameSource(*item);
+  }
+  Repaint();
+}
+
+void TDownloadThread::Terminate() {
+  detached_ = true;
+  stop_ = true;
+}
+
+void TDownloadThread::Repaint() {
+  if (hooks_.Repaint) hooks_.Repaint();
+}
+
+void TDownloadThread::StopAll() {
+  Registry& r = Threads();
+  std::unique_lock lock(r.mutex);
+  for (auto& w : r.threads)
+    if (auto t = w.lock()) t->Stop();
+  // A stop is seen within a second even by a transfer waiting on a silent server.
+  r.idle.wait_for(lock, std::chrono::seconds(10), [&] { return r.running == 0; });
+}
+
+}  // namespace download

@@ -1,0 +1,144 @@
+#include "download/http.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "net/curl_handle.h"
+
+namespace download {
+namespace {
+
+constexpr const char* kProbeAgent =
+    "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1; SV1; InfoPath.2; .NET CLR 2.0.50727)";
+
+struct HeaderList {
+  curl_slist* list = nullptr;
+  ~HeaderList() { curl_slist_free_all(list); }
+  void Add(const std::string& line) { list = curl_slist_append(list, line.c_str()); }
+};
+
+bool IsRedirect(long code) { return code == 302; }
+
+std::string RedirectTarget(CURL* c) {
+  char* location = nullptr;
+  if (curl_easy_getinfo(c, CURLINFO_REDIRECT_URL, &location) != CURLE_OK || !location) return {};
+  return location;
+}
+
+// The probe needs the headers only: the body is refused at its first byte.
+size_t RefuseBody(char*, size_t, size_t, void*) { return 0; }
+
+struct FileSink {
+  CURL* curl;
+  std::FILE* file;
+  const TransferRequest* request;
+  int64_t written = 0;
+  bool failed = false;
+};
+
+bool Stopped(const TransferRequest& r) { return r.Stop && r.Stop->load(); }
+
+size_t WriteFile(char* data, size_t size, size_t n, void* user) {
+  auto* sink = static_cast<FileSink*>(user);
+  const size_t bytes = size * n;
+  const long code = net::ResponseCode(sink->curl);
+  if (IsRedirect(code)) return bytes;  // the redirect's own page is not the file
+  if ((code != 200 && code != 206) || Stopped(*sink->request) ||
+      sink->written + int64_t(bytes) > sink->request->Expected) {
+    sink->failed = true;
+    return 0;
+  }
+  if (std::fwrite(data, 1, bytes, sink->file) != bytes) {
+    sink->failed = true;
+    return 0;
+  }
+  sink->written += int64_t(bytes);
+  if (sink->request->Progress) sink->request->Progress(sink->written);
+  return bytes;
+}
+
+// Lets a stop end a transfer that waits for a silent server.
+int CheckStop(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return Stopped(*static_cast<const TransferRequest*>(user)) ? 1 : 0;
+}
+
+}  // namespace
+
+HttpTarget SplitHttpUrl(const std::string& address) {
+  std::string rest = address;
+  if (rest.rfind("http://", 0) == 0 || rest.rfind("HTTP://", 0) == 0) rest.erase(0, 7);
+  if (rest.rfind("https://", 0) == 0 || rest.rfind("HTTPS://", 0) == 0) rest.erase(0, 8);
+  size_t slash = rest.find('/');
+  if (slash == std::string::npos) return {};
+  return {rest.substr(0, slash), rest.substr(slash)};
+}
+
+int64_t ProbeRemoteSize(const std::string& address, const std::optional<std::string>& form) {
+  std::string url = address;
+  for (int hop = 0; hop <= kMaxRedirects; ++hop) {
+    net::CurlPtr c = net::OpenCurl(url, kProbeAgent);
+    if (!c) return -1;
+    HeaderList headers;
+    if (form) {
+      headers.Add("Content-Type: application/x-www-form-urlencoded");
+      curl_easy_setopt(c.get(), CURLOPT_POSTFIELDS, form->c_str());
+      curl_easy_setopt(c.get(), CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(form->size()));
+    } else {
+      headers.Add("Accept: */*");
+      headers.Add("Connection: Keep-Alive");
+      headers.Add("Range: bytes=0-");
+      headers.Add("Referer: " + url);
+    }
+    curl_easy_setopt(c.get(), CURLOPT_HTTPHEADER, headers.list);
+    curl_easy_setopt(c.get(), CURLOPT_WRITEFUNCTION, RefuseBody);
+    // Nothing heard for 6 s ends the exchange.
+    curl_easy_setopt(c.get(), CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(c.get(), CURLOPT_LOW_SPEED_TIME, 6L);
+    CURLcode rc = curl_easy_perform(c.get());
+    const long code = net::ResponseCode(c.get());
+    // The refused body ends a good exchange with a write error.
+    if ((rc != CURLE_OK && rc != CURLE_WRITE_ERROR) || code == 0) return -1;
+    if (IsRedirect(code)) {
+      url = RedirectTarget(c.get());
+      if (url.empty()) return -1;
+      continue;
+    }
+    if (code >= 400) return -1;
+    curl_off_t length = -1;
+    if (curl_easy_getinfo(c.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK) return -1;
+    return length < 0 ? 0 : int64_t(length);
+  }
+  return -1;
+}
+
+bool TransferToFile(const TransferRequest& r) {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(r.Path.c_str(), "wb"), std::fclose);
+  if (!file) return false;
+  std::string url = r.Link;
+  for (int hop = 0; hop <= kMaxRedirects; ++hop) {
+    net::CurlPtr c = net::OpenCurl(url, kTransferAgent);
+    if (!c) return false;
+    FileSink sink{c.get(), file.get(), &r};
+    curl_easy_setopt(c.get(), CURLOPT_WRITEFUNCTION, WriteFile);
+    curl_easy_setopt(c.get(), CURLOPT_WRITEDATA, &sink);
+    curl_easy_setopt(c.get(), CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c.get(), CURLOPT_XFERINFOFUNCTION, CheckStop);
+    curl_easy_setopt(c.get(), CURLOPT_XFERINFODATA, &r);
+    // A server silent for 30 s has dropped the download.
+    curl_easy_setopt(c.get(), CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(c.get(), CURLOPT_LOW_SPEED_TIME, 30L);
+    CURLcode rc = curl_easy_perform(c.get());
+    if (rc != CURLE_OK || sink.failed || Stopped(r)) return false;
+    const long code = net::ResponseCode(c.get());
+    if (IsRedirect(code)) {
+      url = RedirectTarget(c.get());
+      if (url.empty()) return false;
+      continue;
+    }
+    if (std::fflush(file.get()) != 0) return false;
+    return (code == 200 || code == 206) && sink.written == r.Expected;
+  }
+  return false;
+}
+
+}  // namespace download

@@ -1,0 +1,47 @@
+#pragma once
+// The HTTP requests of the download: checking a link's size and fetching it
+// into a file. Plain libcurl, any thread, each call stands alone.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace download {
+
+struct HttpTarget {
+  std::string Host;  // may end in ":port"
+  std::string Path;  // from its first "/"
+};
+
+// "http://a.b/c/d" gives host "a.b", path "/c/d"; the scheme is optional
+// and an address without "/" gives an empty host and path.
+HttpTarget SplitHttpUrl(const std::string& address);
+
+// Redirects that a request follows; beyond this the link counts as broken.
+constexpr int kMaxRedirects = 10;
+
+// The content length of `address` in bytes: 0 when the answer announces
+// none, -1 when the final status is 400 or above or the exchange fails.
+// Only 302 answers are followed; any other status below 400 is the answer.
+// A form body turns the request into a POST of that form.
+int64_t ProbeRemoteSize(const std::string& address, const std::optional<std::string>& form = std::nullopt);
+
+struct TransferRequest {
+  std::string Link;
+  std::string Path;  // the file written, replaced when it exists
+  int64_t Expected = 0;
+  // Called on the transferring thread with the bytes written so far.
+  std::function<void(int64_t)> Progress;
+  const std::atomic<bool>* Stop = nullptr;  // tested as the bytes come, and while waiting for them
+};
+
+// Fetches the link into the file, following 302 answers only. True when a
+// 200 or 206 answer gave exactly `Expected` bytes, all written, and no stop
+// was asked for; more bytes than expected end the transfer at once.
+bool TransferToFile(const TransferRequest& request);
+
+// The agent the transfer sends.
+constexpr const char* kTransferAgent = "RookIE/1.0";
+
+}  // namespace download
