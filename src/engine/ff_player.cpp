@@ -1,5 +1,7 @@
 #include "engine/ff_player.h"
 
+#include "engine/packed_picture.h"
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -219,11 +221,16 @@ bool TFFPlayer::HasVideo() const { return s_ && s_->video; }
 bool TFFPlayer::HasAudio() const { return s_ && s_->audio_stream >= 0; }
 bool TFFPlayer::AudioDeviceOpen() const { return s_ && s_->audio; }
 
+// The displayed size: a turned stream's sides swap.
 int TFFPlayer::VideoWidth() const {
-  return s_ && s_->video ? s_->fmt->streams[s_->video->Stream()]->codecpar->width : 0;
+  if (!s_ || !s_->video) return 0;
+  const AVStream* st = s_->fmt->streams[s_->video->Stream()];
+  return OrientationOf(st).Transpose ? st->codecpar->height : st->codecpar->width;
 }
 int TFFPlayer::VideoHeight() const {
-  return s_ && s_->video ? s_->fmt->streams[s_->video->Stream()]->codecpar->height : 0;
+  if (!s_ || !s_->video) return 0;
+  const AVStream* st = s_->fmt->streams[s_->video->Stream()];
+  return OrientationOf(st).Transpose ? st->codecpar->width : st->codecpar->height;
 }
 
 bool TFFPlayer::SelectAudioStream(int stream) {

@@ -1,5 +1,9 @@
 #include "engine/player_video.h"
 
+#include <cstring>
+
+#include "engine/packed_picture.h"
+
 #include <algorithm>
 
 extern "C" {
@@ -14,22 +18,66 @@ constexpr int64_t kTargetSlackUs = 0;
 
 // The display size: the source's display shape fitted into the box, or the
 // source size when the box is unknown.
-void FitSize(const AVFrame* f, int box_w, int box_h, int* w, int* h) {
+// The size to show `f` at inside the box, as displayed: a transposed
+// picture fits with its sides swapped.
+void FitSize(const AVFrame* f, bool transpose, int box_w, int box_h, int* w, int* h) {
   double sar = f->sample_aspect_ratio.num > 0 && f->sample_aspect_ratio.den > 0 ? av_q2d(f->sample_aspect_ratio) : 1.0;
   double dw = f->width * sar, dh = f->height;
+  if (transpose) std::swap(dw, dh);
   if (box_w <= 0 || box_h <= 0) {
     box_w = int(dw + 0.5);
-    box_h = f->height;
+    box_h = int(dh + 0.5);
   }
   double scale = std::min(box_w / dw, box_h / dh);
   *w = std::max(1, int(dw * scale + 0.5));
   *h = std::max(1, int(dh * scale + 0.5));
 }
 
+// Writes `src` (w x h, `bpp` bytes a pixel) turned by `o` into `dst`.
+void TurnRows(const uint8_t* src, int ss, int w, int h, int bpp, const DisplayOrientation& o, uint8_t* dst,
+              int ds) {
+  const int out_w = o.Transpose ? h : w, out_h = o.Transpose ? w : h;
+  for (int y = 0; y < out_h; ++y) {
+    const int y1 = o.VFlip ? out_h - 1 - y : y;
+    const int x1 = o.HFlip ? out_w - 1 : 0;
+    const int dir = o.HFlip ? -1 : 1;
+    const uint8_t* s = o.Transpose ? src + ptrdiff_t(x1) * ss + ptrdiff_t(y1) * bpp
+                                   : src + ptrdiff_t(y1) * ss + ptrdiff_t(x1) * bpp;
+    const ptrdiff_t step = o.Transpose ? ptrdiff_t(dir) * ss : ptrdiff_t(dir) * bpp;
+    uint8_t* d = dst + size_t(y) * ds;
+    for (int x = 0; x < out_w; ++x, s += step, d += bpp) std::memcpy(d, s, size_t(bpp));
+  }
+}
+
+// A packed picture buffer of w x h with a row of slack at its end (libswscale
+// may write a little past a row's last pixel).
+std::shared_ptr<AVFrame> PackedFrame(int w, int h, int bpp, AVPixelFormat fmt) {
+  const int stride = (w * bpp + 3) & ~3;
+  AVBufferRef* buf = av_buffer_alloc(size_t(stride) * (h + 1) + AV_INPUT_BUFFER_PADDING_SIZE);
+  std::shared_ptr<AVFrame> out(av_frame_alloc(), [](AVFrame* f) { av_frame_free(&f); });
+  if (!buf || !out) {
+    av_buffer_unref(&buf);
+    return nullptr;
+  }
+  out->buf[0] = buf;
+  out->data[0] = buf->data;
+  out->linesize[0] = stride;
+  out->width = w;
+  out->height = h;
+  out->format = fmt;
+  return out;
+}
+
 }  // namespace
 
 PlayerVideo::PlayerVideo(PlayerShared& shared, AVFormatContext* fmt, int stream, uintptr_t window)
-    : shared_(shared), fmt_(fmt), stream_(stream), window_(window), frame_(MakeFrame()), candidate_(MakeFrame()) {}
+    : shared_(shared),
+      fmt_(fmt),
+      stream_(stream),
+      window_(window),
+      orientation_(OrientationOf(fmt->streams[stream])),
+      frame_(MakeFrame()),
+      candidate_(MakeFrame()) {}
 
 PlayerVideo::~PlayerVideo() { Stop(); }
 
@@ -120,32 +168,28 @@ std::shared_ptr<TPlayerPicture> PlayerVideo::Convert(AVFrame* frame) {
   int w = 0, h = 0;
   const int box_w = shared_.ScreenWidth > 0 ? shared_.ScreenWidth.load() : shared_.WindowWidth.load();
   const int box_h = shared_.ScreenHeight > 0 ? shared_.ScreenHeight.load() : shared_.WindowHeight.load();
-  FitSize(frame, box_w, box_h, &w, &h);
+  FitSize(frame, orientation_.Transpose, box_w, box_h, &w, &h);
+  // A turned source scales at its coded orientation and is set upright after.
+  const int sw = orientation_.Transpose ? h : w, sh = orientation_.Transpose ? w : h;
   // Without a hook the picture goes straight to the screen, whose native
   // layout is 32-bit; a hook gets the depth it asked for.
   const bool bgr24 = shared_.VideoHook && shared_.HookBits == 24;
   const AVPixelFormat fmt = bgr24 ? AV_PIX_FMT_BGR24 : AV_PIX_FMT_BGRA;
-  sws_.reset(sws_getCachedContext(sws_.release(), frame->width, frame->height, AVPixelFormat(frame->format), w, h,
+  sws_.reset(sws_getCachedContext(sws_.release(), frame->width, frame->height, AVPixelFormat(frame->format), sw, sh,
                                   fmt, SWS_BILINEAR, nullptr, nullptr, nullptr));
   if (!sws_) return nullptr;
   const int bpp = bgr24 ? 3 : 4;
-  const int stride = (w * bpp + 3) & ~3;
-  // libswscale may write a little past a row's last pixel: room for a
-  // row of slack at the end.
-  AVBufferRef* buf = av_buffer_alloc(size_t(stride) * (h + 1) + AV_INPUT_BUFFER_PADDING_SIZE);
-  std::shared_ptr<AVFrame> out(av_frame_alloc(), [](AVFrame* f) { av_frame_free(&f); });
-  if (!buf || !out) {
-    av_buffer_unref(&buf);
-    return nullptr;
-  }
-  out->buf[0] = buf;
-  out->data[0] = buf->data;
-  out->linesize[0] = stride;
-  out->width = w;
-  out->height = h;
-  out->format = fmt;
+  std::shared_ptr<AVFrame> out = PackedFrame(sw, sh, bpp, fmt);
+  if (!out) return nullptr;
   if (sws_scale(sws_.get(), frame->data, frame->linesize, 0, frame->height, out->data, out->linesize) <= 0)
     return nullptr;
+  if (!orientation_.Upright()) {
+    std::shared_ptr<AVFrame> turned = PackedFrame(w, h, bpp, fmt);
+    if (!turned) return nullptr;
+    TurnRows(out->data[0], out->linesize[0], sw, sh, bpp, orientation_, turned->data[0], turned->linesize[0]);
+    out = std::move(turned);
+  }
+  const int stride = out->linesize[0];
   auto picture = std::make_shared<TPlayerPicture>();
   picture->Bits = out->data[0];
   picture->Width = w;

@@ -3,6 +3,7 @@
 #include <string>
 #include <thread>
 
+#include "engine/packed_picture.h"
 #include "engine/player_queue.h"
 #include "engine/player_shared.h"
 
@@ -48,6 +49,7 @@ class PlayerVideo {
   AVFormatContext* fmt_;
   const int stream_;
   const uintptr_t window_;
+  const DisplayOrientation orientation_;  // how the stream's pictures are set upright
   CodecContextPtr codec_;
   SwsPtr sws_;
   FramePtr frame_;

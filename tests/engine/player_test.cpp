@@ -278,3 +278,22 @@ TEST(AssEventText, KeepsTheTextWithoutFieldsAndOverrides) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Player, TurnedSourcesShowUpright) {
+  // rotated.mp4 holds 320x180 with white on top, turned a quarter: upright it
+  // is 180x320 with white on the right.
+  ASSERT_TRUE(player.OpenMedia(testsupport::Fixture("rotated.mp4"), 7, 1)) << player.LastErrorText();
+  EXPECT_EQ(player.VideoWidth(), 180);
+  EXPECT_EQ(player.VideoHeight(), 320);
+  ASSERT_TRUE(sink.Pump(player, [&] { return sink.picture != nullptr; }, 3s));
+  const TPlayerPicture& p = *sink.picture;
+  ASSERT_EQ(p.Width, 180);
+  ASSERT_EQ(p.Height, 320);
+  auto green = [&](int x, int y) { return p.Bits[size_t(y) * p.Stride + size_t(x) * (p.BitsPerPixel / 8) + 1]; };
+  EXPECT_GT(green(170, 160), 200);
+  EXPECT_LT(green(10, 160), 50);
+}
+
+}  // namespace
