@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "download/downloaded_files.h"
 #include "download/http.h"
 #include "engine/ff_decoder.h"
 #include "settings/ini_file.h"
@@ -19,7 +20,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr auto kRowUpdateGap = std::chrono::milliseconds(100);
-constexpr const char* kStillDuration = "00:00:00.040";
 
 // Every transfer still running, for StopAll.
 struct Registry {
@@ -73,17 +73,9 @@ bool BecomeSource(tasks::TDVDItem& item, const std::string& file, const tasks::P
   };
   try {
     engine::TFFDecoder decoder;
-    if (!decoder.OpenMedia(file)) return fail(kNotConvertible);
-    decoder.SeekTo(100000, 0);
-    // A file of sound only has no picture to decode and still converts.
-    if (!decoder.DecodeFrame() && decoder.VideoStreamCount() > 0) {
-      decoder.CloseMedia();
-      return fail(kDecodeFailed);
-    }
-    const std::string info = decoder.MediaInfoText();
+    bool not_convertible = true;
+    if (!Recognise(decoder, file, &not_convertible)) return fail(not_convertible ? kNotConvertible : kDecodeFailed);
     decoder.CloseMedia();
-    const size_t at = info.find("Duration:");
-    if (at != std::string::npos && info.compare(at + 10, 12, kStillDuration) == 0) return fail(kNotConvertible);
     tasks::ProbeOutcome probed = tasks::Probe(decoder, file, input);
     if (!probed.Item) return fail(kNotConvertible);
     std::string link = std::move(item.DownloadLink);

@@ -203,6 +203,14 @@ bool IniFile::WriteFloat(const std::string& section, const std::string& key, dou
   return WriteText(section, key, std::string(buf, end));
 }
 
+bool IniFile::EraseKey(const std::string& section, const std::string& key) const {
+  std::vector<std::string> lines = ReadLines(path_);
+  Place p = Find(lines, section, key);
+  if (p.key_line < 0) return true;
+  lines.erase(lines.begin() + p.key_line);
+  return WriteLines(path_, lines);
+}
+
 bool IniFile::EraseSection(const std::string& section) const {
   std::vector<std::string> lines = ReadLines(path_);
   std::vector<std::string> kept;

@@ -37,6 +37,8 @@ class IniFile {
   bool WriteBool(const std::string& section, const std::string& key, bool value) const;
   bool WriteFloat(const std::string& section, const std::string& key, double value) const;
   bool EraseSection(const std::string& section) const;
+  // True also when there was no such key.
+  bool EraseKey(const std::string& section, const std::string& key) const;
 
  private:
   std::string path_;
