@@ -81,6 +81,7 @@ TOrvane::TOrvane(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWi
   CreateDialogs();
   CreateMerge();
   CreatePlayer();
+  CreateDownloads();
   Timer_close = new QTimer(this);
   Timer_close->setObjectName("Timer_close");
   connect(Timer_close, &QTimer::timeout, this, [this] {

@@ -41,6 +41,9 @@ class TFFDecoder;
 class TFFEncoder;
 class TFFPlayer;
 }  // namespace engine
+namespace download {
+class TForm_downloadfile;
+}
 namespace editing {
 class TForm_crop;
 class TForm_edit;
@@ -167,6 +170,7 @@ class TOrvane : public QWidget {
 
   QMenu* PopupMenu_info = nullptr;
   QMenu* PopupMenu3 = nullptr;
+  QMenu* PopupMenu2 = nullptr;  // the downloads button's: the library, the folder
   QMenu* PopupMenu_done = nullptr;
   QActionGroup* done_group = nullptr;
 
@@ -180,6 +184,7 @@ class TOrvane : public QWidget {
   QTimer* Timer_merge = nullptr;  // 500 ms after a batch: the join of the merge parts
   editing::TForm_clip* clip = nullptr;
   preview::TForm_play* preview = nullptr;
+  download::TForm_downloadfile* downloadfile = nullptr;
   editing::TForm_crop* crop = nullptr;
   editing::TForm_edit* effects_dialog = nullptr;
   maintenance::UpdateController* updater = nullptr;
@@ -226,6 +231,10 @@ class TOrvane : public QWidget {
   void ClearMergeModels();
   conversion::BuildContext MakeBuildContext();
   void CreatePlayer();
+  void CreateDownloads();
+  // Appends a task for a downloaded file; false when it cannot be opened.
+  bool ConvertDownloaded(const std::string& file);
+  void RemoveTasksOf(const std::string& file);
   bool BuildTask(int list_index, conversion::BuiltTask& out);
   // Extracts and loads the chosen embedded subtitle of every item the run
   // converts; false (after "Subtitle is load failed.") abandons the run.

@@ -183,7 +183,7 @@ void TOrvane::CreateDialogs() {
   // Controls of features not built yet stay hidden rather than dead; each
   // feature shows its own when it connects it.
   for (QWidget* unbuilt : std::initializer_list<QWidget*>{
-           DOWNLOAD_VIDEO, videofile_button,  // online video download, downloads window
+           DOWNLOAD_VIDEO,  // online video download
        })
     unbuilt->hide();
 }
