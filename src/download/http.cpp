@@ -121,6 +121,8 @@ bool TransferToFile(const TransferRequest& r) {
     FileSink sink{c.get(), file.get(), &r};
     curl_easy_setopt(c.get(), CURLOPT_WRITEFUNCTION, WriteFile);
     curl_easy_setopt(c.get(), CURLOPT_WRITEDATA, &sink);
+    // Large reads keep the per-chunk work (write, progress) small beside the bytes.
+    curl_easy_setopt(c.get(), CURLOPT_BUFFERSIZE, 512L * 1024);
     curl_easy_setopt(c.get(), CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(c.get(), CURLOPT_XFERINFOFUNCTION, CheckStop);
     curl_easy_setopt(c.get(), CURLOPT_XFERINFODATA, &r);
