@@ -73,7 +73,7 @@ TEST(UpdateManifest, TargetsStayInsideTheProgramFolder) {
   fs::create_directory_symlink(outside.path(), folder / "out");
   std::string base = folder.string() + "/";
   struct Case {
-    std::string url, spec;
+    std::string url, folder;
     std::optional<std::string> want;
   } cases[] = {
       {"http://h/u/format.dat", "{app}xxx\\", base + "format.dat"},
@@ -87,7 +87,7 @@ TEST(UpdateManifest, TargetsStayInsideTheProgramFolder) {
       {"http://h/u/..", "{app}xxx\\", std::nullopt},
       {"http://h/u/a", "short", std::nullopt},
   };
-  for (const Case& c : cases) EXPECT_EQ(UpdateTargetPath(base, {c.url, c.spec}), c.want) << c.spec << " " << c.url;
+  for (const Case& c : cases) EXPECT_EQ(UpdateTargetPath(base, {c.url, c.folder}), c.want) << c.folder << " " << c.url;
 }
 
 TEST(UpdateCheck, SignedManifestsAreComparedWithTheInstalledVersion) {
