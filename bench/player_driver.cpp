@@ -14,20 +14,12 @@
 #include <vector>
 
 #include "engine/ff_player.h"
+#include "counting_bridge.h"
 #include "ui/player_screen.h"
 
 namespace {
 
-// The bridge with the picture and end news counted.
-struct Bridge : ui::PlayerBridge {
-  int pictures = 0;
-  bool ended = false;
-  void OnPicture(std::shared_ptr<const engine::TPlayerPicture> p) override {
-    ++pictures;
-    ui::PlayerBridge::OnPicture(std::move(p));
-  }
-  void OnEnded() override { ended = true; }
-};
+using Bridge = CountingBridge;
 
 // Sleeps in the event loop until `done`: the player's events wake it.
 bool WaitFor(const std::function<bool()>& done, int limit_ms) {

@@ -10,21 +10,10 @@
 #include "engine/ff_player.h"
 #include "preview/windows/preview_window.h"
 #include "tasks/tdvditem.h"
+#include "counting_bridge.h"
 #include "ui/player_screen.h"
 
-namespace {
-
-struct Bridge : ui::PlayerBridge {
-  int pictures = 0;
-  bool ended = false;
-  void OnPicture(std::shared_ptr<const engine::TPlayerPicture> p) override {
-    ++pictures;
-    ui::PlayerBridge::OnPicture(std::move(p));
-  }
-  void OnEnded() override { ended = true; }
-};
-
-}  // namespace
+using Bridge = CountingBridge;
 
 int main(int argc, char** argv) {
   if (argc < 3) {

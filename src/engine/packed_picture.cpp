@@ -56,6 +56,23 @@ DisplayOrientation OrientationOf(const AVStream* st) {
   return OrientationFromMatrix(reinterpret_cast<const int32_t*>(m));
 }
 
+void TurnPackedRows(const uint8_t* src, int src_stride, int w, int h, int bpp, const DisplayOrientation& o,
+                    uint8_t* dst, int dst_stride) {
+  // Destination pixel (x, y) reads the source at (x1, y1) transposed, where
+  // x1 and y1 are x and y mirrored by the flips.
+  const int out_w = o.Transpose ? h : w, out_h = o.Transpose ? w : h;
+  for (int y = 0; y < out_h; ++y) {
+    const int y1 = o.VFlip ? out_h - 1 - y : y;
+    const int x1 = o.HFlip ? out_w - 1 : 0;
+    const int dir = o.HFlip ? -1 : 1;
+    const uint8_t* s = o.Transpose ? src + ptrdiff_t(x1) * src_stride + ptrdiff_t(y1) * bpp
+                                   : src + ptrdiff_t(y1) * src_stride + ptrdiff_t(x1) * bpp;
+    const ptrdiff_t step = o.Transpose ? ptrdiff_t(dir) * src_stride : ptrdiff_t(dir) * bpp;
+    uint8_t* d = dst + size_t(y) * dst_stride;
+    for (int x = 0; x < out_w; ++x, s += step, d += bpp) std::memcpy(d, s, size_t(bpp));
+  }
+}
+
 bool ScaleIntoPacked(SwsContext* sws, const AVFrame* src, AVPixelFormat dst_format, int bpp,
                      const DisplayOrientation& o, uint8_t* dst, int dst_stride, FramePtr& scratch) {
   const int w = src->width, h = src->height;
@@ -74,25 +91,7 @@ bool ScaleIntoPacked(SwsContext* sws, const AVFrame* src, AVPixelFormat dst_form
     for (int y = 0; y < h; ++y) std::memcpy(dst + size_t(y) * dst_stride, base + size_t(y) * ss, size_t(w) * bpp);
     return true;
   }
-  // Destination pixel (x, y) reads the source at (x1, y1) transposed, where
-  // x1 and y1 are x and y mirrored by the flips.
-  const int out_w = o.Transpose ? h : w, out_h = o.Transpose ? w : h;
-  for (int y = 0; y < out_h; ++y) {
-    const int y1 = o.VFlip ? out_h - 1 - y : y;
-    const int x1 = o.HFlip ? out_w - 1 : 0;
-    const int dir = o.HFlip ? -1 : 1;
-    const uint8_t* s;
-    ptrdiff_t step;
-    if (o.Transpose) {
-      s = base + ptrdiff_t(x1) * ss + ptrdiff_t(y1) * bpp;
-      step = ptrdiff_t(dir) * ss;
-    } else {
-      s = base + ptrdiff_t(y1) * ss + ptrdiff_t(x1) * bpp;
-      step = ptrdiff_t(dir) * bpp;
-    }
-    uint8_t* d = dst + size_t(y) * dst_stride;
-    for (int x = 0; x < out_w; ++x, s += step, d += bpp) std::memcpy(d, s, size_t(bpp));
-  }
+  TurnPackedRows(base, ss, w, h, bpp, o, dst, dst_stride);
   return true;
 }
 

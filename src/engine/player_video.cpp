@@ -1,7 +1,5 @@
 #include "engine/player_video.h"
 
-#include <cstring>
-
 #include "engine/packed_picture.h"
 
 #include <algorithm>
@@ -31,22 +29,6 @@ void FitSize(const AVFrame* f, bool transpose, int box_w, int box_h, int* w, int
   double scale = std::min(box_w / dw, box_h / dh);
   *w = std::max(1, int(dw * scale + 0.5));
   *h = std::max(1, int(dh * scale + 0.5));
-}
-
-// Writes `src` (w x h, `bpp` bytes a pixel) turned by `o` into `dst`.
-void TurnRows(const uint8_t* src, int ss, int w, int h, int bpp, const DisplayOrientation& o, uint8_t* dst,
-              int ds) {
-  const int out_w = o.Transpose ? h : w, out_h = o.Transpose ? w : h;
-  for (int y = 0; y < out_h; ++y) {
-    const int y1 = o.VFlip ? out_h - 1 - y : y;
-    const int x1 = o.HFlip ? out_w - 1 : 0;
-    const int dir = o.HFlip ? -1 : 1;
-    const uint8_t* s = o.Transpose ? src + ptrdiff_t(x1) * ss + ptrdiff_t(y1) * bpp
-                                   : src + ptrdiff_t(y1) * ss + ptrdiff_t(x1) * bpp;
-    const ptrdiff_t step = o.Transpose ? ptrdiff_t(dir) * ss : ptrdiff_t(dir) * bpp;
-    uint8_t* d = dst + size_t(y) * ds;
-    for (int x = 0; x < out_w; ++x, s += step, d += bpp) std::memcpy(d, s, size_t(bpp));
-  }
 }
 
 // A packed picture buffer of w x h with a row of slack at its end (libswscale
@@ -186,7 +168,7 @@ std::shared_ptr<TPlayerPicture> PlayerVideo::Convert(AVFrame* frame) {
   if (!orientation_.Upright()) {
     std::shared_ptr<AVFrame> turned = PackedFrame(w, h, bpp, fmt);
     if (!turned) return nullptr;
-    TurnRows(out->data[0], out->linesize[0], sw, sh, bpp, orientation_, turned->data[0], turned->linesize[0]);
+    TurnPackedRows(out->data[0], out->linesize[0], sw, sh, bpp, orientation_, turned->data[0], turned->linesize[0]);
     out = std::move(turned);
   }
   const int stride = out->linesize[0];
