@@ -12,6 +12,7 @@
 #include "editing/windows/effects_dialog.h"
 #include "support/fixtures.h"
 #include "support/program_folder.h"
+#include "support/recorded_messages.h"
 #include "tasks/windows/task_list_view.h"
 #include "ui/message_dialog.h"
 #include "ui/skin.h"
@@ -51,20 +52,12 @@ std::string FirstFrame(const std::string& file, int w, int h) {
 class EditDialogs : public ::testing::Test {
  protected:
   void SetUp() override {
-    ui::ClearSkinCache();
-    tips_.SetAnswerer([this](ui::TForm_Tips& t) {
-      messages_.push_back(t.windowTitle().toStdString());
-      return false;
-    });
-    ui::SetMessageDialog(&tips_);
     w_ = std::make_unique<app::TOrvane>();
     ASSERT_EQ(w_->Initialise(), "");
     w_->show();
   }
   void TearDown() override {
     w_.reset();
-    ui::SetMessageDialog(nullptr);
-    ui::ClearSkinCache();
   }
   // Runs `act` inside the dialog the row's request opens.
   void WithDialog(QDialog* d, std::function<void()> request, std::function<void()> act) {
@@ -92,8 +85,8 @@ class EditDialogs : public ::testing::Test {
   testsupport::ProgramFolderScope dir_{testsupport::ProgramFolderScope::kData |
                                         testsupport::ProgramFolderScope::kCatalogue |
                                         testsupport::ProgramFolderScope::kOutputVideo};
-  ui::TForm_Tips tips_;
-  std::vector<std::string> messages_;
+  testsupport::RecordedMessages recorded_;
+  std::vector<std::string>& messages_ = recorded_.texts;
   std::unique_ptr<app::TOrvane> w_;
 };
 

@@ -19,6 +19,7 @@
 #include "support/fixtures.h"
 #include "support/modal.h"
 #include "support/program_folder.h"
+#include "support/recorded_messages.h"
 #include "tasks/windows/info_dialog.h"
 #include "tasks/windows/task_list_view.h"
 #include "ui/message_dialog.h"
@@ -34,21 +35,11 @@ using testsupport::SystemKey;
 class MainWindowInput : public ::testing::Test {
  protected:
   void SetUp() override {
-    ui::ClearSkinCache();
-    tips_.SetAnswerer([this](ui::TForm_Tips& t) {
-      messages_.push_back(t.windowTitle().toStdString());
-      return false;
-    });
-    ui::SetMessageDialog(&tips_);
     ASSERT_EQ(w_.Initialise(), "");
     w_.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w_));
     w_.activateWindow();
     w_.Edit3->setFocus();
-  }
-  void TearDown() override {
-    ui::SetMessageDialog(nullptr);
-    ui::ClearSkinCache();
   }
   void Drop(const std::vector<std::string>& paths) {
     QMimeData mime;
@@ -70,8 +61,8 @@ class MainWindowInput : public ::testing::Test {
 
   testsupport::ProgramFolderScope dir_{testsupport::ProgramFolderScope::kData |
                                         testsupport::ProgramFolderScope::kCatalogue};
-  ui::TForm_Tips tips_;
-  std::vector<std::string> messages_;
+  testsupport::RecordedMessages recorded_;
+  std::vector<std::string>& messages_ = recorded_.texts;
   app::TOrvane w_;
 };
 

@@ -15,6 +15,7 @@
 #include "tasks/windows/task_list_view.h"
 #include "support/fixtures.h"
 #include "support/program_folder.h"
+#include "support/recorded_messages.h"
 #include "ui/message_dialog.h"
 #include "ui/skin.h"
 #include "ui/vex_button.h"
@@ -26,23 +27,11 @@ namespace {
 
 class MainWindowMerge : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ui::ClearSkinCache();
-    tips_.SetAnswerer([this](ui::TForm_Tips& t) {
-      messages_.push_back(t.windowTitle().toStdString());
-      return false;  // never open a folder
-    });
-    ui::SetMessageDialog(&tips_);
-  }
-  void TearDown() override {
-    ui::SetMessageDialog(nullptr);
-    ui::ClearSkinCache();
-  }
   testsupport::ProgramFolderScope dir_{testsupport::ProgramFolderScope::kData |
                                         testsupport::ProgramFolderScope::kCatalogue |
                                         testsupport::ProgramFolderScope::kOutputVideo};
-  ui::TForm_Tips tips_;
-  std::vector<std::string> messages_;
+  testsupport::RecordedMessages recorded_;
+  std::vector<std::string>& messages_ = recorded_.texts;
 };
 
 TEST_F(MainWindowMerge, MergeThreeReorderAndConvertWithTheFourth) {

@@ -11,6 +11,7 @@
 #include "settings/program_folder.h"
 #include "support/fixtures.h"
 #include "support/program_folder.h"
+#include "support/recorded_messages.h"
 #include "tasks/windows/task_list_view.h"
 #include "ui/message_dialog.h"
 #include "ui/skin.h"
@@ -22,18 +23,6 @@ namespace {
 
 class MainWindowRun : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ui::ClearSkinCache();
-    tips_.SetAnswerer([this](ui::TForm_Tips& t) {
-      messages_.push_back(t.windowTitle().toStdString());
-      return t.windowTitle() == "Cancel conversion?";
-    });
-    ui::SetMessageDialog(&tips_);
-  }
-  void TearDown() override {
-    ui::SetMessageDialog(nullptr);
-    ui::ClearSkinCache();
-  }
   std::unique_ptr<app::TOrvane> Open() {
     auto w = std::make_unique<app::TOrvane>();
     EXPECT_EQ(w->Initialise(), "");
@@ -58,8 +47,8 @@ class MainWindowRun : public ::testing::Test {
   testsupport::ProgramFolderScope dir_{testsupport::ProgramFolderScope::kData |
                                         testsupport::ProgramFolderScope::kCatalogue |
                                         testsupport::ProgramFolderScope::kOutputVideo};
-  ui::TForm_Tips tips_;
-  std::vector<std::string> messages_;
+  testsupport::RecordedMessages recorded_{[](const std::string& t) { return t == "Cancel conversion?"; }};
+  std::vector<std::string>& messages_ = recorded_.texts;
 };
 
 TEST_F(MainWindowRun, AddChooseConvertAndAsk) {

@@ -10,6 +10,7 @@
 #include "app/main_window.h"
 #include "support/fixtures.h"
 #include "support/program_folder.h"
+#include "support/recorded_messages.h"
 #include "tasks/list_geometry.h"
 #include "tasks/windows/task_list_view.h"
 #include "ui/message_dialog.h"
@@ -37,18 +38,6 @@ std::pair<int, int> BrightBelowAndAbove(const std::string& file, double seconds)
 
 class MainWindowSubtitles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ui::ClearSkinCache();
-    tips_.SetAnswerer([this](ui::TForm_Tips& t) {
-      messages_.push_back(t.windowTitle().toStdString());
-      return false;
-    });
-    ui::SetMessageDialog(&tips_);
-  }
-  void TearDown() override {
-    ui::SetMessageDialog(nullptr);
-    ui::ClearSkinCache();
-  }
   // Opens row `row`'s subtitle list and clicks its entry `entry`.
   static void ChooseSubtitle(app::TOrvane& w, int row, int entry) {
     QTest::mouseClick(w.PaintBox1, Qt::LeftButton, {}, QPoint(360, tasks::RowTop(row, 0) + 90));
@@ -63,8 +52,8 @@ class MainWindowSubtitles : public ::testing::Test {
                                         testsupport::ProgramFolderScope::kCatalogue |
                                         testsupport::ProgramFolderScope::kOutputVideo};
   testsupport::TempDir media_;
-  ui::TForm_Tips tips_;
-  std::vector<std::string> messages_;
+  testsupport::RecordedMessages recorded_;
+  std::vector<std::string>& messages_ = recorded_.texts;
 };
 
 TEST_F(MainWindowSubtitles, EmbeddedAndAddedSubtitlesAreBurntIn) {
