@@ -58,6 +58,7 @@ class TDownloadThread final : public tasks::DownloadControl, public std::enable_
     std::string Page;                 // the address the user analysed
     std::string Target;               // full path of the finished file
     std::string Link;                 // the media address fetched
+    std::string YtDlpFormat;          // when set, yt-dlp fetches this format of Page instead
   };
 
   // UI thread. Starts the transfer and its one-second timer at once.
