@@ -54,7 +54,8 @@ class TrimDialog : public ::testing::Test {
   void Drag(editing::TrimMarker which, int dx) {
     dialog_.DragMarker(which, dx);
     dialog_.ReleaseMarker(which);
-    QTest::qWait(100);
+    // The seek's position lands when the player gets to it, later on a busy machine.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !S().SnapMarker; }, 5000));
   }
   const editing::TrimState& S() { return dialog_.State(); }
 
@@ -216,8 +217,7 @@ TEST_F(TrimDialog, PlaySectionPausesPastTheSectionsEnd) {
   EXPECT_GT(player_.Position(), 1500000);
   EXPECT_LT(player_.Position(), 1800000);
   EXPECT_TRUE(S().PlaySection);
-  QTest::qWait(350);
-  EXPECT_TRUE(dialog_.Play_Button->isVisible());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return dialog_.Play_Button->isVisible(); }, 5000));
 }
 
 TEST_F(TrimDialog, PlayPauseStopVolumeAndMute) {
