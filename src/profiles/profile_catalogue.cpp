@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "profiles/value_ranges.h"
+
 namespace profiles {
 namespace {
 
@@ -51,26 +53,6 @@ std::string ElementName(const std::string& line) {
   size_t end = line.find_first_of(" />", lt + 1);
   return line.substr(lt + 1, end == std::string::npos ? std::string::npos : end - lt - 1);
 }
-
-// Accepted values of a number: the range low..high, the `special` values
-// (as the source, none) and, where 0 or less means "as the source", any of
-// those.
-struct Range {
-  int64_t low, high;
-  std::initializer_list<int64_t> special;
-  bool any_below_one = false;
-  bool Holds(int64_t v) const {
-    if ((v >= low && v <= high) || (any_below_one && v <= 0)) return true;
-    for (int64_t x : special)
-      if (v == x) return true;
-    return false;
-  }
-  std::string Text() const {
-    std::string t = any_below_one ? "0 or less, " : "";
-    for (int64_t x : special) t += std::to_string(x) + ", ";
-    return t + std::to_string(low) + " to " + std::to_string(high);
-  }
-};
 
 // The text between the first ">" of the line and the next "<" after it.
 std::string ElementValue(const std::string& line) {
@@ -139,7 +121,7 @@ class Parser {
   }
   // The next value line, `name`, as an integer inside `range`.
   template <typename Int>
-  Int NextInteger(const char* name, const Range& range) {
+  Int NextInteger(const char* name, const ValueRange& range) {
     const size_t line = pos_;
     Int v = NextInteger<Int>(name);
     if (!range.Holds(v))
@@ -163,26 +145,24 @@ class Parser {
     OptionalList("<AudioEnclist>", "<AudioEnclist/>", f.AudioEnclist);
     OptionalList("<VideoEnclist>", "<VideoEnclist/>", f.VideoEnclist);
     ++pos_;
-    // -1 keeps the source's value; 0 marks what an audio profile lacks.
-    const Range size{16, 8192, {-1, 0}};
     const size_t width_line = pos_;
-    f.Width = NextInteger<int>("Width", size);
+    f.Width = NextInteger<int>("Width", kSizeRange);
     ++pos_;
-    f.Height = NextInteger<int>("Height", size);
+    f.Height = NextInteger<int>("Height", kSizeRange);
     if ((f.Width == 0) != (f.Height == 0))
       throw GrammarError{LineName(width_line) + ": Width and Height must both be 0 (no video) or neither"};
-    f.Video_Bitrate = NextInteger<int64_t>("Video_Bitrate", {1000, 1000000000, {-1, 0}});
+    f.Video_Bitrate = NextInteger<int64_t>("Video_Bitrate", kVideoBitrateRange);
     // Thousandths of a frame per second; 0 or less keeps the source's rate.
-    f.Frame_Rate = static_cast<double>(NextInteger<int64_t>("Frame_Rate", {1000, 240000, {}, true})) / 1000.0;
-    f.Sample_Rate = NextInteger<int64_t>("Sample_Rate", {8000, 384000, {-1}});
-    f.Audio_Bitrate = NextInteger<int64_t>("Audio_Bitrate", {1000, 10000000, {-1}});
-    f.Channels = NextInteger<int>("Channels", {1, 8, {-1}});
+    f.Frame_Rate = static_cast<double>(NextInteger<int64_t>("Frame_Rate", kFrameRateRange)) / 1000.0;
+    f.Sample_Rate = NextInteger<int64_t>("Sample_Rate", kSampleRateRange);
+    f.Audio_Bitrate = NextInteger<int64_t>("Audio_Bitrate", kAudioBitrateRange);
+    f.Channels = NextInteger<int>("Channels", kChannelsRange);
     f.Interpolation = NextInteger<int>("Interpolation");
     f.ResizeStyle = NextInteger<int>("ResizeStyle");
     f.Zoom = NextInteger<int>("Zoom");
     OptionalValue("<AudioEncoder>", "<AudioEncoder/>", f.AudioEncoder);
     OptionalValue("<VideoEncoder>", "<VideoEncoder/>", f.VideoEncoder);
-    if (At("<Norm>")) f.Norm = NextInteger<int>("Norm", {0, 2, {}});
+    if (At("<Norm>")) f.Norm = NextInteger<int>("Norm", kNormRange);
     if (At("<Formate>")) f.Formate = NextInteger<int>("Formate");
     pos_ += 2;
     return f;

@@ -1,5 +1,10 @@
 #include "profiles/user_profiles.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "profiles/value_ranges.h"
+
 namespace profiles {
 namespace {
 
@@ -21,6 +26,14 @@ struct Section {
 
 std::string SectionName(int n) { return "Save_" + std::to_string(n); }
 
+// A stored value outside what a profile may hold reads as "as the source",
+// as a missing one does: the file is the user's, and a hand edit or a damaged
+// file must not reach the encoder.
+template <typename Int>
+Int Checked(Int v, const ValueRange& range) {
+  return range.Holds(v) ? v : Int(-1);
+}
+
 Section ReadSection(const settings::IniFile& ini, int n) {
   const std::string s = SectionName(n);
   Section v;
@@ -28,19 +41,23 @@ Section ReadSection(const settings::IniFile& ini, int n) {
   v.Name = ini.ReadText(s, "Name", "");
   v.categoryid = ini.ReadInteger(s, "categoryid", -1);
   v.Icon = ini.ReadText(s, "Icon", "");
-  v.Width = ini.ReadInteger(s, "Width", -1);
-  v.Height = ini.ReadInteger(s, "Height", -1);
-  v.Video_Bitrate = ini.ReadInt64(s, "Video_Bitrate", -1);
+  v.Width = Checked(ini.ReadInteger(s, "Width", -1), kSizeRange);
+  v.Height = Checked(ini.ReadInteger(s, "Height", -1), kSizeRange);
+  if ((v.Width == 0) != (v.Height == 0)) v.Width = v.Height = -1;
+  v.Video_Bitrate = Checked(ini.ReadInt64(s, "Video_Bitrate", -1), kVideoBitrateRange);
   v.Frame_Rate = ini.ReadFloat(s, "Frame_Rate", -1.0);
-  v.Sample_Rate = ini.ReadInt64(s, "Sample_Rate", -1);
-  v.Audio_Bitrate = ini.ReadInt64(s, "Audio_Bitrate", -1);
-  v.Channels = ini.ReadInteger(s, "Channels", -1);
+  if (!std::isfinite(v.Frame_Rate) || !kFrameRateRange.Holds(std::llround(std::clamp(v.Frame_Rate, -1.0, 1e9) * 1000)))
+    v.Frame_Rate = -1.0;
+  v.Sample_Rate = Checked(ini.ReadInt64(s, "Sample_Rate", -1), kSampleRateRange);
+  v.Audio_Bitrate = Checked(ini.ReadInt64(s, "Audio_Bitrate", -1), kAudioBitrateRange);
+  v.Channels = Checked(ini.ReadInteger(s, "Channels", -1), kChannelsRange);
   v.Interpolation = ini.ReadInteger(s, "Interpolation", -1);
   v.ResizeStyle = ini.ReadInteger(s, "ResizeStyle", -1);
   v.Zoom = ini.ReadInteger(s, "Zoom", -1);
   v.AudioEncoder = ini.ReadText(s, "AudioEncoder", "");
   v.VideoEncoder = ini.ReadText(s, "VideoEncoder", "");
   v.Norm = ini.ReadInteger(s, "Norm", -1);
+  if (!kNormRange.Holds(v.Norm)) v.Norm = -1;
   v.Formate = ini.ReadInteger(s, "Formate", -1);
   return v;
 }

@@ -194,6 +194,43 @@ TEST(UserProfiles, LoadingSkipsEmptySectionsAndToleratesBadValues) {
   EXPECT_EQ(LoadUserProfiles(UserIni(dir.file("missing") + "/"), none), 0);
 }
 
+// A hand-edited or damaged User.ini must not hand the encoder values no
+// profile may hold: each such value falls back to "as the source".
+TEST(UserProfiles, StoredValuesOutsideWhatAProfileHoldsReadAsTheSource) {
+  struct Case {
+    const char* key;
+    const char* stored;
+    double expected;  // the field after loading
+  } cases[] = {
+      {"Width", "100000", -1},        {"Width", "8", -1},          {"Width", "1920", 1920},
+      {"Video_Bitrate", "5", -1},     {"Video_Bitrate", "800000", 800000},
+      {"Frame_Rate", "1e300", -1},    {"Frame_Rate", "nan", -1},   {"Frame_Rate", "0.5", -1},
+      {"Frame_Rate", "29.97", 29.97}, {"Sample_Rate", "-44100", -1}, {"Sample_Rate", "44100", 44100},
+      {"Audio_Bitrate", "99999999999", -1}, {"Channels", "1000", -1}, {"Channels", "6", 6},
+      {"Norm", "7", -1},              {"Norm", "2", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + "=" + c.stored);
+    testsupport::TempDir dir;
+    {
+      std::ofstream f(dir.file("User.ini"));
+      f << "[Save_1]\nIndex=0\nName=mine\nHeight=360\n" << c.key << "=" << c.stored << "\n";
+    }
+    ProfileCatalogue cat = SmallCatalogue();
+    ASSERT_EQ(LoadUserProfiles(UserIni(dir.path().string() + "/"), cat), 1);
+    const TFormat& p = cat.Profiles[3];
+    const std::string key = c.key;
+    const double got = key == "Width"           ? p.Width
+                       : key == "Video_Bitrate" ? double(p.Video_Bitrate)
+                       : key == "Frame_Rate"    ? p.Frame_Rate
+                       : key == "Sample_Rate"   ? double(p.Sample_Rate)
+                       : key == "Audio_Bitrate" ? double(p.Audio_Bitrate)
+                       : key == "Channels"      ? p.Channels
+                                                : p.Norm;
+    EXPECT_DOUBLE_EQ(got, c.expected);
+  }
+}
+
 }  // namespace
 
 TEST(UserProfiles, GoByTheUsersNameOnceSavedAndAfterARestart) {
