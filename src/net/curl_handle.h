@@ -17,6 +17,12 @@ using CurlPtr = std::unique_ptr<CURL, CurlDeleter>;
 // connect time-out, no signals. Null when libcurl cannot start. Any thread.
 CurlPtr OpenCurl(const std::string& url, const char* agent);
 
+// Certificates of https peers are checked against the authorities in this
+// PEM file instead of the system's store; empty (the default) means the
+// system's store. Checks stay on either way. Tests point it at a self-signed
+// certificate of their own. Any thread.
+void SetCertificateAuthorities(const std::string& pem_file);
+
 // The status code of the last answer, 0 when none came.
 long ResponseCode(CURL* c);
 
