@@ -1,9 +1,12 @@
 #include "download/http.h"
 
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 #include "net/curl_handle.h"
+#include "settings/program_folder.h"
 
 namespace download {
 namespace {
@@ -25,6 +28,14 @@ std::string RedirectTarget(CURL* c) {
   return location;
 }
 
+// libcurl sends the file's cookies that match the address; it reads the
+// file when the request runs and skips lines it cannot parse.
+void UseCookieFile(CURL* c) {
+  const std::string file = CookieFilePath();
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(file, ec)) curl_easy_setopt(c, CURLOPT_COOKIEFILE, file.c_str());
+}
+
 // The probe needs the headers only: the body is refused at its first byte.
 size_t RefuseBody(char*, size_t, size_t, void*) { return 0; }
 
@@ -34,6 +45,7 @@ struct FileSink {
   const TransferRequest* request;
   int64_t written = 0;
   bool failed = false;
+  std::chrono::steady_clock::time_point last_bytes = std::chrono::steady_clock::now();
 };
 
 bool Stopped(const TransferRequest& r) { return r.Stop && r.Stop->load(); }
@@ -41,6 +53,7 @@ bool Stopped(const TransferRequest& r) { return r.Stop && r.Stop->load(); }
 size_t WriteFile(char* data, size_t size, size_t n, void* user) {
   auto* sink = static_cast<FileSink*>(user);
   const size_t bytes = size * n;
+  sink->last_bytes = std::chrono::steady_clock::now();
   const long code = net::ResponseCode(sink->curl);
   if (IsRedirect(code)) return bytes;  // the redirect's own page is not the file
   if ((code != 200 && code != 206) || Stopped(*sink->request) ||
@@ -57,12 +70,17 @@ size_t WriteFile(char* data, size_t size, size_t n, void* user) {
   return bytes;
 }
 
-// Lets a stop end a transfer that waits for a silent server.
+// libcurl calls this at least once a second, bytes or not: a stop, or a
+// server silent for too long, ends the transfer.
 int CheckStop(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  return Stopped(*static_cast<const TransferRequest*>(user)) ? 1 : 0;
+  const auto* sink = static_cast<const FileSink*>(user);
+  const auto silent = std::chrono::steady_clock::now() - sink->last_bytes;
+  return Stopped(*sink->request) || silent > std::chrono::seconds(sink->request->StallSeconds) ? 1 : 0;
 }
 
 }  // namespace
+
+std::string CookieFilePath() { return settings::ProgramFolder() + "cookies.txt"; }
 
 HttpTarget SplitHttpUrl(const std::string& address) {
   std::string rest = address;
@@ -78,6 +96,7 @@ int64_t ProbeRemoteSize(const std::string& address, const std::optional<std::str
   for (int hop = 0; hop <= kMaxRedirects; ++hop) {
     net::CurlPtr c = net::OpenCurl(url, kProbeAgent);
     if (!c) return -1;
+    UseCookieFile(c.get());
     HeaderList headers;
     if (form) {
       headers.Add("Content-Type: application/x-www-form-urlencoded");
@@ -118,6 +137,7 @@ bool TransferToFile(const TransferRequest& r) {
   for (int hop = 0; hop <= kMaxRedirects; ++hop) {
     net::CurlPtr c = net::OpenCurl(url, kTransferAgent);
     if (!c) return false;
+    UseCookieFile(c.get());
     FileSink sink{c.get(), file.get(), &r};
     curl_easy_setopt(c.get(), CURLOPT_WRITEFUNCTION, WriteFile);
     curl_easy_setopt(c.get(), CURLOPT_WRITEDATA, &sink);
@@ -125,10 +145,7 @@ bool TransferToFile(const TransferRequest& r) {
     curl_easy_setopt(c.get(), CURLOPT_BUFFERSIZE, 512L * 1024);
     curl_easy_setopt(c.get(), CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(c.get(), CURLOPT_XFERINFOFUNCTION, CheckStop);
-    curl_easy_setopt(c.get(), CURLOPT_XFERINFODATA, &r);
-    // A server silent for 30 s has dropped the download.
-    curl_easy_setopt(c.get(), CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(c.get(), CURLOPT_LOW_SPEED_TIME, 30L);
+    curl_easy_setopt(c.get(), CURLOPT_XFERINFODATA, &sink);
     CURLcode rc = curl_easy_perform(c.get());
     if (rc != CURLE_OK || sink.failed || Stopped(r)) return false;
     const long code = net::ResponseCode(c.get());

@@ -27,6 +27,11 @@ constexpr int kMaxRedirects = 10;
 // A form body turns the request into a POST of that form.
 int64_t ProbeRemoteSize(const std::string& address, const std::optional<std::string>& form = std::nullopt);
 
+// The cookie file in the program folder, Netscape (curl) format: probes,
+// transfers and yt-dlp send the cookies it holds for an address. A missing
+// or malformed file means no cookies.
+std::string CookieFilePath();
+
 struct TransferRequest {
   std::string Link;
   std::string Path;  // the file written, replaced when it exists
@@ -34,6 +39,7 @@ struct TransferRequest {
   // Called on the transferring thread with the bytes written so far.
   std::function<void(int64_t)> Progress;
   const std::atomic<bool>* Stop = nullptr;  // tested as the bytes come, and while waiting for them
+  int StallSeconds = 30;                     // a server silent this long has dropped the download
 };
 
 // Fetches the link into the file, following 302 answers only. True when a
