@@ -11,6 +11,7 @@
 
 #include "download/downloaded_files.h"
 #include "download/http.h"
+#include "download/ytdlp.h"
 #include "engine/ff_decoder.h"
 #include "settings/ini_file.h"
 #include "settings/program_folder.h"
@@ -95,9 +96,10 @@ bool BecomeSource(tasks::TDVDItem& item, const std::string& file, const tasks::P
 }
 
 TDownloadThread::TDownloadThread(Request request, DownloadHooks hooks)
-    : request_(std::move(request)), hooks_(std::move(hooks)) {
+    : request_(std::move(request)), hooks_(std::move(hooks)), expected_(request_.Expected) {
+  // Hidden, and with the target's extension, which yt-dlp's repairs go by.
   const fs::path target(request_.Target);
-  temporary_ = (target.parent_path() / ("." + target.filename().string() + ".part")).string();
+  temporary_ = (target.parent_path() / ("." + target.stem().string() + ".part" + target.extension().string())).string();
 }
 
 TDownloadThread::~TDownloadThread() = default;
@@ -122,14 +124,30 @@ std::shared_ptr<TDownloadThread> TDownloadThread::Start(Request request, Downloa
   return std::static_pointer_cast<TDownloadThread>(self->shared_from_this());
 }
 
-void TDownloadThread::Run(std::shared_ptr<TDownloadThread> self) {
+bool TDownloadThread::Transfer() {
+  if (!request_.YtDlpFormat.empty()) {
+    YtDlpFetch fetch;
+    fetch.Page = request_.Page;
+    fetch.Format = request_.YtDlpFormat;
+    fetch.Path = temporary_;
+    fetch.Progress = [this](int64_t position, int64_t total) {
+      if (total > 0) expected_ = total;
+      OnProgress(position);
+    };
+    fetch.Stop = &stop_;
+    return FetchWithYtDlp(fetch);
+  }
   TransferRequest transfer;
   transfer.Link = request_.Link;
   transfer.Path = temporary_;
   transfer.Expected = request_.Expected;
   transfer.Progress = [this](int64_t position) { OnProgress(position); };
   transfer.Stop = &stop_;
-  const bool ok = request_.Expected > 0 && TransferToFile(transfer);
+  return request_.Expected > 0 && TransferToFile(transfer);
+}
+
+void TDownloadThread::Run(std::shared_ptr<TDownloadThread> self) {
+  const bool ok = Transfer();
   // The last reference goes with the final update, on the UI thread.
   Post([self = std::move(self), ok] { self->Finish(ok); });
   Registry& r = Threads();
@@ -154,9 +172,15 @@ void TDownloadThread::ApplyProgress() {
   update_pending_ = false;
   if (detached_ || !request_.Item) return;
   const int64_t position = position_;
-  const double percent = double(position) / double(request_.Expected) * 100.0;
+  const int64_t expected = expected_;
+  if (expected <= 0) {  // yt-dlp has not told the size yet
+    request_.Item->DownloadStatus = MegabyteText(position) + " MB";
+    Repaint();
+    return;
+  }
+  const double percent = double(position) / double(expected) * 100.0;
   request_.Item->DownloadPercent = int(std::clamp<int64_t>(std::llround(percent), 0, 100));
-  request_.Item->DownloadStatus = TransferText(position, request_.Expected);
+  request_.Item->DownloadStatus = TransferText(position, expected);
   Repaint();
 }
 
@@ -180,7 +204,7 @@ void TDownloadThread::Finish(bool ok) {
     fs::rename(temporary_, request_.Target, ec);
     ok = !ec;
   }
-  if (!ok) fs::remove(temporary_, ec);
+  if (!ok) RemovePartialFiles();
   finished_ = true;
   tasks::TDVDItem* item = detached_ ? nullptr : request_.Item;
   if (ok) {
@@ -198,6 +222,19 @@ void TDownloadThread::Finish(bool ok) {
       hooks_.BecameSource(*item);
   }
   Repaint();
+}
+
+// The partial file and whatever yt-dlp kept beside it (fragments, its
+// state file, a repair's temporary file) all start with the hidden name.
+void TDownloadThread::RemovePartialFiles() {
+  std::error_code ec;
+  fs::remove(temporary_, ec);
+  const fs::path target(request_.Target);
+  const std::string prefix = "." + target.stem().string() + ".part";
+  for (const auto& entry : fs::directory_iterator(target.parent_path(), ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(prefix, 0) == 0) fs::remove(entry.path(), ec);
+  }
 }
 
 void TDownloadThread::Terminate() {

@@ -54,7 +54,7 @@ class TDownloadThread final : public tasks::DownloadControl, public std::enable_
  public:
   struct Request {
     tasks::TDVDItem* Item = nullptr;  // owned by the task list
-    int64_t Expected = 0;             // the probed length, above 0
+    int64_t Expected = 0;             // the probed length, above 0; through yt-dlp 0 when unknown
     std::string Page;                 // the address the user analysed
     std::string Target;               // full path of the finished file
     std::string Link;                 // the media address fetched
@@ -80,7 +80,9 @@ class TDownloadThread final : public tasks::DownloadControl, public std::enable_
 
  private:
   TDownloadThread(Request request, DownloadHooks hooks);
+  bool Transfer();
   void Run(std::shared_ptr<TDownloadThread> self);
+  void RemovePartialFiles();
   void Post(std::function<void()> f);
   void OnProgress(int64_t position);
   void ApplyProgress();
@@ -93,6 +95,7 @@ class TDownloadThread final : public tasks::DownloadControl, public std::enable_
   std::string temporary_;
   std::atomic<bool> stop_{false};
   std::atomic<bool> finished_{false};
+  std::atomic<int64_t> expected_{0};  // the size the row shows; yt-dlp may tell it late
   std::atomic<int64_t> position_{0};
   std::atomic<bool> update_pending_{false};
   std::chrono::steady_clock::time_point last_update_{};
