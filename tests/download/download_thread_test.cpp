@@ -9,6 +9,8 @@
 #include <sstream>
 
 #include "download/download_thread.h"
+#include "download/http.h"
+#include "download/ytdlp.h"
 #include "settings/ini_file.h"
 #include "support/fixtures.h"
 #include "support/loopback_server.h"
@@ -25,13 +27,6 @@ TEST(DownloadTexts, TransferAndRemainingTime) {
 }
 
 namespace {
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // A server that sends a first part and then holds the line until released.
 struct Staller {
@@ -74,13 +69,15 @@ class DownloadThreadTest : public ::testing::Test {
     return item;
   }
 
-  std::shared_ptr<TDownloadThread> Begin(tasks::TDVDItem& item, int64_t expected, const std::string& name) {
+  std::shared_ptr<TDownloadThread> Begin(tasks::TDVDItem& item, int64_t expected, const std::string& name,
+                                         const std::string& ytdlp_format = "") {
     TDownloadThread::Request r;
     r.Item = &item;
     r.Expected = expected;
     r.Page = item.SourcePage;
     r.Target = dir.file(name);
     r.Link = item.DownloadLink;
+    r.YtDlpFormat = ytdlp_format;
     auto thread = TDownloadThread::Start(r, hooks);
     item.DownloadThread = thread;
     return thread;
@@ -127,7 +124,7 @@ class DownloadThreadTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(DownloadThreadTest, FinishedFileBecomesASourceAndIsRecorded) {
-  const std::string media = ReadAll(testsupport::Fixture("av.mp4"));
+  const std::string media = testsupport::FileBytes(testsupport::Fixture("av.mp4"));
   server.Put("/media/av.mp4", media);
   server.Handle("/go", [&](const httplib::Request&, httplib::Response& res) {
     res.set_redirect(server.Url("/go2"), 302);
@@ -140,7 +137,7 @@ TEST_F(DownloadThreadTest, FinishedFileBecomesASourceAndIsRecorded) {
   thread.reset();
   QCoreApplication::processEvents();
 
-  EXPECT_EQ(ReadAll(dir.file("clip1.mp4")), media);
+  EXPECT_EQ(testsupport::FileBytes(dir.file("clip1.mp4")), media);
   EXPECT_EQ(FolderNames(), (std::vector<std::string>{"Download.ini", "clip1.mp4"}));
   EXPECT_EQ(IniValue("clip1.mp4"), "http://page.example/watch");
   EXPECT_FALSE(item->Downloading);
@@ -189,7 +186,7 @@ TEST_F(DownloadThreadTest, FailuresLeaveNoFileThatLooksWhole) {
 }
 
 TEST_F(DownloadThreadTest, UnconvertibleFileStaysADownloadWithItsReason) {
-  const std::string junk = ReadAll(testsupport::Fixture("random.avi"));
+  const std::string junk = testsupport::FileBytes(testsupport::Fixture("random.avi"));
   server.Put("/junk.avi", junk);
   auto item = Row(server.Url("/junk.avi"));
   auto thread = Begin(*item, int64_t(junk.size()), "junk.avi");
@@ -197,7 +194,7 @@ TEST_F(DownloadThreadTest, UnconvertibleFileStaysADownloadWithItsReason) {
   EXPECT_EQ(item->DownloadStatus, kNotConvertible);
   EXPECT_TRUE(item->Downloading);
   EXPECT_TRUE(item->SourcePath.empty());
-  EXPECT_EQ(ReadAll(dir.file("junk.avi")), junk) << "the file is whole, only not convertible";
+  EXPECT_EQ(testsupport::FileBytes(dir.file("junk.avi")), junk) << "the file is whole, only not convertible";
   EXPECT_EQ(sources, 0);
 }
 
@@ -228,7 +225,7 @@ TEST_F(DownloadThreadTest, TerminatedRowIsNeverTouchedAgain) {
 }
 
 TEST_F(DownloadThreadTest, FourAtOnceAllFinishAndAreRecorded) {
-  const std::string media = ReadAll(testsupport::Fixture("av.mp4"));
+  const std::string media = testsupport::FileBytes(testsupport::Fixture("av.mp4"));
   std::vector<std::unique_ptr<tasks::TDVDItem>> rows;
   std::vector<std::shared_ptr<TDownloadThread>> threads;
   for (int i = 0; i < 4; ++i) {
@@ -241,7 +238,7 @@ TEST_F(DownloadThreadTest, FourAtOnceAllFinishAndAreRecorded) {
   for (int i = 0; i < 4; ++i) {
     const std::string name = "title" + std::to_string(i) + ".mp4";
     EXPECT_FALSE(rows[i]->Downloading) << name << ": " << rows[i]->DownloadStatus;
-    EXPECT_EQ(ReadAll(dir.file(name)), media) << name;
+    EXPECT_EQ(testsupport::FileBytes(dir.file(name)), media) << name;
     EXPECT_EQ(IniValue(name), "http://page.example/" + std::to_string(i));
   }
   EXPECT_EQ(sources, 4);
@@ -262,4 +259,94 @@ TEST_F(DownloadThreadTest, ProgressAndRemainingTimeFollowTheBytes) {
   EXPECT_EQ(item->RemainingText, "Remaining time: 00:01:39");
   thread->Stop();
   WaitFor({thread});
+}
+
+namespace {
+
+// A loopback page with an HTML5 video, which yt-dlp's generic extractor reads.
+class YtDlpDownloadTest : public DownloadThreadTest {
+ protected:
+  void SetUp() override {
+    DownloadThreadTest::SetUp();
+    if (!YtDlpAvailable()) GTEST_SKIP() << "yt-dlp is not installed: the yt-dlp path is not tested";
+    media = testsupport::FileBytes(testsupport::Fixture("av.mp4"));
+    server.Handle("/stall.mp4", [this](const httplib::Request&, httplib::Response& res) { staller.Serve(res); });
+    for (const char* name : {"clip", "stall"})
+      server.Handle(std::string("/") + name, [name](const httplib::Request&, httplib::Response& res) {
+        res.set_content(std::string("<html><body><video src=\"/") + name + ".mp4\"></video></body></html>",
+                        "text/html");
+      });
+    server.Handle("/clip.mp4", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_content(media, "video/mp4");
+    });
+  }
+
+  // The row of the page's first quality, as the dialog makes it.
+  std::unique_ptr<tasks::TDVDItem> AnalysedRow(const std::string& page, Quality* quality) {
+    std::atomic<bool> no{false};
+    PageAnalysis a = AnalyseWithYtDlp(page, no);
+    EXPECT_TRUE(a.Ok) << a.Error;
+    if (!a.Ok || a.Qualities.empty()) return nullptr;
+    *quality = a.Qualities[0];
+    auto item = Row(quality->Key(page));
+    item->SourcePage = page;
+    return item;
+  }
+
+  std::string media;
+};
+
+}  // namespace
+
+TEST_F(YtDlpDownloadTest, TheDirectLinkAndYtDlpBothGiveASource) {
+  struct Case {
+    const char* what;
+    bool through_ytdlp;
+  } cases[] = {{"the direct link", false}, {"yt-dlp", true}};
+  for (const Case& c : cases) {
+    Quality q;
+    auto item = AnalysedRow(server.Url("/clip"), &q);
+    ASSERT_TRUE(item) << c.what;
+    ASSERT_FALSE(q.Link.empty()) << c.what;
+    const std::string name = std::string(c.through_ytdlp ? "ytdlp" : "direct") + "0.mp4";
+    // Through yt-dlp the size may be unknown beforehand.
+    const int64_t expected = c.through_ytdlp ? 0 : ProbeRemoteSize(q.Link);
+    auto thread = Begin(*item, expected, name, c.through_ytdlp ? q.YtDlpFormat : "");
+    WaitFor({thread});
+    EXPECT_FALSE(item->Downloading) << c.what << ": " << item->DownloadStatus;
+    EXPECT_EQ(item->SourcePath, dir.file(name)) << c.what;
+    EXPECT_EQ(testsupport::FileBytes(dir.file(name)), media) << c.what;
+    EXPECT_EQ(IniValue(name), server.Url("/clip")) << c.what;
+  }
+  EXPECT_EQ(sources, 2);
+  EXPECT_EQ(FolderNames(), (std::vector<std::string>{"Download.ini", "direct0.mp4", "ytdlp0.mp4"}));
+}
+
+TEST_F(YtDlpDownloadTest, StopEndsYtDlpAndLeavesNothing) {
+  Quality q;
+  auto item = AnalysedRow(server.Url("/stall"), &q);
+  ASSERT_TRUE(item);
+  auto thread = Begin(*item, 0, "stopped0.mp4", q.YtDlpFormat);
+  QElapsedTimer clock;
+  clock.start();
+  while (!staller.started && clock.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  ASSERT_TRUE(staller.started);
+  // The row moves before the size is known.
+  while (item->DownloadStatus.empty() && clock.elapsed() < 30000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  EXPECT_EQ(item->DownloadStatus, "0.00 MB / 1.00 MB");
+  thread->Stop();
+  WaitFor({thread});
+  EXPECT_EQ(item->DownloadStatus, kDownloadFailed);
+  EXPECT_TRUE(item->RemainingText.empty());
+  EXPECT_EQ(FolderNames(), std::vector<std::string>{});
+}
+
+TEST_F(YtDlpDownloadTest, AFailingFetchIsAFailedDownload) {
+  auto item = Row("yt-dlp:none");
+  item->SourcePage = server.Url("/clip");
+  auto thread = Begin(*item, 0, "failed0.mp4", "no-such-format");
+  WaitFor({thread});
+  EXPECT_EQ(item->DownloadStatus, kDownloadFailed);
+  EXPECT_EQ(FolderNames(), std::vector<std::string>{});
 }

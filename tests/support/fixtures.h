@@ -26,6 +26,9 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// The whole content of a file; empty when it cannot be read.
+std::string FileBytes(const std::string& path);
+
 // Runs a shell command and returns what it printed on standard output.
 std::string RunCommand(const std::string& command, int* status = nullptr);
 
