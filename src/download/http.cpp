@@ -1,5 +1,6 @@
 #include "download/http.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -76,6 +77,31 @@ int CheckStop(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   const auto* sink = static_cast<const FileSink*>(user);
   const auto silent = std::chrono::steady_clock::now() - sink->last_bytes;
   return Stopped(*sink->request) || silent > std::chrono::seconds(sink->request->StallSeconds) ? 1 : 0;
+}
+
+struct TextSink {
+  const FetchOptions* options;
+  std::string body;
+  bool failed = false;
+};
+
+size_t CollectText(char* data, size_t size, size_t n, void* user) {
+  auto* sink = static_cast<TextSink*>(user);
+  const size_t bytes = size * n;
+  const FetchOptions& o = *sink->options;
+  if ((o.Stop && o.Stop->load()) || sink->body.size() + bytes > kFetchLimit) {
+    sink->failed = true;
+    return 0;
+  }
+  sink->body.append(data, bytes);
+  if (o.Chunk)
+    for (size_t at = 0; at < bytes; at += kFetchChunk) o.Chunk(std::string_view(data + at, std::min(kFetchChunk, bytes - at)));
+  return bytes;
+}
+
+int CheckFetchStop(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  const FetchOptions& o = *static_cast<const FetchOptions*>(user);
+  return o.Stop && o.Stop->load() ? 1 : 0;
 }
 
 }  // namespace
@@ -158,6 +184,32 @@ bool TransferToFile(const TransferRequest& r) {
     return (code == 200 || code == 206) && sink.written == r.Expected;
   }
   return false;
+}
+
+std::string FetchUrlText(const std::string& address, const FetchOptions& options) {
+  net::CurlPtr c = net::OpenCurl(address, kTransferAgent);
+  if (!c) return {};
+  TextSink sink{&options, {}};
+  curl_easy_setopt(c.get(), CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(c.get(), CURLOPT_MAXREDIRS, long(kMaxRedirects));
+  curl_easy_setopt(c.get(), CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(c.get(), CURLOPT_WRITEFUNCTION, CollectText);
+  curl_easy_setopt(c.get(), CURLOPT_WRITEDATA, &sink);
+  curl_easy_setopt(c.get(), CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(c.get(), CURLOPT_XFERINFOFUNCTION, CheckFetchStop);
+  curl_easy_setopt(c.get(), CURLOPT_XFERINFODATA, &options);
+  curl_easy_setopt(c.get(), CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(c.get(), CURLOPT_LOW_SPEED_TIME, 6L);
+  curl_easy_setopt(c.get(), CURLOPT_TIMEOUT, kFetchSeconds);
+  const CURLcode rc = curl_easy_perform(c.get());
+  const long code = net::ResponseCode(c.get());
+  if (rc != CURLE_OK || sink.failed || code == 0 || code >= 400) return {};
+  if (options.Sink) {
+    options.Sink->seekp(0);
+    options.Sink->write(sink.body.data(), std::streamsize(sink.body.size()));
+    if (!*options.Sink) return {};
+  }
+  return std::move(sink.body);
 }
 
 }  // namespace download

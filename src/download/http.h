@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
+#include <string_view>
 
 namespace download {
 
@@ -49,5 +51,23 @@ bool TransferToFile(const TransferRequest& request);
 
 // The agent the transfer sends.
 constexpr const char* kTransferAgent = "RookIE/1.0";
+
+struct FetchOptions {
+  std::ostream* Sink = nullptr;  // also receives the body's bytes, from its start
+  // Each received piece of the body (at most kFetchChunk bytes), in order.
+  std::function<void(std::string_view)> Chunk;
+  const std::atomic<bool>* Stop = nullptr;  // ends the fetch as failed
+};
+inline constexpr size_t kFetchChunk = 1024;
+// Longest a fetch may take, and the most it keeps in memory: a small page or
+// picture, never a stream.
+inline constexpr long kFetchSeconds = 20;
+inline constexpr size_t kFetchLimit = size_t(32) << 20;
+
+// The body of `address` as text (redirects followed, certificates checked),
+// sent with kTransferAgent and the cookie file's cookies. Empty when it cannot be fetched: no answer, a
+// status of 400 or above, 6 s without a byte, kFetchSeconds in all, a body
+// over kFetchLimit or a stop. Any thread; blocks until done.
+std::string FetchUrlText(const std::string& address, const FetchOptions& options = {});
 
 }  // namespace download
