@@ -79,6 +79,12 @@ inline constexpr const char* kUpdateHost = "UpdateHost";
 inline constexpr const char* kPublisherKey = "PublisherKey";
 inline constexpr const char* kYouTubeAnalysisService = "YouTubeAnalysisService";
 inline constexpr const char* kSiteAnalysisService = "SiteAnalysisService";
+// The web hosts of the five video sites the analysis services understand.
+inline constexpr const char* kYouTubeHost = "YouTubeHost";
+inline constexpr const char* kVimeoHost = "VimeoHost";
+inline constexpr const char* kFacebookHost = "FacebookHost";
+inline constexpr const char* kLiveLeakHost = "LiveLeakHost";
+inline constexpr const char* kMetacafeHost = "MetacafeHost";
 }  // namespace links
 
 }  // namespace settings
