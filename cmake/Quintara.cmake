@@ -20,11 +20,11 @@ function(quintara_library name)
   endif()
 endfunction()
 
-# quintara_tests(NAME DIR dir DEPS ... [QT]): one test program from the
-# *_test.cpp files of a test folder. QT tests get a QApplication on the
-# offscreen platform.
+# quintara_tests(NAME DIR dir DEPS ... [QT] [ENV VAR=value ...]): one test
+# program from the *_test.cpp files of a test folder. QT tests get a
+# QApplication on the offscreen platform; ENV adds to the tests' environment.
 function(quintara_tests name)
-  cmake_parse_arguments(A "QT" "DIR" "DEPS" ${ARGN})
+  cmake_parse_arguments(A "QT" "DIR" "DEPS;ENV" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${A_DIR}/*.cpp ${A_DIR}/*.h)
   if(NOT srcs)
     return()
@@ -41,4 +41,12 @@ function(quintara_tests name)
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" FIXTURES_REQUIRED media
     DISCOVERY_TIMEOUT 60)
+  # Discovery flattens list-valued properties, so a fuller environment is
+  # set on the discovered tests by a script CTest runs after discovery's own.
+  if(A_ENV)
+    string(JOIN ";" environment "QT_QPA_PLATFORM=offscreen" ${A_ENV})
+    set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake)
+    file(WRITE ${script} "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT \"${environment}\")\nendif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
+  endif()
 endfunction()
