@@ -189,6 +189,7 @@ bool TransferToFile(const TransferRequest& r) {
 std::string FetchUrlText(const std::string& address, const FetchOptions& options) {
   net::CurlPtr c = net::OpenCurl(address, kTransferAgent);
   if (!c) return {};
+  UseCookieFile(c.get());
   TextSink sink{&options, {}};
   curl_easy_setopt(c.get(), CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(c.get(), CURLOPT_MAXREDIRS, long(kMaxRedirects));
