@@ -42,8 +42,9 @@ class TFFEncoder;
 class TFFPlayer;
 }  // namespace engine
 namespace download {
+class TForm_download;
 class TForm_downloadfile;
-}
+}  // namespace download
 namespace editing {
 class TForm_crop;
 class TForm_edit;
@@ -185,6 +186,7 @@ class TOrvane : public QWidget {
   editing::TForm_clip* clip = nullptr;
   preview::TForm_play* preview = nullptr;
   download::TForm_downloadfile* downloadfile = nullptr;
+  download::TForm_download* download_dialog = nullptr;  // the analysis dialog
   editing::TForm_crop* crop = nullptr;
   editing::TForm_edit* effects_dialog = nullptr;
   maintenance::UpdateController* updater = nullptr;
@@ -232,6 +234,9 @@ class TOrvane : public QWidget {
   conversion::BuildContext MakeBuildContext();
   void CreatePlayer();
   void CreateDownloads();
+  void CreateAnalysisDialog();
+  // DOWNLOAD_VIDEO: the analysis dialog, then the list as it left it.
+  void DownloadVideoClick();
   // Appends a task for a downloaded file; false when it cannot be opened.
   bool ConvertDownloaded(const std::string& file);
   void RemoveTasksOf(const std::string& file);

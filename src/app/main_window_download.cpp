@@ -8,8 +8,11 @@
 #include "app/main_list_adapter.h"
 #include "app/main_window.h"
 #include "download/downloaded_files.h"
+#include "download/download_thread.h"
+#include "download/windows/download_dialog.h"
 #include "download/windows/downloads_window.h"
 #include "engine/ff_decoder.h"
+#include "maintenance/windows/options_dialog.h"
 #include "preview/windows/preview_window.h"
 #include "tasks/add_sources.h"
 #include "tasks/task_removal.h"
@@ -49,6 +52,38 @@ void TOrvane::CreateDownloads() {
   folder->setObjectName("OpenFileLocation2");
   connect(videofile_button, &QAbstractButton::clicked, this,
           [this] { PopupMenu2->popup(videofile_button->mapToGlobal(QPoint(0, videofile_button->height()))); });
+  CreateAnalysisDialog();
+}
+
+void TOrvane::CreateAnalysisDialog() {
+  download::AnalysisHost host;
+  host.Tasks = &task_list_;
+  host.Hooks.Ui = this;
+  host.Hooks.Repaint = [this] { RepaintList(); };
+  host.Hooks.ProbeInputs = [this] {
+    tasks::ProbeInput input;
+    if (catalogue_.Valid(catalogue_.CurrentProfile)) input.Profile = &catalogue_.Current();
+    input.ProfileIndex = catalogue_.CurrentProfile;
+    input.TaskCount = task_list_.count();
+    return input;
+  };
+  // A finished download is something to convert, unless a run is going on.
+  host.Hooks.BecameSource = [this](tasks::TDVDItem&) {
+    if (run_->Running()) return;
+    run_button->show();
+    run_button->setEnabled(true);
+  };
+  host.HideLogo = [this] { list_adapter_->ShowLogo(false); };
+  host.MaxTasksIndex = [this] { return option->DownloadLimitIndex(); };
+  download_dialog = new download::TForm_download(std::move(host), this);
+  connect(DOWNLOAD_VIDEO, &QAbstractButton::clicked, this, &TOrvane::DownloadVideoClick);
+}
+
+void TOrvane::DownloadVideoClick() {
+  Join_check->setEnabled(true);
+  download_dialog->RunFor(this);
+  RepaintList();
+  Clear_button->setEnabled(!task_list_.empty());
 }
 
 bool TOrvane::ConvertDownloaded(const std::string& file) {

@@ -1,4 +1,5 @@
 // The main window's initialisation, first show and release at exit.
+#include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
@@ -9,6 +10,7 @@
 #include "app/main_window.h"
 #include "conversion/system_power.h"
 #include "conversion/encoder_event_bridge.h"
+#include "download/download_thread.h"
 #include "engine/engine_libraries.h"
 #include "engine/ff_encoder.h"
 #include "engine/ff_player.h"
@@ -123,6 +125,10 @@ void TOrvane::ReleaseAtExit() {
   bridge_->InputHookFirstRow = nullptr;
   bridge_->OutputHook = nullptr;
   encoder_->Stop();
+  // The transfers end as failed; their last row updates run here, before
+  // the rows go, and take their partial files away.
+  download::TDownloadThread::StopAll();
+  QCoreApplication::sendPostedEvents(this);
   player_->ClosePlayer();
   engine::StopWave();
   // The merge work folder keeps no parts between runs of the program.

@@ -180,12 +180,6 @@ void TOrvane::CreateDialogs() {
   int after = option->AfterConversion();
   if (after >= 0 && after < actions.size()) actions[after]->setChecked(true);
 
-  // Controls of features not built yet stay hidden rather than dead; each
-  // feature shows its own when it connects it.
-  for (QWidget* unbuilt : std::initializer_list<QWidget*>{
-           DOWNLOAD_VIDEO,  // online video download
-       })
-    unbuilt->hide();
 }
 
 conversion::BuildContext TOrvane::MakeBuildContext() {

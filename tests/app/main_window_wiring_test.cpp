@@ -21,6 +21,7 @@
 #include "app/main_window.h"
 #include "app/progress_window.h"
 #include "conversion/windows/merge_dialog.h"
+#include "download/windows/download_dialog.h"
 #include "download/windows/downloads_window.h"
 #include "editing/windows/crop_dialog.h"
 #include "editing/windows/effects_dialog.h"
@@ -61,7 +62,7 @@ std::map<std::string, QObject*> Senders(TOrvane& w) {
           {"info", w.info},           {"about", w.about},                {"help", w.help},
           {"progress_window", w.progress_window}, {"merge_dialog", w.merge_dialog},
           {"crop", w.crop},           {"effects_dialog", w.effects_dialog},
-          {"downloadfile", w.downloadfile}};
+          {"downloadfile", w.downloadfile}, {"download_dialog", w.download_dialog}};
 }
 
 enum class Answer { kReceiver, kHidden };
