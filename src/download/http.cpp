@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "net/curl_handle.h"
 #include "settings/program_folder.h"
@@ -157,8 +158,11 @@ int64_t ProbeRemoteSize(const std::string& address, const std::optional<std::str
 }
 
 bool TransferToFile(const TransferRequest& r) {
+  // libcurl hands the body over in 16 KB pieces; a large file buffer turns
+  // them into few large writes. Declared first, so it outlives the file.
+  std::vector<char> buffer(size_t(1) << 20);
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(r.Path.c_str(), "wb"), std::fclose);
-  if (!file) return false;
+  if (!file || std::setvbuf(file.get(), buffer.data(), _IOFBF, buffer.size()) != 0) return false;
   std::string url = r.Link;
   for (int hop = 0; hop <= kMaxRedirects; ++hop) {
     net::CurlPtr c = net::OpenCurl(url, kTransferAgent);
