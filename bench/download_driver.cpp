@@ -6,7 +6,6 @@
 
 #include <QCoreApplication>
 #include <QObject>
-#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -31,23 +30,23 @@ int main(int argc, char** argv) {
   tasks::TDVDItem row;
   row.Downloading = true;
   int repaints = 0;
+  std::shared_ptr<download::TDownloadThread> thread;
   download::DownloadHooks hooks;
   hooks.Ui = &ui;
-  hooks.Repaint = [&] { ++repaints; };
+  // The program's own loop runs the row updates, as the window's does; the
+  // last one ends it.
+  hooks.Repaint = [&] {
+    ++repaints;
+    if (thread && thread->Finished()) app.quit();
+  };
   download::TDownloadThread::Request r;
   r.Item = &row;
   r.Expected = std::atoll(argv[4]);
   r.Page = "http://page.example/";
   r.Target = argv[3];
   r.Link = argv[2];
-  auto thread = download::TDownloadThread::Start(r, hooks);
-  // Without a profile the finished file stays a download: only the transfer is measured.
-  // The program's own loop: waits for the thread's row updates, as the window does.
-  QTimer check;
-  QObject::connect(&check, &QTimer::timeout, &app, [&] {
-    if (thread->Finished()) app.quit();
-  });
-  check.start(20);
+  // Without a profile the finished file is probed but stays a download.
+  thread = download::TDownloadThread::Start(r, hooks);
   app.exec();
   const bool failed = row.DownloadStatus == download::kDownloadFailed;
   std::fprintf(stderr, "status: %s, repaints: %d\n", row.DownloadStatus.c_str(), repaints);
