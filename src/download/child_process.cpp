@@ -15,7 +15,7 @@ constexpr size_t kErrorTailBytes = 4096;
 
 void Drain(QProcess& p, const ChildRun& run, ChildOutcome& out) {
   const QByteArray data = p.readAllStandardOutput();
-  if (!data.isEmpty() && run.Output) run.Output(data.toStdString());
+  if (!data.isEmpty() && run.Output && !run.Output(data.toStdString())) out.Stopped = true;
   out.ErrorTail += p.readAllStandardError().toStdString();
   if (out.ErrorTail.size() > kErrorTailBytes) out.ErrorTail.erase(0, out.ErrorTail.size() - kErrorTailBytes);
 }
@@ -42,7 +42,7 @@ ChildOutcome RunChild(const ChildRun& run) {
   out.Started = true;
   QElapsedTimer clock;
   clock.start();
-  while (p.state() != QProcess::NotRunning) {
+  while (p.state() != QProcess::NotRunning && !out.Stopped) {
     if (run.Stop && run.Stop->load()) {
       out.Stopped = true;
       break;

@@ -17,13 +17,14 @@ struct ChildRun {
   QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
   const std::atomic<bool>* Stop = nullptr;
   std::chrono::milliseconds Limit{0};  // 0: no limit
-  // Called on the calling thread with each piece of standard output.
-  std::function<void(const std::string&)> Output;
+  // Called on the calling thread with each piece of standard output;
+  // false ends the child as a stop does.
+  std::function<bool(const std::string&)> Output;
 };
 
 struct ChildOutcome {
   bool Started = false;
-  bool Stopped = false;   // the stop ended it
+  bool Stopped = false;   // the stop or the output handler ended it
   bool TimedOut = false;  // the limit ended it
   bool Exited = false;    // it ended by itself (not by a signal)
   int ExitCode = -1;

@@ -33,6 +33,9 @@ QString Program() {
   return override.isFile() && override.isExecutable() ? override.absoluteFilePath() : QString();
 }
 
+// A page description beyond this is not one.
+constexpr size_t kLargestAnswer = size_t(64) << 20;
+
 bool IsHttpAddress(const std::string& address) {
   const QString a = QString::fromStdString(address);
   return a.startsWith("http://", Qt::CaseInsensitive) || a.startsWith("https://", Qt::CaseInsensitive);
@@ -217,10 +220,15 @@ PageAnalysis AnalyseWithYtDlp(const std::string& page, const std::atomic<bool>& 
   run.Stop = &stop;
   run.Limit = std::chrono::seconds(limit_seconds);
   std::string json;
-  run.Output = [&](const std::string& piece) { json += piece; };
+  run.Output = [&](const std::string& piece) {
+    json += piece;
+    return json.size() <= kLargestAnswer;
+  };
   const ChildOutcome outcome = RunChild(run);
   if (!outcome.Started)
     fail.Error = "yt-dlp could not be started";
+  else if (json.size() > kLargestAnswer)
+    fail.Error = "yt-dlp answered more than a page description holds";
   else if (outcome.Stopped)
     fail.Error = "stopped";
   else if (outcome.TimedOut)
@@ -271,6 +279,7 @@ bool FetchWithYtDlp(const YtDlpFetch& f) {
       if (auto p = ParseYtDlpProgress(pending.substr(0, end)); p && f.Progress) f.Progress(p->Done, p->Total);
       pending.erase(0, end + 1);
     }
+    return pending.size() < 65536;  // progress comes in short lines
   };
   const ChildOutcome outcome = RunChild(run);
   const bool stopped = outcome.Stopped || (f.Stop && f.Stop->load());

@@ -210,7 +210,8 @@ TEST_F(FakeYtDlp, ThePageIsOneArgumentAfterTheOptionsAndNoUserSetupIsRead) {
   auto cookies = std::find(args.begin(), args.end(), "--cookies");
   ASSERT_NE(cookies, args.end());
   EXPECT_NE(*(cookies + 1), program.file("cookies.txt"));
-  EXPECT_NE(testsupport::FileBytes(dir.file("home")), std::string(getenv("HOME") ? getenv("HOME") : "") + "\n");
+  EXPECT_NE(testsupport::FileBytes(dir.file("home")),
+            std::string(getenv("HOME") ? getenv("HOME") : "") + "\n");
 }
 
 TEST_F(FakeYtDlp, FailuresGiveAClearReason) {
@@ -228,6 +229,7 @@ TEST_F(FakeYtDlp, FailuresGiveAClearReason) {
       {"not a web address", "echo '{}'", "file:///etc/passwd", "only http and https", false},
       {"a search term", "echo '{}'", "ytsearch:cats", "only http and https", false},
       {"killed by a signal", "kill -9 $$", "https://a.example/", "could not read the page", true},
+      {"an endless answer", "yes '{\"title\":1}'", "http://a.example/", "more than a page description", true},
   };
   for (const Case& c : cases) {
     Install(c.script);
