@@ -86,9 +86,12 @@ std::string Reason(const std::string& error_output) {
 
 std::string Text(const QJsonObject& o, const char* key) { return o.value(key).toString().toStdString(); }
 
+// A count from outside: nothing below 0 or beyond what 64 bits hold.
+int64_t Count(double d) { return d > 0 ? int64_t(std::min(d, 9.0e18)) : 0; }
+
 int64_t Number(const QJsonObject& o, const char* key) {
   const QJsonValue v = o.value(key);
-  return v.isDouble() ? int64_t(v.toDouble()) : 0;
+  return v.isDouble() ? Count(v.toDouble()) : 0;
 }
 
 // Headers yt-dlp adds to every format; they ask nothing of the server.
@@ -248,7 +251,7 @@ std::optional<YtDlpProgress> ParseYtDlpProgress(const std::string& line) {
   for (double& v : values) {
     char* end = nullptr;
     const double d = std::strtod(p, &end);
-    if (end != p) v = d > 0 ? d : 0;  // "NA" stays 0
+    if (end != p) v = double(Count(d));  // "NA" stays 0
     p = end;
     while (*p && *p != ' ') ++p;
     while (*p == ' ') ++p;

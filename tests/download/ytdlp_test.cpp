@@ -149,6 +149,7 @@ TEST(ParseYtDlpProgress, ReadsTheBytesAndTheBestKnownTotal) {
       {"[quintara] 1024 32538 NA", true, 1024, 32538},
       {"[quintara] 3072 NA 40000.5", true, 3072, 40000},
       {"[quintara] NA NA NA", true, 0, 0},
+      {"[quintara] 1e300 -5 nan", true, 9000000000000000000, 0},
       {"[quintara] 5000000000 6000000000 NA", true, 5000000000, 6000000000},
       {"[download] Destination: /tmp/x.mp4", false, 0, 0},
       {"", false, 0, 0},
