@@ -11,6 +11,7 @@
 #include "download/download_thread.h"
 #include "download/windows/download_dialog.h"
 #include "download/windows/downloads_window.h"
+#include "download/ytdlp.h"
 #include "engine/ff_decoder.h"
 #include "maintenance/windows/options_dialog.h"
 #include "preview/windows/preview_window.h"
@@ -76,6 +77,10 @@ void TOrvane::CreateAnalysisDialog() {
   host.HideLogo = [this] { list_adapter_->ShowLogo(false); };
   host.MaxTasksIndex = [this] { return option->DownloadLimitIndex(); };
   download_dialog = new download::TForm_download(std::move(host), this);
+  // Pages no configured service knows go to yt-dlp, when it is installed.
+  if (download::YtDlpAvailable())
+    download_dialog->SetFallbackAnalyser(
+        [](const std::string& page, const std::atomic<bool>& stop) { return download::AnalyseWithYtDlp(page, stop); });
   connect(DOWNLOAD_VIDEO, &QAbstractButton::clicked, this, &TOrvane::DownloadVideoClick);
 }
 
