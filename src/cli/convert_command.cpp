@@ -70,8 +70,8 @@ class ProgressPrinter : public engine::IEncoderEvents {
     err_ << t.label << ": " << tenth * 10 << "%" << std::endl;
   }
 
-  // Worker threads, one hook call at a time; the task states do not
-  // change while the batch runs.
+  // Worker threads, one hook call at a time per task; a call touches only
+  // its task's item, and the task states do not change while the batch runs.
   void OnVideoInputHook(int task, engine::THookFrame& frame, int64_t time_us) override {
     if (task < 0 || task >= int(tasks_.size()) || !tasks_[size_t(task)].item) return;
     conversion::DrawSubtitles(frame.Bits, frame.Width, frame.Height, frame.Stride, *tasks_[size_t(task)].item, time_us);

@@ -11,8 +11,8 @@ namespace conversion {
 // Carries the encoder's progress and end events from its threads to the UI
 // thread: a worker appends to a guarded queue and wakes the UI thread once;
 // the UI thread then drains every pending event in order. The frame hooks
-// are not queued: they run on the worker that calls them (the encoder lets
-// one hook call run at a time) and must stay short.
+// are not queued: they run on the worker that calls them (one call at a
+// time per task, tasks side by side) and must stay short.
 class EncoderEventBridge : public QObject, public engine::IEncoderEvents {
   Q_OBJECT
  public:

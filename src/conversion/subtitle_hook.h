@@ -7,8 +7,9 @@ namespace conversion {
 
 // The encoder's input hook: finds the item of an engine task through the
 // run table and burns its subtitle events due at the frame's source time
-// into the frame. Worker threads, one call at a time; the table and the
-// event lists do not change while a batch runs.
+// into the frame. Worker threads, one call at a time per task: a call
+// touches only its task's item (the events and SubtitleCursor), and the
+// table and the event lists do not change while a batch runs.
 class SubtitleHook {
  public:
   SubtitleHook(tasks::TaskList& list, const RunTable& table) : list_(list), table_(table) {}

@@ -60,9 +60,14 @@ class IEncoderEvents {
   // error ended it (error_text says which task, stage and FFmpeg error);
   // neither: it was stopped.
   virtual void OnTerminate(int /*task*/, bool /*finished*/, bool /*failed*/, const std::string& /*error_text*/) {}
-  // Frame hooks, one call at a time for the whole encoder. time_us: the
-  // input hook gets the frame's time in the source, the output hook its
-  // time in the output.
+  // Frame hooks. The calls of one task come one at a time (its input hook,
+  // VideoInputHookFirstRow and output hook share a lock of the task's own);
+  // the hooks of different tasks run at the same time. So a hook may touch,
+  // without locks, the frame and what belongs to its task alone (the task's
+  // item, its subtitle cursor, its effect state); whatever the hooks of
+  // several tasks share they must guard themselves. time_us: the input hook
+  // gets the frame's time in the source, the output hook its time in the
+  // output.
   virtual void OnVideoInputHook(int /*task*/, THookFrame& /*frame*/, int64_t /*time_us*/) {}
   // Asked before each input hook call: the first row of a `height`-row
   // picture that the hook at `time_us` may read or change. The engine then

@@ -10,7 +10,9 @@
 // on one of the encoder's own threads, never on a caller's: OnProgress on a
 // task's muxing thread, OnTerminate(task) on its control thread, the tasks
 // a Stop kept from starting and the batch end OnTerminate(-1) on the control
-// thread of the last task to end, the hooks on the task's video threads.
+// thread of the last task to end, the hooks on the task's video threads,
+// one call at a time per task and side by side across tasks (see
+// IEncoderEvents for what a hook may touch).
 //
 // The task table is fixed while a batch runs: AddTask, AddInput, SetOutput,
 // RemoveTask and ClearTasks fail (LastErrorText says so) while IsWorking(),
@@ -107,7 +109,6 @@ class TFFEncoder {
 
   IEncoderEvents* events_;
   EncoderPriority priority_;
-  std::mutex hook_mutex_;         // one hook call at a time, encoder-wide
   mutable std::mutex mutex_;      // guards everything below
   std::condition_variable batch_ended_;
   std::vector<std::unique_ptr<Task>> tasks_;

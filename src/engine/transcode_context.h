@@ -14,7 +14,9 @@ class TranscodeContext {
  public:
   int task = 0;
   IEncoderEvents* events = nullptr;  // may be null
-  std::mutex* hook_mutex = nullptr;  // one hook call at a time, encoder-wide
+  // One hook call at a time for this task (the input and output hooks and
+  // VideoInputHookFirstRow share it); other tasks' hooks run meanwhile.
+  std::mutex hook_mutex;
   EncoderPriority* priority = nullptr;
   // Codec threads each codec of the task may use: its share of the
   // processors while tasks run side by side; 0 leaves it to the codec.

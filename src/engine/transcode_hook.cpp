@@ -50,7 +50,7 @@ FramePtr TranscodeHook::Apply(const AVFrame* frame, int64_t time_us, AVPixelForm
   }
   if (ctx_.events) {
     THookFrame hf{bgr->data[0], w, h, bgr->linesize[0]};
-    std::lock_guard<std::mutex> lock(*ctx_.hook_mutex);
+    std::lock_guard<std::mutex> lock(ctx_.hook_mutex);
     if (point_ == Point::Input) ctx_.events->OnVideoInputHook(ctx_.task, hf, time_us);
     else ctx_.events->OnVideoOutputHook(ctx_.task, hf, time_us);
   }

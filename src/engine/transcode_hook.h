@@ -1,7 +1,7 @@
 #pragma once
 // Conversions around a frame hook: a frame to the 24-bit BGR layout of
 // TFastBMP (stride (w*3+3)&~3, rows top-down), the hook call under the
-// encoder-wide hook mutex, and back. Used only by tasks that asked for a
+// task's hook mutex, and back. Used only by tasks that asked for a
 // hook. One object per hook point, used by one thread.
 #include "engine/av_ptr.h"
 #include "engine/packed_picture.h"

@@ -55,7 +55,7 @@ FramePtr TranscodeHook::ApplyBand(AVFrame* frame, int64_t time_us, int first_row
     return ctx_.Fail("input hook", "cannot convert the picture to BGR"), nullptr;
   if (ctx_.events) {
     THookFrame hf{bgr->data[0], w, h, bgr->linesize[0]};
-    std::lock_guard<std::mutex> lock(*ctx_.hook_mutex);
+    std::lock_guard<std::mutex> lock(ctx_.hook_mutex);
     ctx_.events->OnVideoInputHook(ctx_.task, hf, time_us);
   }
   // The decoder may still refer to its picture: the band is written into

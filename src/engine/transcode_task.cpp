@@ -13,12 +13,11 @@
 namespace engine {
 
 TranscodeTask::TranscodeTask(int task, std::vector<TranscodeInput*> inputs, const TOutputOptions& output,
-                             const TParsedOptions& options, IEncoderEvents* events, std::mutex* hook_mutex,
+                             const TParsedOptions& options, IEncoderEvents* events,
                              EncoderPriority* priority, int thread_budget)
     : inputs_(std::move(inputs)), output_(output), options_(options) {
   ctx_.task = task;
   ctx_.events = events;
-  ctx_.hook_mutex = hook_mutex;
   ctx_.priority = priority;
   ctx_.thread_budget = thread_budget;
 }

@@ -94,7 +94,7 @@ bool TranscodeVideo::HandleDecoded(AVFrame* frame) {
       // rows it wants, if any.
       int first = 0;
       if (s_.ctx->events) {
-        std::lock_guard<std::mutex> lock(*s_.ctx->hook_mutex);  // the hook's state, as for its calls
+        std::lock_guard<std::mutex> lock(s_.ctx->hook_mutex);  // the hook's state, as for its calls
         first = s_.ctx->events->VideoInputHookFirstRow(s_.ctx->task, frame->height, source_us);
       }
       if (first <= 0) hooked = in_hook_.Apply(frame, source_us, source_format);
