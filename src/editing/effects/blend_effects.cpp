@@ -45,6 +45,21 @@ void FilmBlend(TFastBMP& destination, TFastBMP& picture, const TFastBMP& overlay
   }
 }
 
+void FilmBlendInPlace(TFastBMP& picture, const TFastBMP& overlay, int weight) {
+  const int a = ClampWeight(weight);
+  const int w = std::min(picture.Width(), overlay.Width());
+  const int h = std::min(picture.Height(), overlay.Height());
+  const int n = w * 3;
+  for (int y = 0; y < h; ++y) {
+    uint8_t* __restrict pic = picture.Row(y);
+    const uint8_t* __restrict ov = overlay.Row(y);
+    for (int i = 0; i < n; ++i) {
+      const int o = ov[i];
+      pic[i] = uint8_t(o + ((a * ((o * pic[i]) / 255 - o)) >> 8));
+    }
+  }
+}
+
 void BlendAt(const TFastBMP& picture, TFastBMP& target, int x, int a, int y) {
   a = ClampWeight(a);
   const Overlap o = Clip(picture.Width(), picture.Height(), target, x, y);

@@ -11,6 +11,9 @@ namespace effects {
 // `picture`; destination := overlay + blend (m - overlay) with `weight`.
 // Works on the area common to the three pictures.
 void FilmBlend(TFastBMP& destination, TFastBMP& picture, const TFastBMP& overlay, int weight);
+// FilmBlend with `picture` as its own destination (what the old-film
+// render keeps), without a buffer for the result.
+void FilmBlendInPlace(TFastBMP& picture, const TFastBMP& overlay, int weight);
 
 // Blends every pixel of `picture` onto `target` with its top left at (x, y)
 // and weight `a`; parts outside the target are skipped.

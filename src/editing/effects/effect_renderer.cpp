@@ -36,21 +36,12 @@ Region RegionIn(const TFastBMP& frame, const TEffectState& s) {
   return {left, top, std::max(1, right - left), std::max(1, bottom - top)};
 }
 
-TFastBMP CutOut(const TFastBMP& frame, const Region& r) {
-  TFastBMP part(r.width, r.height);
-  frame.Draw(part, -r.left, -r.top);
-  return part;
-}
-
 void BlendOldFilm(TFastBMP& region, RenderMode mode, OldFilmOverlay* overlay) {
   if (!overlay) return;
-  TFastBMP picture;
   const std::function<void()> pump = mode == RenderMode::Preview ? std::function<void()>(PumpMessages)
                                                                  : std::function<void()>();
-  if (!overlay->NextOverlay(region.Width(), region.Height(), picture, pump)) return;
-  TFastBMP blended(region.Width(), region.Height());
-  FilmBlend(blended, region, picture, 255);
-  region = std::move(blended);
+  if (const TFastBMP* picture = overlay->NextOverlay(region.Width(), region.Height(), pump))
+    FilmBlendInPlace(region, *picture, 255);
 }
 
 void ApplyLevels(TFastBMP& r, const TEffectState& s) {
@@ -80,11 +71,12 @@ void RenderEffects(TFastBMP& frame, RenderMode mode, const TEffectState& state, 
     PumpMessages();
   }
   if (HasEffectLevels(state)) {
+    // The routines work on a view of the region in the frame: they clamp
+    // to its edges as to a picture of its own, and nothing is copied.
     const Region r = RegionIn(frame, state);
-    TFastBMP region = CutOut(frame, r);
+    TFastBMP region(frame.Row(r.top) + size_t(r.left) * 3, r.width, r.height, frame.Stride());
     if (state.OldFilmLevel != 0) BlendOldFilm(region, mode, overlay);
     ApplyLevels(region, state);
-    region.Draw(frame, r.left, r.top);
   }
   if (mode == RenderMode::Hook && (state.FlipHorizontal || state.FlipVertical || state.Rotation != 0))
     ApplyCropTransform(frame, state.FlipHorizontal, state.FlipVertical, state.Rotation);

@@ -25,8 +25,10 @@ enum class RenderMode {
 // the whole frame (ApplyCropTransform).
 //
 // The old-film effect blends in the next overlay picture; a null, closed or
-// unreadable overlay gives the effect without it. The caller serialises
-// calls that share an overlay.
+// unreadable overlay gives the effect without it. The effects work in the
+// frame's own rows; with an overlay that keeps its pictures, frames of a
+// size seen before allocate no picture buffers. Calls that share an overlay
+// take turns on its lock and advance it between them.
 void RenderEffects(TFastBMP& frame, RenderMode mode, const TEffectState& state, OldFilmOverlay* overlay);
 
 }  // namespace effects

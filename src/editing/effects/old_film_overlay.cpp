@@ -132,11 +132,10 @@ OldFilmOverlay::Step OldFilmOverlay::DecodePicture(TFastBMP& out) {
   return Step::Failed;
 }
 
-bool OldFilmOverlay::NextOverlay(int width, int height, TFastBMP& out,
-                                 const std::function<void()>& between_tries) {
+const TFastBMP* OldFilmOverlay::NextOverlay(int width, int height, const std::function<void()>& between_tries) {
   Lock lock(mutex_);
-  if (!decoder_ || width <= 0 || height <= 0) return false;
-  TFastBMP picture;
+  if (!decoder_ || width <= 0 || height <= 0) return nullptr;
+  TFastBMP& picture = decoded_;
   bool have = false;
   int ends = 0, failures = 0;
   // One picture, then tries until one more comes.
@@ -158,11 +157,10 @@ bool OldFilmOverlay::NextOverlay(int width, int height, TFastBMP& out,
     if (step == Step::Failed && ++failures > 8) break;
     if (between_tries) between_tries();
   }
-  if (!have) return false;
-  TFastBMP fitted(width, height);
-  ResizeBilinear(picture, fitted);
-  out = std::move(fitted);
-  return true;
+  if (!have) return nullptr;
+  if (fitted_.Width() != width || fitted_.Height() != height) fitted_ = TFastBMP(width, height);
+  ResizeBilinear(picture, fitted_);
+  return &fitted_;
 }
 
 }  // namespace effects

@@ -13,8 +13,9 @@ namespace effects {
 // Open reports them, and a file that opens but yields no picture makes
 // NextOverlay fail, so the caller renders the effect without overlay.
 //
-// One instance is shared by the effects dialog (UI thread) and the encoder's
-// output hook (one worker at a time); an internal lock serialises calls.
+// The effects dialog keeps one instance, and the encoder's output hook one
+// per running task (each task walks the overlay from its start). An
+// internal lock serialises calls all the same.
 class OldFilmOverlay {
  public:
   OldFilmOverlay();
@@ -33,12 +34,13 @@ class OldFilmOverlay {
 
   // The next overlay picture for a frame: decodes one picture, then decodes
   // until one more comes (two pictures per frame), going back to the start
-  // whenever the stream ends; the last picture, resized (bilinear) to
-  // width x height, goes into `out`. `between_tries` runs after each try
-  // that gave no picture (the preview lets window messages run there).
-  // False, with `out` untouched, when nothing is open or the file yields no
-  // picture even after going back to the start.
-  bool NextOverlay(int width, int height, TFastBMP& out, const std::function<void()>& between_tries = {});
+  // whenever the stream ends; returns the last picture resized (bilinear) to
+  // width x height. The picture is this object's, valid until the next call;
+  // its buffers are kept, so a run of frames of one size allocates nothing.
+  // `between_tries` runs after each try that gave no picture (the preview
+  // lets window messages run there). Null when nothing is open or the file
+  // yields no picture even after going back to the start.
+  const TFastBMP* NextOverlay(int width, int height, const std::function<void()>& between_tries = {});
 
  private:
   struct Decoder;
@@ -51,6 +53,8 @@ class OldFilmOverlay {
   mutable std::recursive_mutex mutex_;
   std::unique_ptr<Decoder> decoder_;
   std::string error_;
+  TFastBMP decoded_;  // the latest picture as decoded
+  TFastBMP fitted_;   // decoded_ resized for the caller
 };
 
 }  // namespace effects

@@ -125,10 +125,31 @@ class PixelRow {
   std::vector<uint16_t> phase_;
 };
 
+// SaturationMix for 0 <= s <= 256 (Grayscale, Old film): every step fits
+// 16-bit lanes, and g - (s * g) >> 8 never drops below 0, so only the top
+// needs a clamp.
+void SaturationMixNarrow(TFastBMP& bmp, int s) {
+  PixelRow row(bmp.Width());
+  const int n = row.size();
+  const uint16_t* __restrict phase = row.phase();
+  const uint16_t k = uint16_t(s);
+  for (int y = 0; y < bmp.Height(); ++y) {
+    uint8_t* __restrict p = bmp.Row(y);
+    const uint8_t* __restrict b = row.Load(p, [](uint8_t v) { return v; });
+    for (int i = 0; i < n; ++i) {
+      const uint16_t sum = PixelRow::Sum(b, phase, i);
+      const uint16_t g = uint16_t((uint32_t(sum) * 21846u) >> 16);  // sum / 3 for every sum up to 765
+      const uint16_t v = uint16_t(g - uint16_t(uint16_t(k * g) >> 8) + uint16_t(uint16_t(k * b[i]) >> 8));
+      p[i] = uint8_t(v > 255 ? 255 : v);
+    }
+  }
+}
+
 }  // namespace
 
 void SaturationMix(TFastBMP& bmp, int s) {
   if (bmp.IsEmpty()) return;
+  if (s >= 0 && s <= 256) return SaturationMixNarrow(bmp, s);
   // Per pixel the value is base[sum] + part[c], clamped: base over the 766
   // channel sums (g - (s * g) >> 8), part over the 256 channel values.
   int64_t base[766], part[256];

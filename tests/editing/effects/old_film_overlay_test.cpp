@@ -29,8 +29,9 @@ TEST(OldFilmOverlay, GeneratedFileGivesLightPicturesInALoop) {
   int changes = 0;
   // 4 s at 25 fps is 100 pictures; 80 calls take 160, so it loops.
   for (int i = 0; i < 80; ++i) {
-    TFastBMP picture;
-    ASSERT_TRUE(overlay.NextOverlay(64, 48, picture)) << i;
+    const TFastBMP* next = overlay.NextOverlay(64, 48);
+    ASSERT_TRUE(next) << i;
+    const TFastBMP picture = *next;
     ASSERT_EQ(picture.Width(), 64);
     ASSERT_EQ(picture.Height(), 48);
     EXPECT_GT(MeanGreen(picture), 150) << i;
@@ -44,15 +45,17 @@ TEST(OldFilmOverlay, AdvancesTwoPicturesPerCall) {
   OldFilmOverlay a, b;
   ASSERT_TRUE(a.Open(OverlayFile()));
   ASSERT_TRUE(b.Open(OverlayFile()));
-  TFastBMP first, second, again;
-  ASSERT_TRUE(a.NextOverlay(32, 24, first));
-  ASSERT_TRUE(a.NextOverlay(32, 24, second));
+  auto next = [](OldFilmOverlay& o) {
+    const TFastBMP* p = o.NextOverlay(32, 24);
+    return p ? *p : TFastBMP();
+  };
+  const TFastBMP first = next(a), second = next(a);
+  ASSERT_FALSE(first.IsEmpty());
+  ASSERT_FALSE(second.IsEmpty());
   ASSERT_TRUE(a.SeekToStart());
-  ASSERT_TRUE(a.NextOverlay(32, 24, again));
-  EXPECT_TRUE(SamePixels(first, again));  // back at the start
+  EXPECT_TRUE(SamePixels(first, next(a)));  // back at the start
   EXPECT_FALSE(SamePixels(first, second));
-  ASSERT_TRUE(b.NextOverlay(32, 24, again));
-  EXPECT_TRUE(SamePixels(first, again));  // decoding is repeatable
+  EXPECT_TRUE(SamePixels(first, next(b)));  // decoding is repeatable
 }
 
 TEST(OldFilmOverlay, UnusableFilesFailWithoutHarm) {
@@ -74,11 +77,11 @@ TEST(OldFilmOverlay, UnusableFilesFailWithoutHarm) {
     if (!opened) {
       EXPECT_FALSE(overlay.ErrorText().empty()) << name;
     }
-    TFastBMP picture = Gray(3, 3, [](int, int) { return 9; });
     for (int i = 0; i < 10; ++i) {
-      const bool got = overlay.NextOverlay(16, 12, picture);
-      if (!got) {
-        EXPECT_EQ(picture.Width(), 3) << name;  // untouched
+      const TFastBMP* picture = overlay.NextOverlay(16, 12);
+      const bool got = picture != nullptr;
+      if (got) {
+        EXPECT_EQ(picture->Width(), 16) << name;
       }
       if (!opened) {
         EXPECT_FALSE(got) << name;
@@ -89,13 +92,12 @@ TEST(OldFilmOverlay, UnusableFilesFailWithoutHarm) {
 
 TEST(OldFilmOverlay, ClosedOrBadSizesGiveNothing) {
   OldFilmOverlay overlay;
-  TFastBMP picture;
-  EXPECT_FALSE(overlay.NextOverlay(16, 16, picture));
+  EXPECT_FALSE(overlay.NextOverlay(16, 16));
   ASSERT_TRUE(overlay.Open(OverlayFile()));
-  EXPECT_FALSE(overlay.NextOverlay(0, 16, picture));
+  EXPECT_FALSE(overlay.NextOverlay(0, 16));
   overlay.Close();
   EXPECT_FALSE(overlay.IsOpen());
-  EXPECT_FALSE(overlay.NextOverlay(16, 16, picture));
+  EXPECT_FALSE(overlay.NextOverlay(16, 16));
 }
 
 }  // namespace

@@ -161,7 +161,7 @@ Pixel ReferenceThirds(Pixel p) {
 
 TEST(PointEffects, PixelRulesHoldForEveryWidth) {
   for (int w = 1; w <= 9; ++w)
-    for (int s : {0, 5, 256, 380, -40, 1000}) {
+    for (int s : {0, 1, 5, 127, 255, 256, 257, 380, -40, 1000}) {
       const effects::TFastBMP original = Random(w, 3, unsigned(w * 31 + s));
       Guarded sat(original), thirds(original);
       effects::SaturationMix(sat.view(), s);
