@@ -86,6 +86,7 @@ void TOrvane::CreateEngine() {
     run_->OnProgress(task, pos, total);
   };
   bridge_->Terminate = [this](int task, bool finished, bool failed, const std::string&) {
+    effects_hook_->TaskEnded(task);  // its hook calls are over
     if (sub_wait->Active()) {
       if (task < 0) sub_wait->Finish();
       return;

@@ -6,10 +6,29 @@
 
 namespace conversion {
 
-EffectsHook::EffectsHook(const tasks::TaskList& list, const RunTable& table)
-    : list_(list), table_(table), overlay_(std::make_unique<effects::OldFilmOverlay>()) {}
+// What one task's hook calls keep between pictures; only that task's
+// calls (one at a time) touch it.
+struct EffectsHook::TaskState {
+  effects::OldFilmOverlay overlay;
+  bool overlay_tried = false;
+};
+
+EffectsHook::EffectsHook(const tasks::TaskList& list, const RunTable& table) : list_(list), table_(table) {}
 
 EffectsHook::~EffectsHook() = default;
+
+EffectsHook::TaskState& EffectsHook::StateOfTask(int task) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::unique_ptr<TaskState>& state = tasks_[task];
+  if (!state) state = std::make_unique<TaskState>();
+  return *state;
+}
+
+void EffectsHook::TaskEnded(int task) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (task < 0) tasks_.clear();
+  else tasks_.erase(task);
+}
 
 effects::TEffectState EffectsHook::StateOf(const tasks::TDVDItem& item, int frame_width, int frame_height) {
   effects::TEffectState s;
@@ -53,12 +72,17 @@ void EffectsHook::OnVideoOutputHook(int task, engine::THookFrame& frame) {
     item = item->MergeSources[entry.PartIndex].get();
   effects::TEffectState state = StateOf(*item, frame.Width, frame.Height);
   if (!effects::NeedsRender(state)) return;
-  if (state.OldFilmLevel != 0 && !overlay_tried_) {
-    overlay_tried_ = true;
-    overlay_->Open(overlay_path_);
+  effects::OldFilmOverlay* overlay = nullptr;
+  if (state.OldFilmLevel != 0) {
+    TaskState& own = StateOfTask(task);
+    if (!own.overlay_tried) {
+      own.overlay_tried = true;
+      own.overlay.Open(overlay_path_);
+    }
+    overlay = &own.overlay;
   }
   effects::TFastBMP picture(frame.Bits, frame.Width, frame.Height, frame.Stride);
-  effects::RenderEffects(picture, effects::RenderMode::Hook, state, overlay_.get());
+  effects::RenderEffects(picture, effects::RenderMode::Hook, state, overlay);
 }
 
 }  // namespace conversion
