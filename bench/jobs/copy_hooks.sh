@@ -16,7 +16,12 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 . "$(dirname "$0")/../bench_source.sh"
 TIMEFORMAT='%R'
-wall() { { time "$@" >/dev/null 2>"$work/err"; } 2>&1 | tail -1; }
+# A run that fails would time nothing: the job stops and shows why.
+wall() {
+  local t
+  t=$( { time "$@" >/dev/null 2>"$work/err"; } 2>&1 ) || { echo "failed: $*" >&2; cat "$work/err" >&2; exit 1; }
+  echo "$t" | tail -1
+}
 best() {  # the shortest of three runs
   local b="" t
   for _ in 1 2 3; do
@@ -28,8 +33,14 @@ best() {  # the shortest of three runs
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
 mkdir -p "$work/copy" "$work/plain" "$work/gray"
 
-ec=$(best "$driver" 1 "$work/copy" "$src" " -c:v copy -c:a copy" .mkv)
-fc=$(best ffmpeg -hide_banner -nostdin -loglevel error -y -i "$src" -c copy "$work/ff.mkv")
+# The AVI's H.264 packets carry no presentation times, which Matroska needs
+# (the ffmpeg tool refuses that copy too): the copy reads an MP4 of the same
+# streams.
+copy_src=$build/fixtures/bench_720p60.mp4
+[ -s "$copy_src" ] || { ffmpeg -hide_banner -loglevel error -y -fflags +genpts -i "$src" -c copy "$copy_src.part.mp4" &&
+  mv "$copy_src.part.mp4" "$copy_src"; }
+ec=$(best "$driver" 1 "$work/copy" "$copy_src" " -c:v copy -c:a copy" .mkv)
+fc=$(best ffmpeg -hide_banner -nostdin -loglevel error -y -i "$copy_src" -c copy "$work/ff.mkv")
 echo "stream copy: engine ${ec}s, ffmpeg -c copy ${fc}s, wall ratio $(ratio "$ec" "$fc") (goal <= 1.0)"
 
 ep=$(best "$cli" probe "$src")

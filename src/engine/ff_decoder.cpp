@@ -140,7 +140,8 @@ void TFFDecoder::CloseMedia() {
   seek_target_ = -1;
   duration_us_ = -1;
   decoded_width_ = decoded_height_ = 0;
-  have_frame_ = eof_ = flushing_ = false;
+  have_frame_ = eof_ = flushing_ = left_start_ = resume_after_key_ = false;
+  key_packet_ts_ = key_frame_pts_ = AV_NOPTS_VALUE;
 }
 
 int64_t TFFDecoder::LastPacketEndUs() {
@@ -277,12 +278,13 @@ bool TFFDecoder::OpenVideoDecoder(int stream) {
   int ret = avcodec_parameters_to_context(ctx.get(), par);
   if (ret < 0) return Fail("bad codec parameters: " + AvErrorText(ret));
   ctx->pkt_timebase = fmt_->streams[stream]->time_base;
-  ctx->thread_count = 0;  // the codec's own threads, as many as it likes
+  ctx->thread_count = decoder_threads_;  // 0: the codec's own threads, as many as it likes
   ret = avcodec_open2(ctx.get(), codec, nullptr);
   if (ret < 0) return Fail(std::string("cannot open the ") + codec->name + " decoder: " + AvErrorText(ret));
   video_codec_ = std::move(ctx);
   video_stream_ = stream;
-  flushing_ = eof_ = false;
+  flushing_ = eof_ = resume_after_key_ = false;
+  key_packet_ts_ = AV_NOPTS_VALUE;
   return true;
 }
 
@@ -291,6 +293,7 @@ bool TFFDecoder::OpenVideoDecoder(int stream) {
 bool TFFDecoder::ReadPacketForVideo(bool* ended) {
   for (;;) {
     ArmDeadline();
+    left_start_ = true;
     int ret = av_read_frame(fmt_.get(), packet_.get());
     if (ret < 0) {
       // End of file, a read error or a time-out all end the stream: what
@@ -318,8 +321,9 @@ bool TFFDecoder::DecodeFrame(int stream) {
   if (!StreamIsVideo(stream)) return Fail("no video stream");
   if (!video_codec_ || stream != video_stream_)
     if (!OpenVideoDecoder(stream)) return false;
+  if (resume_after_key_ && !ResumeAfterKeyFrame()) return false;
+  key_packet_ts_ = AV_NOPTS_VALUE;  // frame_ is about to change
   if (eof_) return Fail("end of stream");
-  const AVStream* st = fmt_->streams[video_stream_];
   int idle_packets = 0;
   for (;;) {
     int ret = avcodec_receive_frame(video_codec_.get(), frame_.get());
@@ -331,11 +335,7 @@ bool TFFDecoder::DecodeFrame(int stream) {
         continue;
       }
       seek_target_ = -1;
-      have_frame_ = true;
-      decoded_width_ = frame_->width, decoded_height_ = frame_->height;
-      int64_t us = ToMicros(pts, st->time_base);
-      int64_t start = fmt_->start_time == AV_NOPTS_VALUE ? 0 : fmt_->start_time;
-      frame_position_ = us == AV_NOPTS_VALUE ? frame_position_ : us - start;
+      TakePicture();
       return true;
     }
     if (ret == AVERROR_EOF || (ret == AVERROR(EAGAIN) && flushing_)) {
@@ -347,6 +347,119 @@ bool TFFDecoder::DecodeFrame(int stream) {
     bool ended = false;
     if (!ReadPacketForVideo(&ended)) return false;
   }
+}
+
+void TFFDecoder::TakePicture() {
+  have_frame_ = true;
+  decoded_width_ = frame_->width, decoded_height_ = frame_->height;
+  const int64_t us = ToMicros(frame_->best_effort_timestamp, fmt_->streams[video_stream_]->time_base);
+  const int64_t start = fmt_->start_time == AV_NOPTS_VALUE ? 0 : fmt_->start_time;
+  frame_position_ = us == AV_NOPTS_VALUE ? frame_position_ : us - start;
+}
+
+bool TFFDecoder::SeekVideo(int64_t stream_ts) {
+  ArmDeadline();
+  left_start_ = true;
+  const int ret = av_seek_frame(fmt_.get(), video_stream_, stream_ts, AVSEEK_FLAG_BACKWARD);
+  avcodec_flush_buffers(video_codec_.get());
+  eof_ = flushing_ = resume_after_key_ = false;
+  seek_target_ = -1;
+  return ret >= 0;
+}
+
+bool TFFDecoder::ReadKeyPacket() {
+  for (int skipped = 0; skipped <= kMaxPacketsWithoutPicture;) {
+    ArmDeadline();
+    left_start_ = true;
+    const int ret = av_read_frame(fmt_.get(), packet_.get());
+    if (ret < 0) return Fail(ret == AVERROR_EOF ? "no key frame after the position" : "cannot read: " + AvErrorText(ret));
+    if (packet_->stream_index == video_stream_ && (packet_->flags & AV_PKT_FLAG_KEY)) return true;
+    skipped += packet_->stream_index == video_stream_;
+    av_packet_unref(packet_.get());
+  }
+  return Fail("no key frame found");
+}
+
+// Decodes packet_ by itself: in, then the end of the stream, so that the
+// decoder gives its picture without waiting for the ones that follow.
+bool TFFDecoder::DecodeLonePacket() {
+  AVCodecContext* c = video_codec_.get();
+  avcodec_flush_buffers(c);
+  int ret = avcodec_send_packet(c, packet_.get());
+  av_packet_unref(packet_.get());
+  if (ret < 0) return false;
+  ret = avcodec_receive_frame(c, frame_.get());
+  if (ret == AVERROR(EAGAIN) && avcodec_send_packet(c, nullptr) >= 0) ret = avcodec_receive_frame(c, frame_.get());
+  avcodec_flush_buffers(c);  // out of the drained state
+  return ret == 0;
+}
+
+// Seeks to `target` (stream time base) and reads the key packet that
+// starts the picture at or before it into packet_. Demuxers without an
+// index (MPEG-TS, raw streams) land near the target, often past the key
+// frame before it: seek further back until the key packet is not after the
+// target, or the file's start.
+// `sought` is where the key packet was found from.
+bool TFFDecoder::FindKeyPacket(int64_t target, int64_t* sought) {
+  const AVStream* st = fmt_->streams[video_stream_];
+  const int64_t first = st->start_time != AV_NOPTS_VALUE ? st->start_time
+                                                          : av_rescale_q(fmt_->start_time == AV_NOPTS_VALUE ? 0 : fmt_->start_time,
+                                                                         AV_TIME_BASE_Q, st->time_base);
+  int64_t at = target;
+  int64_t step = std::max<int64_t>(1, av_rescale_q(AV_TIME_BASE / 2, AV_TIME_BASE_Q, st->time_base));
+  // A demuxer still at the start reads the first key frame as it is; a
+  // failed seek reads on from where the demuxer stands.
+  const bool seek = left_start_ || target > first;
+  for (int tries = 0;; ++tries) {
+    if (seek) (void)SeekVideo(at);
+    *sought = at;
+    const bool found = ReadKeyPacket();
+    const int64_t pts = found ? (packet_->pts != AV_NOPTS_VALUE ? packet_->pts : packet_->dts) : AV_NOPTS_VALUE;
+    if (!seek || (found && (pts == AV_NOPTS_VALUE || pts <= target)) || at < first || tries == 8) return found;
+    av_packet_unref(packet_.get());
+    at -= step;  // once before the first time stamp: the file's start
+    step *= 2;
+  }
+}
+
+bool TFFDecoder::DecodeKeyFrame(int64_t position_us) {
+  if (!fmt_) return Fail("no file open");
+  if (video_stream_ < 0) return Fail("no video stream");
+  if (!video_codec_ && !OpenVideoDecoder(video_stream_)) return false;
+  const AVStream* st = fmt_->streams[video_stream_];
+  const int64_t start = fmt_->start_time == AV_NOPTS_VALUE ? 0 : fmt_->start_time;
+  const int64_t target = av_rescale_q(std::max<int64_t>(0, position_us) + start, AV_TIME_BASE_Q, st->time_base);
+  int64_t sought = target;
+  if (FindKeyPacket(target, &sought)) {
+    const int64_t ts = packet_->dts != AV_NOPTS_VALUE ? packet_->dts : packet_->pts;
+    if (have_frame_ && ts != AV_NOPTS_VALUE && ts == key_packet_ts_) {
+      av_packet_unref(packet_.get());
+      key_sought_ = sought;
+      resume_after_key_ = true;
+      return true;
+    }
+    if (DecodeLonePacket()) {
+      TakePicture();
+      key_packet_ts_ = ts;
+      key_frame_pts_ = frame_->best_effort_timestamp;
+      key_sought_ = sought;
+      resume_after_key_ = true;
+      return true;
+    }
+  }
+  // No key packet, or one that needs what follows it (or is damaged):
+  // decode on from there as DecodeFrame does, keeping the first picture.
+  key_packet_ts_ = key_frame_pts_ = AV_NOPTS_VALUE;
+  (void)SeekVideo(sought);
+  return DecodeFrame();
+}
+
+// After a key frame decoded alone: back to it, and on to the picture after it.
+bool TFFDecoder::ResumeAfterKeyFrame() {
+  const int64_t after = key_frame_pts_;
+  if (!SeekVideo(key_sought_)) return Fail("seek failed");
+  seek_target_ = after == AV_NOPTS_VALUE ? -1 : after + 1;
+  return true;
 }
 
 bool TFFDecoder::SeekTo(int64_t position_us, int /*flags*/) {
@@ -366,7 +479,8 @@ bool TFFDecoder::SeekTo(int64_t position_us, int /*flags*/) {
   }
   if (ret < 0) return Fail("seek failed: " + AvErrorText(ret));
   if (video_codec_) avcodec_flush_buffers(video_codec_.get());
-  eof_ = flushing_ = false;
+  eof_ = flushing_ = resume_after_key_ = false;
+  left_start_ = true;
   seek_target_ = stream_target;
   return true;
 }
@@ -395,21 +509,38 @@ std::pair<int, int> TFFDecoder::UprightFrameSize() const {
 int TFFDecoder::FrameWidth() const { return UprightFrameSize().first; }
 int TFFDecoder::FrameHeight() const { return UprightFrameSize().second; }
 
-bool TFFDecoder::FrameToBitmap(FrameBitmap* out) {
+bool TFFDecoder::FrameToBitmap(FrameBitmap* out) { return FrameToBitmap(out, 0, 0); }
+
+namespace {
+// The size QSize(w, h).scaled(max_w, max_h, Qt::KeepAspectRatio) gives,
+// only when the picture does not fit already.
+std::pair<int, int> FitWithin(int w, int h, int max_w, int max_h) {
+  if (max_w <= 0 || max_h <= 0 || (w <= max_w && h <= max_h)) return {w, h};
+  const int64_t rw = int64_t(max_h) * w / h;
+  if (rw <= max_w) return {std::max<int>(1, int(rw)), max_h};
+  return {max_w, std::max<int>(1, int(int64_t(max_w) * h / w))};
+}
+}  // namespace
+
+bool TFFDecoder::FrameToBitmap(FrameBitmap* out, int max_width, int max_height) {
   if (!have_frame_ || frame_->width <= 0 || frame_->height <= 0) return Fail("no decoded picture");
   const int w = frame_->width, h = frame_->height;
-  const AVPixelFormat dst_fmt = bitmap_bits_ == 32 ? AV_PIX_FMT_BGRA : AV_PIX_FMT_BGR24;
-  sws_.reset(sws_getCachedContext(sws_.release(), w, h, static_cast<AVPixelFormat>(frame_->format), w, h, dst_fmt,
-                                  SWS_BILINEAR, nullptr, nullptr, nullptr));
-  if (!sws_) return Fail("no conversion for this picture format");
   const DisplayOrientation turn = Orientation();
-  out->Width = turn.Transpose ? h : w;
-  out->Height = turn.Transpose ? w : h;
+  const auto [out_w, out_h] = FitWithin(turn.Transpose ? h : w, turn.Transpose ? w : h, max_width, max_height);
+  // libswscale's output before the turn.
+  const int sw = turn.Transpose ? out_h : out_w, sh = turn.Transpose ? out_w : out_h;
+  const AVPixelFormat dst_fmt = bitmap_bits_ == 32 ? AV_PIX_FMT_BGRA : AV_PIX_FMT_BGR24;
+  const int flags = sw == w && sh == h ? SWS_BILINEAR : SWS_BICUBIC;
+  sws_.reset(sws_getCachedContext(sws_.release(), w, h, static_cast<AVPixelFormat>(frame_->format), sw, sh, dst_fmt,
+                                  flags, nullptr, nullptr, nullptr));
+  if (!sws_) return Fail("no conversion for this picture format");
+  out->Width = out_w;
+  out->Height = out_h;
   out->Bits = bitmap_bits_;
   out->Stride = bitmap_bits_ == 32 ? out->Width * 4 : (out->Width * 3 + 3) / 4 * 4;
   out->Pixels.assign(size_t(out->Stride) * out->Height, 0);
   if (!ScaleIntoPacked(sws_.get(), frame_.get(), dst_fmt, bitmap_bits_ / 8, turn, out->Pixels.data(), out->Stride,
-                       scaled_))
+                       scaled_, sw, sh))
     return Fail("picture conversion failed");
   return true;
 }

@@ -30,7 +30,8 @@ struct FrameBitmap {
 // reports failure through its return value and LastErrorText(); nothing
 // throws. Opening refuses folders, empty and unreadable files; every blocking
 // read is bounded by a time-out, and stream analysis by probe limits, so no
-// input hangs the caller. Decoding uses the codec's own threads.
+// input hangs the caller. Decoding uses the codec's own threads unless
+// SetDecoderThreads asks for fewer.
 class TFFDecoder {
  public:
   TFFDecoder();
@@ -73,6 +74,19 @@ class TFFDecoder {
   // an error, or without a video stream.
   bool DecodeFrame(int stream = -1);
   bool Eof() const { return eof_; }
+  // Decodes, alone, the key frame of the default video stream at or before
+  // `position_us`: one still for a preview, without decoding the frames that
+  // lead to the position. The key frame held from the last call is reused
+  // when it is that one. Falls back to the first picture DecodeFrame gives
+  // after the position when the key frame does not decode alone. The next
+  // DecodeFrame continues with the picture after it.
+  bool DecodeKeyFrame(int64_t position_us);
+
+  // Threads of the video decoder opened next; 0 (the default) lets the codec
+  // choose. A caller that wants one picture sets 1: frame threads would
+  // decode as many pictures as there are threads before the first comes out.
+  void SetDecoderThreads(int threads) { decoder_threads_ = threads < 0 ? 0 : threads; }
+  int DecoderThreads() const { return decoder_threads_; }
 
   // 24 (the default) or 32; other values are refused.
   bool SetBitmapBits(int bits);
@@ -80,6 +94,10 @@ class TFFDecoder {
   // The last decoded picture in the layout SetBitmapBits chose, turned
   // upright as the stream's display matrix asks.
   bool FrameToBitmap(FrameBitmap* out);
+  // The same picture shrunk (never enlarged) by libswscale to fit
+  // `max_width` x `max_height` with its proportions kept, sized as
+  // QSize::scaled with Qt::KeepAspectRatio sizes it.
+  bool FrameToBitmap(FrameBitmap* out, int max_width, int max_height);
   // The size of that upright picture (before the first, the stream's).
   int FrameWidth() const;
   int FrameHeight() const;
@@ -97,6 +115,12 @@ class TFFDecoder {
   bool Fail(const std::string& text);
   bool OpenVideoDecoder(int stream);
   bool ReadPacketForVideo(bool* ended);
+  bool SeekVideo(int64_t stream_ts);
+  bool ReadKeyPacket();  // into packet_: the next key packet of the video stream
+  bool FindKeyPacket(int64_t target, int64_t* sought);
+  bool DecodeLonePacket();
+  bool ResumeAfterKeyFrame();
+  void TakePicture();  // frame_ becomes the last decoded picture
   int64_t FileDurationUs() const;
   int64_t LastPacketEndUs();  // by a second, short-lived reader of the file's tail
   std::pair<int, int> UprightFrameSize() const;
@@ -122,6 +146,15 @@ class TFFDecoder {
   bool have_frame_ = false;
   bool eof_ = false;
   bool flushing_ = false;
+  bool left_start_ = false;  // a read or a seek moved the demuxer since the open
+  // The key frame DecodeKeyFrame holds: its packet's time stamp (stream time
+  // base; AV_NOPTS_VALUE for none) and whether DecodeFrame must seek back to
+  // continue after it (the decoder was drained for it).
+  int64_t key_packet_ts_ = AV_NOPTS_VALUE;
+  int64_t key_frame_pts_ = AV_NOPTS_VALUE;
+  int64_t key_sought_ = 0;  // where FindKeyPacket found it from
+  bool resume_after_key_ = false;
+  int decoder_threads_ = 0;
   int bitmap_bits_ = 24;
   std::chrono::milliseconds read_timeout_{10000};
   std::chrono::steady_clock::time_point deadline_;

@@ -37,9 +37,12 @@ void TurnPackedRows(const uint8_t* src, int src_stride, int w, int h, int bpp, c
 // turned by `orientation`, to `dst`, `dst_stride` bytes apart. `dst` holds
 // exactly the picture: libswscale's vector code writes past a row's last
 // pixel and past the last row, so it converts into `scratch`, a frame
-// padded as av_frame_get_buffer pads, and copies the rows out. False when
-// the conversion or the scratch allocation fails.
+// padded as av_frame_get_buffer pads, and copies the rows out. `sws` may
+// scale: `scaled_width` x `scaled_height` is its output size before the
+// turn (0 x 0: the source's size). False when the conversion or the scratch
+// allocation fails.
 bool ScaleIntoPacked(SwsContext* sws, const AVFrame* src, AVPixelFormat dst_format, int bytes_per_pixel,
-                     const DisplayOrientation& orientation, uint8_t* dst, int dst_stride, FramePtr& scratch);
+                     const DisplayOrientation& orientation, uint8_t* dst, int dst_stride, FramePtr& scratch,
+                     int scaled_width = 0, int scaled_height = 0);
 
 }  // namespace engine

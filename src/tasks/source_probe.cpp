@@ -34,12 +34,28 @@ std::vector<StreamKind> StreamKinds(const engine::TFFDecoder& d) {
 }
 
 
-QImage VideoThumbnail(engine::TFFDecoder& d) {
+// The key frame at or before `position`, converted straight to the row's
+// size.
+QImage VideoThumbnail(engine::TFFDecoder& d, int64_t position) {
   engine::FrameBitmap bmp;
   d.SetBitmapBits(24);
-  if (d.DecodeFrame() && d.FrameToBitmap(&bmp)) return MakeThumbnail(bmp);
+  if (d.DecodeKeyFrame(position) && d.FrameToBitmap(&bmp, kThumbnailWidth, kThumbnailHeight)) return MakeThumbnail(bmp);
   return MakeThumbnail(engine::FrameBitmap{});
 }
+
+// One picture at a time needs no frame threads: the probe's decoder runs on
+// one thread and gets its setting back afterwards.
+class OneDecoderThread {
+ public:
+  explicit OneDecoderThread(engine::TFFDecoder& d) : d_(d), saved_(d.DecoderThreads()) { d.SetDecoderThreads(1); }
+  ~OneDecoderThread() { d_.SetDecoderThreads(saved_); }
+  OneDecoderThread(const OneDecoderThread&) = delete;
+  OneDecoderThread& operator=(const OneDecoderThread&) = delete;
+
+ private:
+  engine::TFFDecoder& d_;
+  int saved_;
+};
 
 void ReadSourceStreams(engine::TFFDecoder& d, TDVDItem& item) {
   engine::VideoInfo v;
@@ -121,8 +137,9 @@ ProbeOutcome Probe(engine::TFFDecoder& d, const std::string& file, const ProbeIn
     return std::move(out);
   };
   if (!in.Profile) return reject("no current profile");
+  OneDecoderThread one_thread(d);
   if (!d.OpenMedia(file, in.ForcedFormat)) return reject(d.LastErrorText());
-  if (!d.DecodeFrame() && d.VideoStreamCount() > 0) return reject("the first picture cannot be decoded");
+  if (!d.DecodeKeyFrame(0) && d.VideoStreamCount() > 0) return reject("the first picture cannot be decoded");
   const std::string info = d.MediaInfoText();
   if (IsStillPicture(info)) return reject("a single still picture");
   std::error_code ec;
@@ -136,10 +153,11 @@ ProbeOutcome Probe(engine::TFFDecoder& d, const std::string& file, const ProbeIn
   item->Downloading = false;
   engine::FileInfo fi;
   item->Duration = d.ReadFileInfo(&fi) && fi.Duration > 0 ? fi.Duration : 1;
-  d.SeekTo(RoundHalfEven(double(item->Duration) * 0.02), 0);  // a failed seek keeps the position
   item->SourceSizeText = SourceSizeTextOf(info);
   FillStreamLists(StreamLists(info), StreamKinds(d), *item);
-  item->Thumbnail = d.VideoStreamCount() == 0 ? AudioThumbnail(in.AudioPicture) : VideoThumbnail(d);
+  // The thumbnail: the key frame at or before 2 % into the source.
+  item->Thumbnail = d.VideoStreamCount() == 0 ? AudioThumbnail(in.AudioPicture)
+                                              : VideoThumbnail(d, RoundHalfEven(double(item->Duration) * 0.02));
   CopyProfileValues(*item, *in.Profile, in.ProfileIndex);
   item->OutWidth = in.Profile->Width;
   item->OutHeight = in.Profile->Height;

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <vector>
 
 #include "engine/ff_decoder.h"
 #include "support/fixtures.h"
@@ -180,6 +185,94 @@ TEST(DecoderFrames, BitmapRowsArePaddedTopDownBgr) {
   EXPECT_EQ(b.Stride, 322 * 4);
   EXPECT_GT(b.Pixels[0], 240);
   EXPECT_LT(b.Pixels[size_t(239) * b.Stride + 4], 16);
+}
+
+// Key-frame times of the video stream as ffprobe lists its packets,
+// microseconds from the file's start.
+std::vector<int64_t> KeyFrameTimes(const std::string& file) {
+  std::string out = testsupport::RunCommand(
+      "ffprobe -v error -select_streams v -show_entries packet=pts_time,flags -of csv=p=0 '" + file + "'");
+  std::vector<int64_t> keys;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    double t = 0;
+    char flags[8] = {};
+    if (std::sscanf(line.c_str(), "%lf,%7s", &t, flags) == 2 && flags[0] == 'K') keys.push_back(std::llround(t * 1e6));
+  }
+  std::sort(keys.begin(), keys.end());
+  return keys;
+}
+
+// A still near a position is the key frame at or before it, decoded alone
+// by one thread; decoding goes on after it, and a seek forgets it.
+TEST(DecoderFrames, KeyFrameAtOrBeforeTheTarget) {
+  testsupport::TempDir dir;
+  const std::string mp4 = dir.file("gop.mp4"), ts = dir.file("gop.ts");
+  int status = 0;
+  testsupport::RunCommand("ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=320x240:rate=25:duration=3 "
+                          "-c:v libx264 -preset veryfast -bf 2 -g 10 -keyint_min 10 -sc_threshold 0 -pix_fmt yuv420p '" +
+                              mp4 + "' && ffmpeg -hide_banner -loglevel error -y -i '" + mp4 + "' -c copy '" + ts + "'",
+                          &status);
+  ASSERT_EQ(status, 0);
+  for (const std::string& file : {mp4, ts}) {
+    SCOPED_TRACE(file);
+    const std::vector<int64_t> keys = KeyFrameTimes(file);
+    ASSERT_GE(keys.size(), 7u);
+    TFFDecoder d;
+    d.SetDecoderThreads(1);
+    ASSERT_TRUE(d.OpenMedia(file));
+    engine::FileInfo info;
+    ASSERT_TRUE(d.ReadFileInfo(&info));
+    const int64_t start = info.StartTime;
+    for (int64_t target : {int64_t(0), int64_t(100000), int64_t(500000), int64_t(1100000), int64_t(2960000),
+                           int64_t(100000)}) {
+      SCOPED_TRACE(target);
+      ASSERT_TRUE(d.DecodeKeyFrame(target)) << d.LastErrorText();
+      int64_t expected = keys.front();
+      for (int64_t k : keys)
+        if (k - start <= target) expected = k;
+      EXPECT_NEAR(double(d.FramePosition()), double(expected - start), 1000);
+    }
+    // On from the key frame: the next pictures in order.
+    ASSERT_TRUE(d.DecodeKeyFrame(1100000));
+    const int64_t key = d.FramePosition();
+    ASSERT_TRUE(d.DecodeFrame()) << d.LastErrorText();
+    EXPECT_NEAR(double(d.FramePosition()), double(key + 40000), 1000);
+    ASSERT_TRUE(d.DecodeFrame());
+    EXPECT_NEAR(double(d.FramePosition()), double(key + 80000), 1000);
+    ASSERT_TRUE(d.SeekTo(2000000) && d.DecodeFrame());
+    EXPECT_GE(d.FramePosition(), 2000000);
+  }
+}
+
+// The scaled conversion fits the box with the proportions kept, turned
+// upright, and shows what the full-size picture shows.
+TEST(DecoderFrames, BitmapsShrinkToFitUpright) {
+  TFFDecoder d;
+  ASSERT_TRUE(d.OpenMedia(Fixture("halves.mkv")) && d.DecodeKeyFrame(0));
+  engine::FrameBitmap full, small;
+  ASSERT_TRUE(d.FrameToBitmap(&full) && d.FrameToBitmap(&small, 130, 99)) << d.LastErrorText();
+  EXPECT_EQ(small.Width, 130);
+  EXPECT_EQ(small.Height, 96);  // 130 * 240 / 322
+  EXPECT_EQ(small.Stride, 392);
+  ASSERT_EQ(small.Pixels.size(), size_t(392 * 96));
+  EXPECT_GT(small.Pixels[size_t(10) * 392 + 3 * 60], 240);  // white top half
+  EXPECT_LT(small.Pixels[size_t(85) * 392 + 3 * 60], 16);   // black bottom half
+  engine::FrameBitmap same;
+  ASSERT_TRUE(d.FrameToBitmap(&same, 400, 400));  // never enlarged
+  EXPECT_EQ(same.Width, 322);
+  EXPECT_EQ(same.Pixels, full.Pixels);
+
+  ASSERT_TRUE(d.OpenMedia(Fixture("rotated.mp4")) && d.DecodeKeyFrame(0));
+  for (int bits : {24, 32}) {
+    SCOPED_TRACE(bits);
+    ASSERT_TRUE(d.SetBitmapBits(bits) && d.FrameToBitmap(&small, 130, 99));
+    EXPECT_EQ(small.Width, 55);  // 180 x 320 upright
+    EXPECT_EQ(small.Height, 99);
+    const int bpp = bits / 8;
+    EXPECT_LT(small.Pixels[size_t(50) * small.Stride + size_t(bpp) * 10 + 1], 50);  // black on the left
+    EXPECT_GT(small.Pixels[size_t(50) * small.Stride + size_t(bpp) * 45 + 1], 200);  // white on the right
+  }
 }
 
 }  // namespace
