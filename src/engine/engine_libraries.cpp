@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "engine/av_ptr.h"
+#include "engine/filter_names.h"
 
 extern "C" {
 #include <libavdevice/avdevice.h>
@@ -19,7 +20,6 @@ std::mutex state_mutex;  // guards everything below
 bool engine_loaded = false;
 bool sdl_loaded = false;
 std::string last_error;
-std::map<std::string, std::string> filter_aliases;
 
 bool FolderExists(const std::string& folder) {
   std::error_code ec;
@@ -86,14 +86,8 @@ bool RegisterFilter(const std::string& name) {
     last_error = "unknown filter: " + name;
     return false;
   }
-  filter_aliases[it->first] = it->second;
+  AddFilterAlias(it->first, it->second);
   return true;
-}
-
-std::string ResolveFilterName(const std::string& name) {
-  std::lock_guard<std::mutex> lock(state_mutex);
-  auto it = filter_aliases.find(name);
-  return it == filter_aliases.end() ? name : it->second;
 }
 
 std::string EngineLibrariesError() {

@@ -1,6 +1,8 @@
 #pragma once
 #include <string>
 
+#include "engine/filter_names.h"
+
 namespace engine {
 
 // FFmpeg and SDL are linked system libraries. "Loading" them checks that the
@@ -17,9 +19,6 @@ bool LoadSdlLibrary(const std::string& data_folder, const std::string& name);
 // Keeps one of the engine's own filter names usable in "-vf" graphs:
 // "nativeeq" stands for FFmpeg's "eq", "nativehue" for "hue".
 bool RegisterFilter(const std::string& name);
-// The FFmpeg filter name a "-vf" filter name stands for ("nativeeq" -> "eq");
-// unregistered names are returned as they are.
-std::string ResolveFilterName(const std::string& name);
 // The text of the last failure of the calls above.
 std::string EngineLibrariesError();
 

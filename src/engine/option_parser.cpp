@@ -7,7 +7,7 @@
 #include <limits>
 #include <sstream>
 
-#include "engine/engine_libraries.h"
+#include "engine/filter_names.h"
 #include "engine/number_text.h"
 
 extern "C" {

@@ -152,4 +152,33 @@ TEST_F(CliProcess, TwoProgramsConvertingOneSourceKeepBothOutputs) {
   EXPECT_TRUE(PartFiles(out_.path()).empty());
 }
 
+// The probe runs in quintara-cli itself; every other command line goes,
+// unchanged, to the program that runs the encoder, whose exit status and
+// messages come back as they are.
+TEST_F(CliProcess, EveryCommandAnswersFromTheOneProgramName) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string out_has, err_has;
+  };
+  const std::string av = testsupport::Fixture("av.mp4");
+  const Case cases[] = {
+      {{"probe", av}, 0, "\"accepted\":true", ""},
+      {{"options", "--profile", "0", "--out", out_.path().string(), av}, 0, "output_options=", ""},
+      {{}, 2, "", "convert --profile"},
+      {{"frobnicate"}, 2, "", "unknown command: frobnicate"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[0]);
+    const std::string log = logs_.file("answer");
+    pid_t pid = Spawn(c.args, log);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), c.status) << Slurp(log);
+    EXPECT_NE(Slurp(log + ".out").find(c.out_has), std::string::npos) << Slurp(log + ".out");
+    EXPECT_NE(Slurp(log).find(c.err_has), std::string::npos) << Slurp(log);
+  }
+}
+
 }  // namespace
