@@ -20,11 +20,13 @@ function(quintara_library name)
   endif()
 endfunction()
 
-# quintara_tests(NAME DIR dir DEPS ... [QT] [ENV VAR=value ...]): one test
-# program from the *_test.cpp files of a test folder. QT tests get a
-# QApplication on the offscreen platform; ENV adds to the tests' environment.
+# quintara_tests(NAME DIR dir DEPS ... [QT] [ENV VAR=value ...]
+#                [ENV_MODIFY VAR=op:value ...]): one test program from the
+# *_test.cpp files of a test folder. QT tests get a QApplication on the
+# offscreen platform; ENV adds to the tests' environment and ENV_MODIFY
+# changes variables the run already has (ENVIRONMENT_MODIFICATION).
 function(quintara_tests name)
-  cmake_parse_arguments(A "QT" "DIR" "DEPS;ENV" ${ARGN})
+  cmake_parse_arguments(A "QT" "DIR" "DEPS;ENV;ENV_MODIFY" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${A_DIR}/*.cpp ${A_DIR}/*.h)
   if(NOT srcs)
     return()
@@ -43,10 +45,12 @@ function(quintara_tests name)
     DISCOVERY_TIMEOUT 60)
   # Discovery flattens list-valued properties, so a fuller environment is
   # set on the discovered tests by a script CTest runs after discovery's own.
-  if(A_ENV)
+  if(A_ENV OR A_ENV_MODIFY)
     string(JOIN ";" environment "QT_QPA_PLATFORM=offscreen" ${A_ENV})
+    string(JOIN ";" modify ${A_ENV_MODIFY})
     set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake)
-    file(WRITE ${script} "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT \"${environment}\")\nendif()\n")
+    file(WRITE ${script} "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES\n"
+                         "    ENVIRONMENT \"${environment}\" ENVIRONMENT_MODIFICATION \"${modify}\")\nendif()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
   endif()
 endfunction()
