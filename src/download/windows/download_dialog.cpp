@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QWebEngineProfile>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 #include <algorithm>
 #include <cmath>
@@ -97,8 +98,8 @@ QLabel* Label(QWidget* parent, const char* name, const QString& text, QRect at) 
   return l;
 }
 
-ui::TVexButton* Button(QWidget* parent, const char* name, const QString& text, QRect at) {
-  auto* b = new ui::TVexButton(name, parent);
+ui::TVexButton* Button(QWidget* parent, const char* name, const char* skin, const QString& text, QRect at) {
+  auto* b = new ui::TVexButton(skin, parent);
   b->setObjectName(name);
   b->SetFallbackText(text);
   b->SetAccent(true);
@@ -130,7 +131,7 @@ TForm_download::TForm_download(AnalysisHost host, QWidget* parent)
   connect(Edit1, &QLineEdit::returnPressed, this, [this] {
     if (VexButton1->isEnabled()) VexButton1Click();
   });
-  VexButton1 = Button(this, "VexButton1", "Analyze", {465, 81, 105, 32});
+  VexButton1 = Button(this, "VexButton1", "download_analyse", "Analyze", {465, 81, 105, 32});
   connect(VexButton1, &QAbstractButton::clicked, this, &TForm_download::VexButton1Click);
 
   PaintBox1 = new QWidget(this);
@@ -148,7 +149,7 @@ TForm_download::TForm_download(AnalysisHost host, QWidget* parent)
   ComboBox2 = new QComboBox(this);
   ComboBox2->setObjectName("ComboBox2");
   ComboBox2->hide();
-  VexButton2 = Button(this, "VexButton2", "Download", {465, 214, 105, 32});
+  VexButton2 = Button(this, "VexButton2", "download_start", "Download", {465, 214, 105, 32});
   VexButton2->setEnabled(false);
   connect(VexButton2, &QAbstractButton::clicked, this, &TForm_download::VexButton2Click);
 
@@ -362,6 +363,12 @@ QWebEngineView* TForm_download::Browser() {
   WebBrowser1->setObjectName("WebBrowser1");
   auto* page = new ServicePage(profile_, WebBrowser1);
   WebBrowser1->setPage(page);
+  // The view is a speck: no scroll bars over it, nothing opened from it.
+  QWebEngineSettings* settings = page->settings();
+  settings->setAttribute(QWebEngineSettings::ShowScrollBars, false);
+  settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+  settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+  settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
   WebBrowser1->setGeometry(469, 320, 8, 18);
   WebBrowser1->show();
   connect(page, &QWebEnginePage::loadStarted, this, [this] { load_started_ = true; });
