@@ -43,6 +43,18 @@ struct Staller {
       return false;
     });
   }
+  // The same without announcing a length.
+  void ServeUnsized(httplib::Response& res) {
+    res.set_chunked_content_provider("video/mp4", [this](size_t offset, httplib::DataSink& sink) {
+      if (offset == 0) {
+        static const std::string part(4096, 's');
+        started = true;
+        return sink.write(part.data(), part.size());
+      }
+      while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      return false;
+    });
+  }
 };
 
 // A row, the window around it and the folder it downloads into.
@@ -271,7 +283,9 @@ class YtDlpDownloadTest : public DownloadThreadTest {
     if (!YtDlpAvailable()) GTEST_SKIP() << "yt-dlp is not installed: the yt-dlp path is not tested";
     media = testsupport::FileBytes(testsupport::Fixture("av.mp4"));
     server.Handle("/stall.mp4", [this](const httplib::Request&, httplib::Response& res) { staller.Serve(res); });
-    for (const char* name : {"clip", "stall"})
+    server.Handle("/unsized.mp4",
+                  [this](const httplib::Request&, httplib::Response& res) { staller.ServeUnsized(res); });
+    for (const char* name : {"clip", "stall", "unsized"})
       server.Handle(std::string("/") + name, [name](const httplib::Request&, httplib::Response& res) {
         res.set_content(std::string("<html><body><video src=\"/") + name + ".mp4\"></video></body></html>",
                         "text/html");
@@ -322,24 +336,32 @@ TEST_F(YtDlpDownloadTest, TheDirectLinkAndYtDlpBothGiveASource) {
   EXPECT_EQ(FolderNames(), (std::vector<std::string>{"Download.ini", "direct0.mp4", "ytdlp0.mp4"}));
 }
 
-TEST_F(YtDlpDownloadTest, StopEndsYtDlpAndLeavesNothing) {
-  Quality q;
-  auto item = AnalysedRow(server.Url("/stall"), &q);
-  ASSERT_TRUE(item);
-  auto thread = Begin(*item, 0, "stopped0.mp4", q.YtDlpFormat);
-  QElapsedTimer clock;
-  clock.start();
-  while (!staller.started && clock.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  ASSERT_TRUE(staller.started);
-  // The row moves before the size is known.
-  while (item->DownloadStatus.empty() && clock.elapsed() < 30000)
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  EXPECT_EQ(item->DownloadStatus, "0.00 MB / 1.00 MB");
-  thread->Stop();
-  WaitFor({thread});
-  EXPECT_EQ(item->DownloadStatus, kDownloadFailed);
-  EXPECT_TRUE(item->RemainingText.empty());
-  EXPECT_EQ(FolderNames(), std::vector<std::string>{});
+TEST_F(YtDlpDownloadTest, TheRowMovesWithOrWithoutASizeAndStopLeavesNothing) {
+  struct Case {
+    const char* page;
+    const char* status;  // once the first bytes are in
+  } cases[] = {{"/stall", "0.00 MB / 1.00 MB"}, {"/unsized", "0.00 MB"}};
+  for (const Case& c : cases) {
+    staller.started = false;
+    Quality q;
+    auto item = AnalysedRow(server.Url(c.page), &q);
+    ASSERT_TRUE(item) << c.page;
+    // The dialog knows no size beforehand here.
+    auto thread = Begin(*item, 0, "stopped0.mp4", q.YtDlpFormat);
+    QElapsedTimer clock;
+    clock.start();
+    while (!staller.started && clock.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_TRUE(staller.started) << c.page;
+    while (item->DownloadStatus.empty() && clock.elapsed() < 30000)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_EQ(item->DownloadStatus, c.status) << c.page;
+    EXPECT_EQ(item->DownloadPercent, 0) << c.page;
+    thread->Stop();
+    WaitFor({thread});
+    EXPECT_EQ(item->DownloadStatus, kDownloadFailed) << c.page;
+    EXPECT_TRUE(item->RemainingText.empty()) << c.page;
+    EXPECT_EQ(FolderNames(), std::vector<std::string>{}) << c.page;
+  }
 }
 
 TEST_F(YtDlpDownloadTest, AFailingFetchIsAFailedDownload) {
