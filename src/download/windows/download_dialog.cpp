@@ -332,7 +332,8 @@ bool TForm_download::eventFilter(QObject* watched, QEvent* event) {
     if (placeholder_ && (t == QEvent::MouseButtonPress || t == QEvent::KeyPress || by_keyboard))
       ShowPlaceholder(false);
     if (t == QEvent::FocusOut && Edit1->text().isEmpty()) ShowPlaceholder(true);
-    if (t == QEvent::FocusIn || t == QEvent::FocusOut) update();
+    // The field's frame is the dialog's drawing.
+    if (t == QEvent::FocusIn || t == QEvent::FocusOut || t == QEvent::EnabledChange) update();
   }
   return ui::CardDialog::eventFilter(watched, event);
 }
