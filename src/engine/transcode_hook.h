@@ -5,6 +5,7 @@
 // hook. One object per hook point, used by one thread.
 #include "engine/av_ptr.h"
 #include "engine/packed_picture.h"
+#include "engine/slice_scaler.h"
 #include "engine/transcode_context.h"
 
 namespace engine {
@@ -26,9 +27,14 @@ class TranscodeHook {
   FramePtr ApplyBand(AVFrame* frame, int64_t time_us, int first_row);
 
  private:
+  // Threads of the whole-picture conversions: the task's codec budget, as
+  // the hook runs while the task's codecs wait for it.
+  int Threads() const;
+  bool ToBgr(const AVFrame* frame, const DisplayOrientation& orientation, AVFrame* bgr);
+
   TranscodeContext& ctx_;
   Point point_;
-  SwsPtr to_bgr_, from_bgr_;
+  SliceScaler to_bgr_, from_bgr_;
   SwsPtr band_to_bgr_, band_from_bgr_;
   FramePtr band_bgr_;  // the hook's picture in band mode, kept between frames
   FramePtr scaled_;  // padded target of the conversion to BGR
