@@ -1,13 +1,13 @@
 // Runs N copies of one conversion through TFFEncoder with StartTask(N).
 // Usage: encoder_driver N OUTDIR INPUT "OUTPUT OPTIONS" [EXT [gray]]
-// "gray" turns every output frame gray in the output hook, as the Grayscale
-// effect does during a conversion.
+// "gray" renders the Grayscale effect over every output frame in the output
+// hook, as a conversion with that effect does.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "editing/effects/effect_renderer.h"
 #include "editing/effects/fast_bmp.h"
-#include "editing/effects/point_effects.h"
 #include "engine/ff_encoder.h"
 
 namespace {
@@ -21,7 +21,11 @@ class Sink : public engine::IEncoderEvents {
   }
   void OnVideoOutputHook(int, engine::THookFrame& frame, int64_t) override {
     effects::TFastBMP bmp(frame.Bits, frame.Width, frame.Height, frame.Stride);
-    effects::GrayThirds(bmp);
+    effects::TEffectState gray;
+    gray.SaturationLevel = -255;
+    gray.EffectRight = frame.Width;
+    gray.EffectBottom = frame.Height;
+    effects::RenderEffects(bmp, effects::RenderMode::Hook, gray, nullptr);
   }
   bool failed = false;
 };

@@ -48,7 +48,7 @@ fp=$(best ffprobe -v quiet -show_format -show_streams "$src")
 echo "probe of one file: quintara-cli probe ${ep}s, ffprobe ${fp}s, wall ratio $(ratio "$ep" "$fp") (goal <= 1.0)"
 
 opts=' -b:v 1500k -c:v libx264 -an -t 20 -vf "scale=640:360"'
-plain=$(wall "$driver" 8 "$work/plain" "$src" "$opts" .mp4)
-gray=$(wall "$driver" 8 "$work/gray" "$src" "$opts" .mp4 gray)
+plain=$(best "$driver" 8 "$work/plain" "$src" "$opts" .mp4)
+gray=$(best "$driver" 8 "$work/gray" "$src" "$opts" .mp4 gray)
 echo "eight tasks, 20 s each: without hook ${plain}s, with the gray output hook ${gray}s," \
      "wall ratio $(ratio "$gray" "$plain") (goal <= 1.15)"
