@@ -57,6 +57,7 @@ void InPlace(benchmark::State& state, F f) {
 IN_PLACE(ToneCurve, effects::ToneCurve(b, 60));
 IN_PLACE(ContrastCurve, effects::ContrastCurve(b, 150));
 IN_PLACE(SaturationMix, effects::SaturationMix(b, 380));
+IN_PLACE(SaturationMixGrayscale, effects::SaturationMix(b, 0));
 IN_PLACE(GrayThirds, effects::GrayThirds(b));
 IN_PLACE(PencilEdges, effects::PencilEdges(b));
 IN_PLACE(MirrorLeftRight, effects::MirrorLeftRight(b));
