@@ -1,6 +1,7 @@
 #include "engine/ff_decoder.h"
 
 #include "engine/packed_picture.h"
+#include "engine/stream_info_cache.h"
 
 #include <filesystem>
 
@@ -95,7 +96,7 @@ bool TFFDecoder::OpenMedia(const std::string& path, const std::string& format_na
   if (ret < 0) return Fail("cannot open " + path + ": " + AvErrorText(ret));
   InputContextPtr fmt(raw);
   ArmDeadline();
-  ret = avformat_find_stream_info(fmt.get(), nullptr);
+  ret = FindStreamInfoOnce(fmt.get(), path);
   if (ret < 0) return Fail("cannot read the streams of " + path + ": " + AvErrorText(ret));
   if (fmt->nb_streams == 0) return Fail("no streams in " + path);
   fmt_ = std::move(fmt);

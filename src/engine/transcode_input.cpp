@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "engine/stream_info_cache.h"
 #include "engine/wave_input_source.h"
 
 namespace engine {
@@ -32,7 +33,7 @@ class FileInput : public TranscodeInput {
       return false;
     }
     ctx_.reset(raw);
-    if ((rc = avformat_find_stream_info(raw, nullptr)) < 0) {
+    if ((rc = FindStreamInfoOnce(raw, file)) < 0) {
       error = "cannot read the streams of \"" + file + "\": " + AvErrorText(rc);
       return false;
     }
