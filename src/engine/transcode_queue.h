@@ -23,9 +23,12 @@ class TranscodeQueue final : private StopSignal::Waiter {
 
   // Waits for room. False when the task stops or the consumer has closed
   // the queue (it wants nothing more); the item is then dropped.
+  // A full queue takes new items again once it is half empty: the two
+  // sides then trade places in runs instead of at every item.
   bool Push(T item) {
     std::unique_lock<std::mutex> lock(mutex_);
-    not_full_.wait(lock, [this] { return items_.size() < capacity_ || closed_ || stop_; });
+    if (items_.size() >= capacity_)
+      not_full_.wait(lock, [this] { return items_.size() <= capacity_ / 2 || closed_ || stop_; });
     if (closed_ || stop_) return false;
     items_.push_back(std::move(item));
     not_empty_.notify_one();
@@ -38,7 +41,7 @@ class TranscodeQueue final : private StopSignal::Waiter {
     if (stop_) return std::nullopt;
     T item = std::move(items_.front());
     items_.pop_front();
-    not_full_.notify_one();
+    if (items_.size() == capacity_ / 2) not_full_.notify_all();
     return item;
   }
   // Consumer side: no further items are wanted; waiting producers return.
