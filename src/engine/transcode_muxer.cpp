@@ -16,7 +16,7 @@ TranscodeMuxer::TranscodeMuxer(TranscodeContext& ctx, AVFormatContext* oc, DictP
       oc_(oc),
       options_(std::move(options)),
       total_us_(total_us),
-      queue_(256, ctx.stop),
+      queue_(256, ctx.stop, 128),  // a stream copy's demuxer fills it as fast as it empties
       ready_(oc->nb_streams),
       last_dts_(oc->nb_streams, AV_NOPTS_VALUE) {}
 
