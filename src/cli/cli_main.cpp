@@ -1,24 +1,31 @@
-// quintara-cli: runs the reading commands itself and hands every other
-// command line, unchanged, to quintara-cli-engine beside it.
+// quintara-cli: hands its command line, unchanged, to the program beside it
+// that runs the command (see cli/cli_programs.h). Plain C library calls
+// only, so that this step costs next to nothing.
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <iostream>
 
-#include "cli/reading_commands.h"
+#include "cli/cli_programs.h"
 
 int main(int argc, char** argv) {
-  if (argc >= 2)
-    for (const cli::Command& c : cli::kReadingCommands)
-      if (std::strcmp(argv[1], c.name) == 0)
-        return c.run(std::vector<std::string>(argv + 2, argv + argc), std::cout, std::cerr);
-  std::error_code ec;
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  const std::string engine = (ec ? std::filesystem::path(argv[0]).parent_path() : self.parent_path()) /
-                             cli::kEngineProgram;
-  execv(engine.c_str(), argv);
-  std::cerr << "quintara-cli: cannot start " << engine << ": " << std::strerror(errno) << "\n";
+  const char* program = argc >= 2 && cli::IsReadingCommand(argv[1]) ? cli::kReadProgram : cli::kEngineProgram;
+  char self[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) {
+    std::fprintf(stderr, "quintara-cli: cannot find its own folder: %s\n", std::strerror(errno));
+    return 1;
+  }
+  self[n] = '\0';
+  char* slash = std::strrchr(self, '/');
+  char path[PATH_MAX];
+  if (!slash || std::snprintf(path, sizeof path, "%.*s/%s", int(slash - self), self, program) >= int(sizeof path)) {
+    std::fprintf(stderr, "quintara-cli: the program folder's name is too long\n");
+    return 1;
+  }
+  execv(path, argv);
+  std::fprintf(stderr, "quintara-cli: cannot start %s: %s\n", path, std::strerror(errno));
   return 1;
 }

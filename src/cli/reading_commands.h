@@ -1,12 +1,12 @@
 #pragma once
-// The commands that only read files: quintara-cli runs them itself, without
-// the encoder's filter, device and sound libraries that the converting
-// commands load (their start-up would cost a one-file probe more than the
-// probe does).
+// The commands that only read files, run by quintara-cli-read (see
+// cli/cli_programs.h) and by RunCli.
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "cli/cli_programs.h"
 #include "cli/probe_command.h"
 #include "cli/profiles_command.h"
 #include "cli/subtitles_command.h"
@@ -20,13 +20,10 @@ struct Command {
 };
 
 inline constexpr Command kReadingCommands[] = {
-    {"probe", "probe FILE...   one JSON line per file with its task item", &RunProbe},
-    {"profiles", "profiles        the catalogue: index, category, name, extension", &RunProfiles},
-    {"subtitles", "subtitles FILE  one JSON line per subtitle event the reader takes from FILE", &RunSubtitles},
+    {kReadingCommandNames[0], "probe FILE...   one JSON line per file with its task item", &RunProbe},
+    {kReadingCommandNames[1], "profiles        the catalogue: index, category, name, extension", &RunProfiles},
+    {kReadingCommandNames[2], "subtitles FILE  one JSON line per subtitle event the reader takes from FILE", &RunSubtitles},
 };
-
-// The program beside quintara-cli that runs every command, the converting
-// ones included.
-inline constexpr const char* kEngineProgram = "quintara-cli-engine";
+static_assert(std::size(kReadingCommands) == std::size(kReadingCommandNames));
 
 }  // namespace cli
