@@ -31,6 +31,20 @@ best() {  # the shortest of three runs
   echo "$b"
 }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
+# The two sides of a short job run in turns, the best of nine each, so that
+# the machine's load weighs on both alike. Arguments: the names of two
+# arrays holding the commands; prints both times.
+duel() {
+  local -n first=$1 second=$2
+  local a="" b="" t
+  for _ in 1 2 3 4 5 6 7 8 9; do
+    t=$(wall "${first[@]}")
+    a=$(awk -v t="$t" -v a="$a" 'BEGIN { print (a == "" || t < a) ? t : a }')
+    t=$(wall "${second[@]}")
+    b=$(awk -v t="$t" -v b="$b" 'BEGIN { print (b == "" || t < b) ? t : b }')
+  done
+  echo "$a $b"
+}
 mkdir -p "$work/copy" "$work/plain" "$work/gray"
 
 # The AVI's H.264 packets carry no presentation times, which Matroska needs
@@ -39,12 +53,16 @@ mkdir -p "$work/copy" "$work/plain" "$work/gray"
 copy_src=$build/fixtures/bench_720p60.mp4
 [ -s "$copy_src" ] || { ffmpeg -hide_banner -loglevel error -y -fflags +genpts -i "$src" -c copy "$copy_src.part.mp4" &&
   mv "$copy_src.part.mp4" "$copy_src"; }
-ec=$(best "$driver" 1 "$work/copy" "$copy_src" " -c:v copy -c:a copy" .mkv)
-fc=$(best ffmpeg -hide_banner -nostdin -loglevel error -y -i "$copy_src" -c copy "$work/ff.mkv")
+engine_copy=("$driver" 1 "$work/copy" "$copy_src" " -c:v copy -c:a copy" .mkv)
+ffmpeg_copy=(ffmpeg -hide_banner -nostdin -loglevel error -y -i "$copy_src" -c copy "$work/ff.mkv")
+times=$(duel engine_copy ffmpeg_copy)
+read -r ec fc <<<"$times"
 echo "stream copy: engine ${ec}s, ffmpeg -c copy ${fc}s, wall ratio $(ratio "$ec" "$fc") (goal <= 1.0)"
 
-ep=$(best "$cli" probe "$src")
-fp=$(best ffprobe -v quiet -show_format -show_streams "$src")
+engine_probe=("$cli" probe "$src")
+ffprobe_probe=(ffprobe -v quiet -show_format -show_streams "$src")
+times=$(duel engine_probe ffprobe_probe)
+read -r ep fp <<<"$times"
 echo "probe of one file: quintara-cli probe ${ep}s, ffprobe ${fp}s, wall ratio $(ratio "$ep" "$fp") (goal <= 1.0)"
 
 opts=' -b:v 1500k -c:v libx264 -an -t 20 -vf "scale=640:360"'
