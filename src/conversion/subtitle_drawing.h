@@ -4,7 +4,8 @@
 // centred, in its font and colour with a dark outline.
 //
 // Thread use: the encoder's input hook and the player's video hook call it
-// on their own threads, one call at a time per engine component. It reads
+// on their own threads, one call at a time per item (the encoder's tasks
+// run side by side, each with an item of its own). It reads
 // the item's SubtitleEvents, which are not replaced while a run or a
 // preview is active, and writes only the picture, SubtitleCursor and
 // SubtitleLastTime. Rendered texts are cached per thread.
