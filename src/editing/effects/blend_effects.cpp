@@ -1,4 +1,5 @@
 #include "editing/effects/blend_effects.h"
+#include "editing/effects/vector_clones.h"
 
 #include <algorithm>
 
@@ -45,7 +46,7 @@ void FilmBlend(TFastBMP& destination, TFastBMP& picture, const TFastBMP& overlay
   }
 }
 
-void FilmBlendInPlace(TFastBMP& picture, const TFastBMP& overlay, int weight) {
+QUINTARA_VECTOR_CLONES void FilmBlendInPlace(TFastBMP& picture, const TFastBMP& overlay, int weight) {
   const int a = ClampWeight(weight);
   const int w = std::min(picture.Width(), overlay.Width());
   const int h = std::min(picture.Height(), overlay.Height());

@@ -1,4 +1,5 @@
 #include "editing/effects/point_effects.h"
+#include "editing/effects/vector_clones.h"
 
 #include <algorithm>
 #include <atomic>
@@ -128,7 +129,7 @@ class PixelRow {
 // SaturationMix for 0 <= s <= 256 (Grayscale, Old film): every step fits
 // 16-bit lanes, and g - (s * g) >> 8 never drops below 0, so only the top
 // needs a clamp.
-void SaturationMixNarrow(TFastBMP& bmp, int s) {
+QUINTARA_VECTOR_CLONES void SaturationMixNarrow(TFastBMP& bmp, int s) {
   PixelRow row(bmp.Width());
   const int n = row.size();
   const uint16_t* __restrict phase = row.phase();
