@@ -44,51 +44,21 @@ void ChooseLayout(const AVCodec* c, int channels, AVChannelLayout& out) {
 }  // namespace
 
 TranscodeAudio::TranscodeAudio(const StageSetup& setup, int out_index)
-    : s_(setup), index_(out_index), packets_(64, setup.ctx->stop), errors_(*setup.ctx) {}
+    : TranscodeDecodeStage(setup, "audio"), index_(out_index) {}
 
-bool TranscodeAudio::Open(std::string& error) {
-  dec_ = OpenDecoder(s_.in, s_.ctx->thread_budget, error);
-  return dec_ != nullptr;
-}
-
-void TranscodeAudio::Run() {
-  PriorityScope scope(s_.ctx->priority);
-  FramePtr frame = MakeFrame();
-  if (!frame) {
-    Fail("audio decoder", "out of memory");
-    return;
-  }
-  bool more = true;
-  while (more && !done_) {
-    std::optional<PacketPtr> p = packets_.Pop();
-    if (!p) return;
-    const bool eos = !*p;
-    if (!eos) errors_.Packet();
-    int rc = avcodec_send_packet(dec_.get(), eos ? nullptr : p->get());
-    // A damaged packet is dropped, as the ffmpeg tool does.
-    if (rc < 0 && rc != AVERROR(EAGAIN) && rc != AVERROR_EOF && !errors_.Drop())
-      return (void)Fail("audio decoder", "too many damaged packets: " + AvErrorText(rc));
-    while (more && (rc = avcodec_receive_frame(dec_.get(), frame.get())) >= 0) more = HandleDecoded(frame.get());
-    if (more && rc < 0 && rc != AVERROR(EAGAIN) && rc != AVERROR_EOF && !errors_.Drop())
-      return (void)Fail("audio decoder", "too many damaged packets: " + AvErrorText(rc));
-    if (s_.ctx->stop) return;
-    if (eos) break;
-  }
-  packets_.Close();
-  if (!errors_.Tolerable())
-    return (void)Fail("audio decoder", std::to_string(errors_.Dropped()) + " damaged packets, too many to drop");
+void TranscodeAudio::Finish() {
   if (graph_) {
     if (!done_) {
       int rc = av_buffersrc_add_frame(src_, nullptr);
-      if (rc < 0) return (void)Fail("audio filter", AvErrorText(rc));
-      if (!PullFiltered() && s_.ctx->stop) return;
+      if (rc < 0) return (void)Fail("filter", AvErrorText(rc));
+      if (!PullFiltered() && ctx_.stop) return;
     }
     if (!Encode(nullptr)) return;
   }
-  s_.mux->Queue().Push(MuxItem{index_, nullptr, {1, 1}});
+  s_.mux->Input().Push(MuxItem{index_, nullptr, {1, 1}});
 }
 
-bool TranscodeAudio::HandleDecoded(AVFrame* frame) {
+bool TranscodeAudio::Decoded(AVFrame* frame) {
   const AVRational tb = s_.in.time_base;
   int64_t ts = frame->best_effort_timestamp;
   if (ts == AV_NOPTS_VALUE) ts = next_pts_ != AV_NOPTS_VALUE ? next_pts_ : av_rescale_q(s_.source_start_us, AV_TIME_BASE_Q, tb);
@@ -102,7 +72,7 @@ bool TranscodeAudio::HandleDecoded(AVFrame* frame) {
   if (!graph_ && (!CreateGraph(frame) || !OpenEncoder())) return false;
   int rc = av_buffersrc_add_frame_flags(src_, frame, 0);
   av_frame_unref(frame);
-  if (rc < 0) return Fail("audio filter", AvErrorText(rc));
+  if (rc < 0) return Fail("filter", AvErrorText(rc));
   return PullFiltered();
 }
 
@@ -113,7 +83,7 @@ bool TranscodeAudio::CreateGraph(const AVFrame* first) {
   enc_rate_ = ChooseRate(s_.encoder, o.sample_rate > 0 ? o.sample_rate : first->sample_rate);
   ChooseLayout(s_.encoder, o.channels > 0 ? o.channels : first->ch_layout.nb_channels, enc_layout_);
   graph_.reset(avfilter_graph_alloc());
-  if (!graph_) return Fail("audio filter", "out of memory");
+  if (!graph_) return Fail("filter", "out of memory");
   char layout[128] = {0}, args[512];
   AVChannelLayout in_layout{};
   if (first->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) av_channel_layout_default(&in_layout, first->ch_layout.nb_channels);
@@ -124,27 +94,27 @@ bool TranscodeAudio::CreateGraph(const AVFrame* first) {
            s_.in.time_base.den, first->sample_rate, av_get_sample_fmt_name(source), layout);
   int rc = avfilter_graph_create_filter(&src_, avfilter_get_by_name("abuffer"), "in", args, nullptr, graph_.get());
   if (rc >= 0) rc = avfilter_graph_create_filter(&sink_, avfilter_get_by_name("abuffersink"), "out", nullptr, nullptr, graph_.get());
-  if (rc < 0) return Fail("audio filter", AvErrorText(rc));
+  if (rc < 0) return Fail("filter", AvErrorText(rc));
   std::string chain;
   if (o.volume != 256) chain = "volume=" + NumberText(o.volume / 256.0) + ",";
   av_channel_layout_describe(&enc_layout_, layout, sizeof layout);
   chain += std::string("aformat=sample_fmts=") + av_get_sample_fmt_name(enc_format_) +
            ":sample_rates=" + std::to_string(enc_rate_) + ":channel_layouts=" + layout;
   std::string error;
-  if (!LinkFilterChain(graph_.get(), src_, sink_, chain, error)) return Fail("audio filter", error);
+  if (!LinkFilterChain(graph_.get(), src_, sink_, chain, error)) return Fail("filter", error);
   return true;
 }
 
 bool TranscodeAudio::OpenEncoder() {
   const TParsedOptions& o = *s_.out;
   enc_.reset(avcodec_alloc_context3(s_.encoder));
-  if (!enc_) return Fail("audio encoder", "out of memory");
+  if (!enc_) return Fail("encoder", "out of memory");
   AVCodecContext* e = enc_.get();
   e->sample_fmt = enc_format_;
   e->sample_rate = enc_rate_;
   av_channel_layout_copy(&e->ch_layout, &enc_layout_);
   e->time_base = AVRational{1, enc_rate_};
-  e->thread_count = s_.ctx->thread_budget;
+  e->thread_count = ctx_.thread_budget;
   if (s_.oformat->flags & AVFMT_GLOBALHEADER) e->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   DictPtr dict = EncoderOptions(o.audio_opts, o.audio_defaults);
   int rc;
@@ -152,8 +122,8 @@ bool TranscodeAudio::OpenEncoder() {
     DictArg arg(dict);
     rc = avcodec_open2(e, s_.encoder, &arg.raw);
   }
-  if (rc < 0) return Fail("audio encoder", std::string("cannot open ") + s_.encoder->name + ": " + AvErrorText(rc));
-  if ((rc = avcodec_parameters_from_context(s_.out_stream->codecpar, e)) < 0) return Fail("audio encoder", AvErrorText(rc));
+  if (rc < 0) return Fail("encoder", std::string("cannot open ") + s_.encoder->name + ": " + AvErrorText(rc));
+  if ((rc = avcodec_parameters_from_context(s_.out_stream->codecpar, e)) < 0) return Fail("encoder", AvErrorText(rc));
   if (!(s_.encoder->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE) && e->frame_size > 0)
     av_buffersink_set_frame_size(sink_, unsigned(e->frame_size));
   s_.out_stream->time_base = e->time_base;
@@ -164,11 +134,9 @@ bool TranscodeAudio::OpenEncoder() {
 bool TranscodeAudio::PullFiltered() {
   const AVRational tb = av_buffersink_get_time_base(sink_);
   for (;;) {
-    FramePtr f = MakeFrame();
-    if (!f) return Fail("audio filter", "out of memory");
-    int rc = av_buffersink_get_frame(sink_, f.get());
-    if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return true;
-    if (rc < 0) return Fail("audio filter", AvErrorText(rc));
+    bool failed = false;
+    FramePtr f = PullFrame(sink_, failed);
+    if (!f) return !failed;
     int64_t pts = av_rescale_q(f->pts, tb, enc_->time_base);
     f->pts = pts;
     if (s_.duration_us >= 0) {
@@ -187,13 +155,14 @@ bool TranscodeAudio::PullFiltered() {
 
 bool TranscodeAudio::Encode(AVFrame* frame) {
   int rc = avcodec_send_frame(enc_.get(), frame);
-  if (rc < 0) return Fail("audio encoder", AvErrorText(rc));
+  if (rc < 0) return Fail("encoder", AvErrorText(rc));
   for (;;) {
     PacketPtr p = MakePacket();
+    if (!p) return Fail("encoder", "out of memory");
     rc = avcodec_receive_packet(enc_.get(), p.get());
     if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return true;
-    if (rc < 0) return Fail("audio encoder", AvErrorText(rc));
-    if (!s_.mux->Queue().Push(MuxItem{index_, std::move(p), enc_->time_base})) return false;
+    if (rc < 0) return Fail("encoder", AvErrorText(rc));
+    if (!s_.mux->Input().Push(MuxItem{index_, std::move(p), enc_->time_base})) return false;
   }
 }
 

@@ -1,37 +1,26 @@
 #pragma once
-// The audio path of one output stream, on one thread: decode, filter
+// The stage of one audio output stream, on one thread: decode, filter
 // (volume, then aformat/aresample to the encoder's sample format, rate and
 // layout; frames cut to the encoder's fixed frame size), encode.
-#include "engine/transcode_stage.h"
+#include "engine/transcode_decode.h"
 
 namespace engine {
 
-class TranscodeAudio {
+class TranscodeAudio : public TranscodeDecodeStage {
  public:
   TranscodeAudio(const StageSetup& setup, int out_index);
-  ~TranscodeAudio() { av_channel_layout_uninit(&enc_layout_); }
-  TranscodeAudio(const TranscodeAudio&) = delete;
-  TranscodeAudio& operator=(const TranscodeAudio&) = delete;
-  bool Open(std::string& error);
-  TranscodeQueue<PacketPtr>& Packets() { return packets_; }
-  void Run();
+  ~TranscodeAudio() override { av_channel_layout_uninit(&enc_layout_); }
 
  private:
-  bool HandleDecoded(AVFrame* frame);
+  bool Decoded(AVFrame* frame) override;
+  void Finish() override;
   bool CreateGraph(const AVFrame* first);
   bool OpenEncoder();
   bool PullFiltered();
   bool Encode(AVFrame* frame);
-  bool Fail(const std::string& stage, const std::string& text) {
-    s_.ctx->Fail(stage, text);
-    return false;
-  }
 
-  StageSetup s_;
   int index_;
-  TranscodeQueue<PacketPtr> packets_;
-  DecodeErrors errors_;
-  CodecContextPtr dec_, enc_;
+  CodecContextPtr enc_;
   FilterGraphPtr graph_;
   AVFilterContext* src_ = nullptr;
   AVFilterContext* sink_ = nullptr;

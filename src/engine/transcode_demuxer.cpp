@@ -22,7 +22,7 @@ void TranscodeDemuxer::EndRoute(DemuxRoute& r) {
   if (!r.open) return;
   r.open = false;
   if (r.decoder) r.decoder->Push(nullptr);
-  else mux_.Queue().Push(MuxItem{r.copy_stream, nullptr, {1, 1}});
+  else mux_.Input().Push(MuxItem{r.copy_stream, nullptr, {1, 1}});
 }
 
 bool TranscodeDemuxer::Copy(DemuxRoute& r, PacketPtr packet) {
@@ -35,7 +35,7 @@ bool TranscodeDemuxer::Copy(DemuxRoute& r, PacketPtr packet) {
     EndRoute(r);
     return true;
   }
-  return mux_.Queue().Push(MuxItem{r.copy_stream, std::move(packet), tb});
+  return mux_.Input().Push(MuxItem{r.copy_stream, std::move(packet), tb});
 }
 
 void TranscodeDemuxer::NoteEnd(const AVPacket& p) {
@@ -43,14 +43,15 @@ void TranscodeDemuxer::NoteEnd(const AVPacket& p) {
   const int64_t ts = p.pts != AV_NOPTS_VALUE ? p.pts : p.dts;
   if (ts == AV_NOPTS_VALUE) return;
   const AVRational tb = input_.Stream(p.stream_index).time_base;
-  last_end_us_ = std::max(last_end_us_, av_rescale_q(ts + std::max<int64_t>(0, p.duration), tb, AV_TIME_BASE_Q));
+  const int64_t end = av_rescale_q(ts + std::max<int64_t>(0, p.duration), tb, AV_TIME_BASE_Q);
+  last_end_us_ = last_end_us_ ? std::max(*last_end_us_, end) : end;
 }
 
 bool TranscodeDemuxer::EndedEarly(int rc) const {
   if (rc == AVERROR_INVALIDDATA) return true;
   const int64_t duration = input_.DurationUs();
-  if (duration <= 0 || last_end_us_ == INT64_MIN) return false;
-  return last_end_us_ - input_.StartUs() < duration - kEndSlackUs;
+  if (duration <= 0 || !last_end_us_) return false;
+  return *last_end_us_ - input_.StartUs() < duration - kEndSlackUs;
 }
 
 void TranscodeDemuxer::Run() {

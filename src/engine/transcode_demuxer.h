@@ -1,6 +1,7 @@
 #pragma once
 // The demuxing stage: reads one input and hands each packet to the stage
 // that wants its stream (a decoder queue, or the muxer for stream copy).
+#include <optional>
 #include <vector>
 
 #include "engine/transcode_input.h"
@@ -14,13 +15,13 @@ struct DemuxRoute {
   bool open = false;
 };
 
-class TranscodeDemuxer {
+class TranscodeDemuxer : public TranscodeWorker {
  public:
   // routes: one per input stream. offset_us: input time that becomes output
   // 0 (copied packets are shifted by it); duration_us: -t or -1.
   TranscodeDemuxer(TranscodeContext& ctx, TranscodeInput& input, std::vector<DemuxRoute> routes, TranscodeMuxer& mux,
                    int64_t seek_us, int64_t offset_us, int64_t duration_us);
-  void Run();  // the thread body
+  void Run() override;  // the thread body
   bool HasRoutes() const;
 
  private:
@@ -29,7 +30,7 @@ class TranscodeDemuxer {
   // Whether the input stopped short of its announced end.
   bool EndedEarly(int rc) const;
   static constexpr int64_t kEndSlackUs = 500000;
-  int64_t last_end_us_ = INT64_MIN;  // end of the latest packet read, input time
+  std::optional<int64_t> last_end_us_;  // end of the latest packet read, input time
   void EndRoute(DemuxRoute& r);
 
   TranscodeContext& ctx_;

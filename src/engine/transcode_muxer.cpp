@@ -1,7 +1,6 @@
 #include "engine/transcode_muxer.h"
 
 #include <chrono>
-#include <deque>
 
 namespace engine {
 namespace {
@@ -11,25 +10,25 @@ int64_t NowMs() {
 }
 }  // namespace
 
-TranscodeMuxer::TranscodeMuxer(TranscodeContext& ctx, AVFormatContext* oc, DictPtr options, int64_t total_us)
-    : ctx_(ctx),
+TranscodeMuxer::TranscodeMuxer(TranscodeContext& ctx, AVFormatContext* oc, DictPtr options, int64_t total_us,
+                               bool fill_missing_dts)
+    : TranscodeStage(ctx, 256, 128),  // a stream copy's demuxer fills it as fast as it empties
       oc_(oc),
       options_(std::move(options)),
       total_us_(total_us),
-      queue_(256, ctx.stop, 128),  // a stream copy's demuxer fills it as fast as it empties
+      fill_missing_dts_(fill_missing_dts),
       ready_(oc->nb_streams),
+      ended_(oc->nb_streams, false),
       last_dts_(oc->nb_streams, AV_NOPTS_VALUE) {}
 
 bool TranscodeMuxer::WriteHeader() {
   int rc = 0;
   if (!(oc_->oformat->flags & AVFMT_NOFILE) && (rc = avio_open(&oc_->pb, oc_->url, AVIO_FLAG_WRITE)) < 0) {
-    ctx_.Fail("muxer", std::string("cannot create \"") + oc_->url + "\": " + AvErrorText(rc));
-    return false;
+    return Fail("muxer", std::string("cannot create \"") + oc_->url + "\": " + AvErrorText(rc));
   }
   DictArg arg(options_);
   if ((rc = avformat_write_header(oc_, &arg.raw)) < 0) {
-    ctx_.Fail("muxer", "cannot write the header: " + AvErrorText(rc));
-    return false;
+    return Fail("muxer", "cannot write the header: " + AvErrorText(rc));
   }
   return true;
 }
@@ -41,6 +40,8 @@ bool TranscodeMuxer::Write(MuxItem& item) {
   av_packet_rescale_ts(p, item.time_base, st->time_base);
   // Some muxers refuse equal or falling DTS; nudge them forward.
   int64_t& last = last_dts_[item.stream];
+  if (fill_missing_dts_ && p->dts == AV_NOPTS_VALUE && p->pts != AV_NOPTS_VALUE)
+    p->dts = last == AV_NOPTS_VALUE ? p->pts : std::min(p->pts, last + 1);
   if (p->dts != AV_NOPTS_VALUE && last != AV_NOPTS_VALUE && !(oc_->oformat->flags & AVFMT_NOTIMESTAMPS) &&
       p->dts <= last) {
     int64_t fixed = last + 1;
@@ -55,8 +56,7 @@ bool TranscodeMuxer::Write(MuxItem& item) {
   }
   int rc = av_interleaved_write_frame(oc_, p);
   if (rc < 0) {
-    ctx_.Fail("muxer", "cannot write a packet of stream " + std::to_string(item.stream) + ": " + AvErrorText(rc));
-    return false;
+    return Fail("muxer", "cannot write a packet of stream " + std::to_string(item.stream) + ": " + AvErrorText(rc));
   }
   Progress(false);
   return true;
@@ -70,46 +70,30 @@ void TranscodeMuxer::Progress(bool force) {
   if (ctx_.events) ctx_.events->OnProgress(ctx_.task, pos, total_us_);
 }
 
-void TranscodeMuxer::Run() {
-  PriorityScope scope(ctx_.priority);
+bool TranscodeMuxer::Process(MuxItem item) {
   const size_t n = oc_->nb_streams;
-  std::vector<bool> ended(n, false);
-  size_t ended_count = 0;
-  std::deque<MuxItem> waiting;  // packets that came before the header
-  bool header = false;
-  while (ended_count < n) {
-    std::optional<MuxItem> item = queue_.Pop();
-    if (!item) return;  // stopped
-    if (!item->packet) {
-      if (!ready_[item->stream]) {
-        ctx_.Fail("muxer", "stream " + std::to_string(item->stream) + " ended without any data");
-        return;
-      }
-      ended[item->stream] = true;
-      ++ended_count;
-    } else {
-      waiting.push_back(std::move(*item));
-    }
-    if (!header) {
-      bool all = true;
-      for (size_t i = 0; i < n; ++i) all = all && ready_[i];
-      if (!all) continue;
-      if (!WriteHeader()) return;
-      header = true;
-    }
-    for (; !waiting.empty(); waiting.pop_front())
-      if (!Write(waiting.front())) return;
+  if (!item.packet) {
+    if (!ready_[item.stream]) return Fail("muxer", "stream " + std::to_string(item.stream) + " ended without any data");
+    if (!ended_[item.stream]) ended_[item.stream] = true, ++ended_count_;
+  } else {
+    waiting_.push_back(std::move(item));
   }
-  if (ctx_.stop) return;
+  if (!header_) {
+    for (size_t i = 0; i < n; ++i)
+      if (!ready_[i]) return true;
+    if (!WriteHeader()) return false;
+    header_ = true;
+  }
+  for (; !waiting_.empty(); waiting_.pop_front())
+    if (!Write(waiting_.front())) return false;
+  return ended_count_ < n;
+}
+
+void TranscodeMuxer::Flush() {
   int rc = av_write_trailer(oc_);
-  if (rc < 0) {
-    ctx_.Fail("muxer", "cannot finish the file: " + AvErrorText(rc));
-    return;
-  }
-  if (!(oc_->oformat->flags & AVFMT_NOFILE) && (rc = avio_closep(&oc_->pb)) < 0) {
-    ctx_.Fail("muxer", "cannot close the file: " + AvErrorText(rc));
-    return;
-  }
+  if (rc < 0) return (void)Fail("muxer", "cannot finish the file: " + AvErrorText(rc));
+  if (!(oc_->oformat->flags & AVFMT_NOFILE) && (rc = avio_closep(&oc_->pb)) < 0)
+    return (void)Fail("muxer", "cannot close the file: " + AvErrorText(rc));
   completed_ = true;
   written_us_ = position_us_;
   position_us_ = total_us_ > 0 ? total_us_ : position_us_;

@@ -1,14 +1,16 @@
 #pragma once
-// The muxing stage of a task: one thread that writes the header once every
-// stream's parameters are known, then the packets of all streams in the
-// order they arrive (libavformat interleaves), then the trailer. It also
-// reports the task's progress from the written timestamps.
+// The muxing stage of a task: writes the header once every stream's
+// parameters are known, then the packets of all streams in the order they
+// arrive (libavformat interleaves), then the trailer. It also reports the
+// task's progress from the written timestamps. A task runs it on a thread
+// of its own; the join drives it on its own thread by calling Process and
+// Flush directly.
 #include <atomic>
+#include <deque>
 #include <vector>
 
 #include "engine/av_ptr.h"
-#include "engine/transcode_context.h"
-#include "engine/transcode_queue.h"
+#include "engine/transcode_stage_base.h"
 
 namespace engine {
 
@@ -20,20 +22,24 @@ struct MuxItem {
   AVRational time_base{1, 1};
 };
 
-class TranscodeMuxer {
+class TranscodeMuxer : public TranscodeStage<MuxItem> {
  public:
   // `oc` is owned by the task and outlives the muxer; `options` are the
   // muxer's AVOptions for avformat_write_header (consumed).
-  TranscodeMuxer(TranscodeContext& ctx, AVFormatContext* oc, DictPtr options, int64_t total_us);
-  TranscodeQueue<MuxItem>& Queue() { return queue_; }
+  // `fill_missing_dts`: a packet with a pts but no dts (Matroska's first
+  // reordered frames) gets the next free dts, never above its pts.
+  TranscodeMuxer(TranscodeContext& ctx, AVFormatContext* oc, DictPtr options, int64_t total_us,
+                 bool fill_missing_dts = false);
   // A stage calls this once its stream's codec parameters are filled in,
-  // before it pushes that stream's first packet.
+  // before it pushes that stream's first packet. Any thread.
   void SetReady(int stream) { ready_[stream] = true; }
-  // The thread body. Returns once every stream has ended or the task stops.
-  void Run();
+  // False once every stream has ended, or on a failure.
+  bool Process(MuxItem item) override;
+  // Writes the trailer and closes the file.
+  void Flush() override;
   // True when the trailer was written.
   bool Completed() const { return completed_; }
-  // The output's length as written (after Run returned).
+  // The output's length as written (after the stage ended).
   int64_t WrittenUs() const { return written_us_; }
 
  private:
@@ -41,12 +47,15 @@ class TranscodeMuxer {
   bool Write(MuxItem& item);
   void Progress(bool force);
 
-  TranscodeContext& ctx_;
   AVFormatContext* oc_;
   DictPtr options_;
   int64_t total_us_;
-  TranscodeQueue<MuxItem> queue_;
+  bool fill_missing_dts_;
   std::vector<std::atomic<bool>> ready_;
+  std::vector<bool> ended_;
+  size_t ended_count_ = 0;
+  std::deque<MuxItem> waiting_;  // packets that came before the header
+  bool header_ = false;
   std::vector<int64_t> last_dts_;
   int64_t position_us_ = 0;
   int64_t written_us_ = -1;

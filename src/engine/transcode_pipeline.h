@@ -8,15 +8,15 @@
 #include "engine/transcode_subtitle.h"
 #include "engine/transcode_task.h"
 #include "engine/transcode_video.h"
+#include "engine/transcode_video_encoder.h"
 
 namespace engine {
 
 struct TranscodeTask::Pipeline {
   OutputContextPtr oc;
   std::unique_ptr<TranscodeMuxer> mux;
-  std::vector<std::unique_ptr<TranscodeVideo>> videos;
-  std::vector<std::unique_ptr<TranscodeAudio>> audios;
-  std::vector<std::unique_ptr<TranscodeSubtitle>> subtitles;
+  // The stages between the demuxers and the muxer, each run on a thread.
+  std::vector<std::unique_ptr<TranscodeWorker>> stages;
   std::vector<std::vector<DemuxRoute>> routes;  // per input, per stream
   std::vector<std::unique_ptr<TranscodeDemuxer>> demuxers;
   std::vector<int> copied;  // stream-copied output streams

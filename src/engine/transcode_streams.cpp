@@ -1,8 +1,7 @@
 // Stream selection and the set-up of each output stream of a task.
 #include "engine/transcode_pipeline.h"
+#include "engine/transcode_copy.h"
 #include "engine/transcode_subtitle.h"
-
-#include <cstring>
 
 namespace engine {
 namespace {
@@ -115,31 +114,19 @@ bool TranscodeTask::AddStream(Pipeline& p, int input, int stream) {
     if (encoder->type != info.type)
       return ctx_.Fail("output", label + ": " + encoder->name + " does not encode " + av_get_media_type_string(info.type)), false;
   }
-  AVStream* st = avformat_new_stream(oc, nullptr);
-  if (!st) return ctx_.Fail("output", "out of memory"), false;
-  if (info.metadata) av_dict_copy(&st->metadata, info.metadata, 0);
   if (copy) {
-    int rc = avcodec_parameters_copy(st->codecpar, info.par);
-    if (rc < 0) return ctx_.Fail("output", label + ": " + AvErrorText(rc)), false;
-    unsigned tag = info.par->codec_tag, tmp = 0;
-    const auto* tags = oc->oformat->codec_tag;
-    if (tags && av_codec_get_id(tags, tag) != info.par->codec_id && av_codec_get_tag2(tags, info.par->codec_id, &tmp))
-      tag = 0;
-    st->codecpar->codec_tag = tag;
-    st->time_base = info.time_base;
-    if (info.type == AVMEDIA_TYPE_VIDEO) st->avg_frame_rate = info.frame_rate, st->sample_aspect_ratio = info.sample_aspect;
-    // A copied picture keeps its display matrix, as the ffmpeg tool's -c copy does.
-    if (info.display_matrix) {
-      uint8_t* m = av_stream_new_side_data(st, AV_PKT_DATA_DISPLAYMATRIX, 9 * sizeof(int32_t));
-      if (!m) return ctx_.Fail("output", "out of memory"), false;
-      memcpy(m, info.display_matrix, 9 * sizeof(int32_t));
-    }
+    std::string error;
+    AVStream* st = AddCopiedStream(oc, info, error);
+    if (!st) return ctx_.Fail("output", label + ": " + error), false;
     DemuxRoute& r = p.routes[input][stream];
     r.open = true;
     r.copy_stream = st->index;
     p.copied.push_back(st->index);
     return true;
   }
+  AVStream* st = avformat_new_stream(oc, nullptr);
+  if (!st) return ctx_.Fail("output", "out of memory"), false;
+  if (info.metadata) av_dict_copy(&st->metadata, info.metadata, 0);
   // Re-encoded pictures are turned upright; a rotation tag would turn them again.
   av_dict_set(&st->metadata, "rotate", nullptr, 0);
   Pipeline::PendingStage ps;

@@ -22,7 +22,7 @@ bool MuxerTakesSubtitle(const AVOutputFormat* format, AVCodecID id) {
 }
 
 TranscodeSubtitle::TranscodeSubtitle(const StageSetup& setup, int out_index)
-    : s_(setup), index_(out_index), packets_(64, setup.ctx->stop) {}
+    : TranscodeStage(*setup.ctx, 64), s_(setup), index_(out_index) {}
 
 bool TranscodeSubtitle::Open(std::string& error) {
   if (!(dec_ = OpenDecoder(s_.in, 1, error))) return false;
@@ -45,20 +45,9 @@ bool TranscodeSubtitle::Open(std::string& error) {
   return true;
 }
 
-void TranscodeSubtitle::Run() {
-  PriorityScope scope(s_.ctx->priority);
-  for (;;) {
-    std::optional<PacketPtr> p = packets_.Pop();
-    if (!p) return;  // stopped
-    if (!*p) break;
-    if (!Convert(**p)) {
-      if (s_.ctx->stop) return;
-      packets_.Close();
-      break;
-    }
-  }
-  s_.mux->Queue().Push(MuxItem{index_, nullptr, {1, 1}});
-}
+bool TranscodeSubtitle::Process(PacketPtr packet) { return packet && Convert(*packet); }
+
+void TranscodeSubtitle::Flush() { s_.mux->Input().Push(MuxItem{index_, nullptr, {1, 1}}); }
 
 // False when this stream wants nothing more (past -t, or a failure).
 bool TranscodeSubtitle::Convert(const AVPacket& packet) {
@@ -77,14 +66,14 @@ bool TranscodeSubtitle::Convert(const AVPacket& packet) {
   g.sub.end_display_time = uint32_t(std::max<int64_t>(0, length / 1000));
   g.sub.start_display_time = 0;
   PacketPtr out = MakePacket();
-  if (!out || av_new_packet(out.get(), kMaxEncodedSubtitle) < 0) return s_.ctx->Fail("subtitle encoder", "out of memory"), false;
+  if (!out || av_new_packet(out.get(), kMaxEncodedSubtitle) < 0) return ctx_.Fail("subtitle encoder", "out of memory"), false;
   const int size = avcodec_encode_subtitle(enc_.get(), out->data, kMaxEncodedSubtitle, &g.sub);
-  if (size < 0) return s_.ctx->Fail("subtitle encoder", AvErrorText(size)), false;
+  if (size < 0) return ctx_.Fail("subtitle encoder", AvErrorText(size)), false;
   if (size == 0) return true;
   av_shrink_packet(out.get(), size);
   out->pts = out->dts = start;
   out->duration = length;
-  return s_.mux->Queue().Push(MuxItem{index_, std::move(out), AV_TIME_BASE_Q});
+  return s_.mux->Input().Push(MuxItem{index_, std::move(out), AV_TIME_BASE_Q});
 }
 
 }  // namespace engine

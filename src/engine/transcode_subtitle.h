@@ -4,26 +4,24 @@
 // or SSA to ASS, for instance). Bitmap subtitles cannot become text and
 // fail when the stream is set up.
 #include "engine/transcode_stage.h"
+#include "engine/transcode_stage_base.h"
 
 namespace engine {
 
-class TranscodeSubtitle {
+class TranscodeSubtitle : public TranscodeStage<PacketPtr> {
  public:
   TranscodeSubtitle(const StageSetup& setup, int out_index);
-  TranscodeSubtitle(const TranscodeSubtitle&) = delete;
-  TranscodeSubtitle& operator=(const TranscodeSubtitle&) = delete;
   // Opens the decoder and the encoder and fills the output stream's
   // parameters; the muxer must exist.
-  bool Open(std::string& error);
-  TranscodeQueue<PacketPtr>& Packets() { return packets_; }
-  void Run();
+  bool Open(std::string& error) override;
+  bool Process(PacketPtr packet) override;
+  void Flush() override;
 
  private:
   bool Convert(const AVPacket& packet);
 
   StageSetup s_;
   int index_;
-  TranscodeQueue<PacketPtr> packets_;
   CodecContextPtr dec_, enc_;
 };
 

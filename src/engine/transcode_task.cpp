@@ -105,22 +105,20 @@ bool TranscodeTask::Build(Pipeline& p, const std::string& temp) {
     const int index = s.out_stream->index;
     DemuxRoute& route = p.routes[ps.input][ps.stream];
     route.open = true;
+    const char* kind = s.in.type == AVMEDIA_TYPE_VIDEO ? "video decoder" : s.in.type == AVMEDIA_TYPE_SUBTITLE ? "subtitle decoder" : "audio decoder";
+    std::unique_ptr<TranscodeStage<PacketPtr>> front;
     if (s.in.type == AVMEDIA_TYPE_VIDEO) {
-      auto v = std::make_unique<TranscodeVideo>(s, index);
-      if (!v->Open(error)) return ctx_.Fail("video decoder", error), false;
-      route.decoder = &v->Packets();
-      p.videos.push_back(std::move(v));
+      auto encoder = std::make_unique<TranscodeVideoEncoder>(s, index);
+      front = std::make_unique<TranscodeVideo>(s, encoder->Input());
+      p.stages.push_back(std::move(encoder));
     } else if (s.in.type == AVMEDIA_TYPE_SUBTITLE) {
-      auto t = std::make_unique<TranscodeSubtitle>(s, index);
-      if (!t->Open(error)) return ctx_.Fail("subtitle decoder", error), false;
-      route.decoder = &t->Packets();
-      p.subtitles.push_back(std::move(t));
+      front = std::make_unique<TranscodeSubtitle>(s, index);
     } else {
-      auto a = std::make_unique<TranscodeAudio>(s, index);
-      if (!a->Open(error)) return ctx_.Fail("audio decoder", error), false;
-      route.decoder = &a->Packets();
-      p.audios.push_back(std::move(a));
+      front = std::make_unique<TranscodeAudio>(s, index);
     }
+    if (!front->Open(error)) return ctx_.Fail(kind, error), false;
+    route.decoder = &front->Input();
+    p.stages.push_back(std::move(front));
   }
   return true;
 }
@@ -136,26 +134,17 @@ void TranscodeTask::Execute(Pipeline& p) {
   };
   TranscodeMuxer* mux = p.mux.get();
   start([mux] { mux->Run(); });
-  for (auto& s : p.videos) {
-    TranscodeVideo* v = s.get();
-    start([v] { v->RunDecode(); });
-    start([v] { v->RunEncode(); });
-  }
-  for (auto& s : p.audios) {
-    TranscodeAudio* a = s.get();
-    start([a] { a->Run(); });
-  }
-  for (auto& s : p.subtitles) {
-    TranscodeSubtitle* t = s.get();
-    threads.emplace_back([t] { t->Run(); });
+  for (auto& s : p.stages) {
+    TranscodeWorker* w = s.get();
+    start([w] { w->Run(); });
   }
   for (size_t i = 0; i < inputs_.size(); ++i) {
     const TParsedOptions& io = inputs_[i]->Options();
     const int64_t ss = io.start_us.value_or(0) + options_.start_us.value_or(0);
     auto d = std::make_unique<TranscodeDemuxer>(ctx_, *inputs_[i], p.routes[i], *mux, ss, inputs_[i]->StartUs() + ss,
                                                 options_.duration_us);
-    TranscodeDemuxer* dp = d.get();
-    if (dp->HasRoutes()) start([dp] { dp->Run(); });
+    TranscodeWorker* dp = d.get();
+    if (d->HasRoutes()) start([dp] { dp->Run(); });
     p.demuxers.push_back(std::move(d));
   }
   for (auto& t : threads) t.join();

@@ -1,42 +1,33 @@
 #pragma once
-// The video path of one output stream: a decode thread (decode, input hook,
-// filter graph: -vf, -s, fps, pixel format; output hook) and an encode
-// thread, joined by a bounded frame queue. Packets come from the demuxer
-// through Packets(); encoded packets go to the muxer.
+// The decoding stage of a video output stream: decode, input hook, filter
+// graph (-vf, -s, fps, pixel format), output hook. Filtered frames, in the
+// encoder's format and time base (1 / OutputFrameRate), go to the next
+// stage's queue; an empty frame ends the stream.
+#include "engine/transcode_decode.h"
 #include "engine/transcode_hook.h"
-#include "engine/transcode_stage.h"
 
 namespace engine {
 
-class TranscodeVideo {
+// The frame rate a video output stream is encoded at.
+AVRational OutputFrameRate(const StageSetup& setup);
+
+class TranscodeVideo : public TranscodeDecodeStage {
  public:
-  TranscodeVideo(const StageSetup& setup, int out_index);
-  bool Open(std::string& error);  // the decoder; the encoder opens on the first frame
-  TranscodeQueue<PacketPtr>& Packets() { return packets_; }
-  void RunDecode();
-  void RunEncode();
+  // `next` is the input of the stage that takes the filtered frames.
+  TranscodeVideo(const StageSetup& setup, TranscodeQueue<FramePtr>& next);
 
  private:
-  bool HandleDecoded(AVFrame* frame);
+  bool Decoded(AVFrame* frame) override;
+  void Finish() override;
   bool CreateGraph(const AVFrame* first, AVPixelFormat source_format);
-  bool OpenEncoder();
   bool PullFiltered();
-  bool Fail(const std::string& stage, const std::string& text) {
-    s_.ctx->Fail(stage, text);
-    return false;
-  }
 
-  StageSetup s_;
-  int index_;
-  TranscodeQueue<PacketPtr> packets_;
-  TranscodeQueue<FramePtr> frames_;
-  CodecContextPtr dec_, enc_;
+  TranscodeQueue<FramePtr>& next_;
   FilterGraphPtr graph_;
   AVFilterContext* src_ = nullptr;
   AVFilterContext* sink_ = nullptr;
-  AVRational rate_{25, 1};
+  AVRational rate_;
   AVPixelFormat enc_format_ = AV_PIX_FMT_NONE;
-  DecodeErrors errors_;
   TranscodeHook in_hook_, out_hook_;
   bool done_ = false;  // -t reached
   int64_t next_pts_ = 0;
