@@ -1,7 +1,7 @@
 #include "engine/ff_decoder.h"
 
+#include "engine/media_open.h"
 #include "engine/packed_picture.h"
-#include "engine/stream_info_cache.h"
 
 #include <filesystem>
 
@@ -13,10 +13,6 @@ extern "C" {
 namespace engine {
 namespace {
 
-// Bounds of stream analysis: enough for every ordinary container, small
-// enough that a broken file cannot keep the caller busy.
-constexpr int64_t kProbeSize = 5 * 1000 * 1000;
-constexpr int64_t kAnalyzeDuration = 5 * AV_TIME_BASE;
 // Video packets read without any picture before DecodeFrame gives up.
 constexpr int kMaxPacketsWithoutPicture = 3000;
 
@@ -52,15 +48,10 @@ int64_t ToMicros(int64_t ts, AVRational tb) {
 
 }  // namespace
 
-TFFDecoder::TFFDecoder() : frame_(MakeFrame()), packet_(MakePacket()) {}
+TFFDecoder::TFFDecoder() : frame_(MakeFrame()), packet_(MakePacket()) { bounds_.SetTimeout(kDefaultReadTimeout); }
 TFFDecoder::~TFFDecoder() = default;
 
-int TFFDecoder::InterruptCallback(void* opaque) {
-  auto* self = static_cast<TFFDecoder*>(opaque);
-  return std::chrono::steady_clock::now() > self->deadline_ ? 1 : 0;
-}
-
-void TFFDecoder::ArmDeadline() { deadline_ = std::chrono::steady_clock::now() + read_timeout_; }
+void TFFDecoder::ArmDeadline() { bounds_.Arm(); }
 
 bool TFFDecoder::Fail(const std::string& text) {
   last_error_ = text;
@@ -81,24 +72,14 @@ bool TFFDecoder::OpenMedia(const std::string& path, const std::string& format_na
     if (ec) return Fail("cannot read the file size: " + path);
     if (size == 0) return Fail("empty file: " + path);
   }
-  const AVInputFormat* forced = nullptr;
-  if (!format_name.empty()) {
-    forced = av_find_input_format(format_name.c_str());
-    if (!forced) return Fail("unknown input format: " + format_name);
-  }
-  AVFormatContext* raw = avformat_alloc_context();
-  if (!raw) return Fail("out of memory");
-  raw->interrupt_callback = AVIOInterruptCB{&TFFDecoder::InterruptCallback, this};
-  raw->probesize = kProbeSize;
-  raw->max_analyze_duration = kAnalyzeDuration;
-  ArmDeadline();
-  int ret = avformat_open_input(&raw, path.c_str(), forced, nullptr);  // frees raw on failure
-  if (ret < 0) return Fail("cannot open " + path + ": " + AvErrorText(ret));
-  InputContextPtr fmt(raw);
-  ArmDeadline();
-  ret = FindStreamInfoOnce(fmt.get(), path);
-  if (ret < 0) return Fail("cannot read the streams of " + path + ": " + AvErrorText(ret));
-  if (fmt->nb_streams == 0) return Fail("no streams in " + path);
+  MediaOpenOptions o;
+  o.format = format_name;
+  o.probe_size = kProbeSize;
+  o.analyze_duration_us = kAnalyzeDurationUs;
+  o.bounds = &bounds_;
+  std::string error;
+  InputContextPtr fmt = OpenMediaFile(path, o, error);
+  if (!fmt) return Fail(error);
   fmt_ = std::move(fmt);
   path_ = path;
   file_size_ = size >= 0 ? size : avio_size(fmt_->pb);
@@ -148,7 +129,7 @@ void TFFDecoder::CloseMedia() {
 int64_t TFFDecoder::LastPacketEndUs() {
   AVFormatContext* raw = avformat_alloc_context();
   if (!raw) return -1;
-  raw->interrupt_callback = AVIOInterruptCB{&TFFDecoder::InterruptCallback, this};
+  raw->interrupt_callback = bounds_.Callback();
   ArmDeadline();
   if (avformat_open_input(&raw, path_.c_str(), fmt_->iformat, nullptr) < 0) return -1;  // frees raw
   InputContextPtr tail(raw);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/av_ptr.h"
+#include "engine/media_open.h"
 #include "engine/media_info.h"
 #include "engine/packed_picture.h"
 
@@ -108,10 +109,9 @@ class TFFDecoder {
   const std::string& LastErrorText() const { return last_error_; }
 
   // Time-out of one blocking read (default 10 s).
-  void SetReadTimeout(std::chrono::milliseconds t) { read_timeout_ = t; }
+  void SetReadTimeout(std::chrono::milliseconds t) { bounds_.SetTimeout(t); }
 
  private:
-  static int InterruptCallback(void* opaque);
   bool Fail(const std::string& text);
   bool OpenVideoDecoder(int stream);
   bool ReadPacketForVideo(bool* ended);
@@ -127,6 +127,7 @@ class TFFDecoder {
   DisplayOrientation Orientation() const;  // of the open video stream
   void ArmDeadline();
 
+  ReadBounds bounds_;  // declared first: it outlives the file whose reads it bounds
   InputContextPtr fmt_;
   CodecContextPtr video_codec_;
   int video_stream_ = -1;
@@ -156,8 +157,7 @@ class TFFDecoder {
   bool resume_after_key_ = false;
   int decoder_threads_ = 0;
   int bitmap_bits_ = 24;
-  std::chrono::milliseconds read_timeout_{10000};
-  std::chrono::steady_clock::time_point deadline_;
+  static constexpr std::chrono::milliseconds kDefaultReadTimeout{10000};
 };
 
 }  // namespace engine

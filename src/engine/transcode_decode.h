@@ -29,7 +29,9 @@ class TranscodeDecodeStage : public TranscodeStage<PacketPtr> {
   // false when there is none for now (or no more), null with `failed` true
   // when the graph failed (the task has been failed).
   FramePtr PullFrame(AVFilterContext* sink, bool& failed);
-  bool Fail(const std::string& part, const std::string& text) { return TranscodeStage::Fail(kind_ + " " + part, text); }
+  bool Fail(const std::string& part, const std::string& text) {
+    return TranscodeStage::Fail(kind_ + " " + part, text);
+  }
 
   StageSetup s_;
 

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "engine/stream_info_cache.h"
+#include "engine/media_open.h"
 #include "engine/wave_input_source.h"
 
 namespace engine {
@@ -14,34 +14,15 @@ class FileInput : public TranscodeInput {
   bool Open(const std::string& file, const TParsedOptions& options, std::string& error) {
     name_ = file;
     options_ = options;
-    const AVInputFormat* fmt = nullptr;
-    if (!options.format.empty() && !(fmt = av_find_input_format(options.format.c_str()))) {
-      error = "unknown input format \"" + options.format + "\"";
-      return false;
-    }
+    MediaOpenOptions o;
+    o.format = options.format;
     AVDictionary* dict = nullptr;
     if (options.sample_rate > 0) av_dict_set_int(&dict, "sample_rate", options.sample_rate, 0);
     if (options.channels > 0) av_dict_set_int(&dict, "channels", options.channels, 0);
-    AVFormatContext* raw = avformat_alloc_context();
-    if (!raw) return error = "out of memory", false;
-    raw->interrupt_callback.callback = &FileInput::Interrupt;
-    raw->interrupt_callback.opaque = this;
-    int rc = avformat_open_input(&raw, file.c_str(), fmt, &dict);
-    av_dict_free(&dict);
-    if (rc < 0) {
-      error = "cannot open \"" + file + "\": " + AvErrorText(rc);
-      return false;
-    }
-    ctx_.reset(raw);
-    if ((rc = FindStreamInfoOnce(raw, file)) < 0) {
-      error = "cannot read the streams of \"" + file + "\": " + AvErrorText(rc);
-      return false;
-    }
-    if (raw->nb_streams == 0) {
-      error = "no streams in \"" + file + "\"";
-      return false;
-    }
-    return true;
+    o.demuxer_options.reset(dict);
+    o.bounds = &bounds_;
+    ctx_ = OpenMediaFile(file, o, error);
+    return ctx_ != nullptr;
   }
 
   int StreamCount() const override { return int(ctx_->nb_streams); }
@@ -70,7 +51,7 @@ class FileInput : public TranscodeInput {
   }
   int64_t DurationUs() const override { return ctx_->duration > 0 ? ctx_->duration : -1; }
   int64_t StartUs() const override { return ctx_->start_time == AV_NOPTS_VALUE ? 0 : ctx_->start_time; }
-  void SetStopFlag(const std::atomic<bool>* stop) override { stop_ = stop; }
+  void SetStopFlag(const std::atomic<bool>* stop) override { bounds_.SetStopFlag(stop); }
   void MarkStart() override { start_ = Identity(); }
   bool ChangedSinceStart() const override { return start_.known && Identity() != start_; }
 
@@ -91,12 +72,8 @@ class FileInput : public TranscodeInput {
     return id;
   }
   FileIdentity start_;
-  static int Interrupt(void* opaque) {
-    const std::atomic<bool>* stop = static_cast<FileInput*>(opaque)->stop_.load();
-    return stop && stop->load() ? 1 : 0;
-  }
+  ReadBounds bounds_;  // declared first: it outlives the file whose reads it bounds
   InputContextPtr ctx_;
-  std::atomic<const std::atomic<bool>*> stop_{nullptr};
 };
 
 }  // namespace

@@ -32,7 +32,8 @@ bool TranscodeVideoEncoder::OpenEncoder(const AVFrame& first) {
   e->pix_fmt = AVPixelFormat(first.format);
   e->time_base = av_inv_q(rate_);
   e->framerate = rate_;
-  AVRational sar = o.aspect.num > 0 ? av_mul_q(o.aspect, AVRational{e->height, e->width}) : first.sample_aspect_ratio;
+  AVRational sar =
+      o.aspect.num > 0 ? av_mul_q(o.aspect, AVRational{e->height, e->width}) : first.sample_aspect_ratio;
   if (sar.num > 0 && sar.den > 0) av_reduce(&sar.num, &sar.den, sar.num, sar.den, 255);
   e->sample_aspect_ratio = s_.out_stream->sample_aspect_ratio = sar;
   if (s_.oformat->flags & AVFMT_GLOBALHEADER) e->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
@@ -50,8 +51,10 @@ bool TranscodeVideoEncoder::OpenEncoder(const AVFrame& first) {
     DictArg arg(dict);
     rc = avcodec_open2(e, s_.encoder, &arg.raw);
   }
-  if (rc < 0) return Fail("video encoder", std::string("cannot open ") + s_.encoder->name + ": " + AvErrorText(rc));
-  if ((rc = avcodec_parameters_from_context(s_.out_stream->codecpar, e)) < 0) return Fail("video encoder", AvErrorText(rc));
+  if (rc < 0)
+    return Fail("video encoder", std::string("cannot open ") + s_.encoder->name + ": " + AvErrorText(rc));
+  if ((rc = avcodec_parameters_from_context(s_.out_stream->codecpar, e)) < 0)
+    return Fail("video encoder", AvErrorText(rc));
   s_.out_stream->time_base = e->time_base;
   s_.out_stream->avg_frame_rate = rate_;
   s_.mux->SetReady(index_);

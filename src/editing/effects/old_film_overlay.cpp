@@ -2,6 +2,7 @@
 
 #include "editing/effects/geometry_effects.h"
 #include "engine/av_ptr.h"
+#include "engine/media_open.h"
 #include "engine/packed_picture.h"
 
 namespace effects {
@@ -25,12 +26,11 @@ using Lock = std::lock_guard<std::recursive_mutex>;
 // Opens `path` and its best video stream's decoder; empty text on success.
 std::string OpenDecoder(const std::string& path, engine::InputContextPtr& format,
                         engine::CodecContextPtr& codec, int& stream) {
-  AVFormatContext* raw = nullptr;
-  int r = avformat_open_input(&raw, path.c_str(), nullptr, nullptr);
-  if (r < 0) return "cannot open " + path + ": " + engine::AvErrorText(r);
-  format.reset(raw);
-  if ((r = avformat_find_stream_info(format.get(), nullptr)) < 0)
-    return "cannot read " + path + ": " + engine::AvErrorText(r);
+  engine::MediaOpenOptions options;
+  std::string error;
+  format = engine::OpenMediaFile(path, options, error);
+  if (!format) return error;
+  int r = 0;
   const AVCodec* dec = nullptr;
   stream = av_find_best_stream(format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, &dec, 0);
   if (stream < 0 || !dec) return "no video stream in " + path;
