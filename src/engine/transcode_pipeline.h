@@ -5,6 +5,7 @@
 
 #include "engine/transcode_audio.h"
 #include "engine/transcode_demuxer.h"
+#include "engine/transcode_output_hook.h"
 #include "engine/transcode_subtitle.h"
 #include "engine/transcode_task.h"
 #include "engine/transcode_video.h"

@@ -109,7 +109,14 @@ bool TranscodeTask::Build(Pipeline& p, const std::string& temp) {
     std::unique_ptr<TranscodeStage<PacketPtr>> front;
     if (s.in.type == AVMEDIA_TYPE_VIDEO) {
       auto encoder = std::make_unique<TranscodeVideoEncoder>(s, index);
-      front = std::make_unique<TranscodeVideo>(s, encoder->Input());
+      TranscodeQueue<FramePtr>* filtered = &encoder->Input();
+      if (s.output_hook) {
+        // On a thread of its own, so that decoding goes on while it works.
+        auto hook = std::make_unique<TranscodeOutputHook>(ctx_, OutputFrameRate(s), encoder->Input());
+        filtered = &hook->Input();
+        p.stages.push_back(std::move(hook));
+      }
+      front = std::make_unique<TranscodeVideo>(s, *filtered);
       p.stages.push_back(std::move(encoder));
     } else if (s.in.type == AVMEDIA_TYPE_SUBTITLE) {
       front = std::make_unique<TranscodeSubtitle>(s, index);

@@ -19,8 +19,7 @@ TranscodeVideo::TranscodeVideo(const StageSetup& setup, TranscodeQueue<FramePtr>
     : TranscodeDecodeStage(setup, "video"),
       next_(next),
       rate_(OutputFrameRate(setup)),
-      in_hook_(*setup.ctx, TranscodeHook::Point::Input),
-      out_hook_(*setup.ctx, TranscodeHook::Point::Output) {}
+      in_hook_(*setup.ctx, TranscodeHook::Point::Input) {}
 
 void TranscodeVideo::Finish() {
   if (!done_ && graph_) {
@@ -133,10 +132,6 @@ bool TranscodeVideo::PullFiltered() {
       return false;
     }
     f->pts = av_rescale_q(f->pts, tb, av_inv_q(rate_));
-    if (s_.output_hook) {
-      f = out_hook_.Apply(f.get(), out_us, enc_format_);
-      if (!f) return false;
-    }
     if (!next_.Push(std::move(f))) return false;
   }
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The decoding stage of a video output stream: decode, input hook, filter
-// graph (-vf, -s, fps, pixel format), output hook. Filtered frames, in the
-// encoder's format and time base (1 / OutputFrameRate), go to the next
-// stage's queue; an empty frame ends the stream.
+// graph (-vf, -s, fps, pixel format). Filtered frames, in the encoder's
+// format and time base (1 / OutputFrameRate), go to the next stage's queue
+// (the output hook's, when the task asked for it); an empty frame ends the
+// stream.
 #include "engine/transcode_decode.h"
 #include "engine/transcode_hook.h"
 
@@ -28,7 +29,7 @@ class TranscodeVideo : public TranscodeDecodeStage {
   AVFilterContext* sink_ = nullptr;
   AVRational rate_;
   AVPixelFormat enc_format_ = AV_PIX_FMT_NONE;
-  TranscodeHook in_hook_, out_hook_;
+  TranscodeHook in_hook_;
   bool done_ = false;  // -t reached
   int64_t next_pts_ = 0;
   int64_t last_end_ = 0;  // end of the latest frame fed to the graph

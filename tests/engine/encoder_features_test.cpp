@@ -1,10 +1,14 @@
 // Frame hooks, join, subtitle extraction, several inputs and the wave adapter.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <thread>
+#include <vector>
 
 #include "encoder_test_support.h"
 #include "engine/encoder_formats.h"
@@ -81,6 +85,61 @@ TEST(EncoderHooks, SeeEveryFrameAtItsSizeAndTheirChangesReachTheOutput) {
   std::string plain = dir.file("plain.mp4");
   ASSERT_TRUE(enctest::Convert(testsupport::Fixture("av.mp4"), "", plain, " -c:v libx264").finished);
   EXPECT_LT(MeanLuma(plain), 200);
+}
+
+// Per task: the calls of its two hooks, the threads they came on, and
+// whether two of them ever ran at once. Each task's calls touch only its
+// own entry, as the hook contract allows.
+class PerTaskHooks : public engine::IEncoderEvents {
+ public:
+  struct Seen {
+    std::atomic<int> inside{0};
+    bool overlap = false;
+    int in_calls = 0, out_calls = 0;
+    std::set<std::thread::id> in_threads, out_threads;
+  };
+  explicit PerTaskHooks(int tasks) : seen(size_t(tasks)) {}
+  void OnVideoInputHook(int task, engine::THookFrame&, int64_t) override {
+    Call(task, [](Seen& s) { ++s.in_calls, s.in_threads.insert(std::this_thread::get_id()); });
+  }
+  void OnVideoOutputHook(int task, engine::THookFrame&, int64_t) override {
+    Call(task, [](Seen& s) { ++s.out_calls, s.out_threads.insert(std::this_thread::get_id()); });
+  }
+  std::vector<Seen> seen;
+
+ private:
+  template <class F>
+  void Call(int task, F f) {
+    Seen& s = seen.at(size_t(task));
+    if (s.inside++ != 0) s.overlap = true;
+    f(s);
+    std::this_thread::sleep_for(std::chrono::microseconds(200));  // a hook that takes its time
+    --s.inside;
+  }
+};
+
+TEST(EncoderHooks, OneCallAtATimePerTaskAndTheOutputHookOffTheDecodingThread) {
+  testsupport::TempDir dir;
+  constexpr int kTasks = 3;
+  PerTaskHooks hooks(kTasks);
+  TFFEncoder enc(&hooks);
+  for (int i = 0; i < kTasks; ++i) {
+    const int t = enc.AddTask(testsupport::Fixture("av.mp4"), {""});
+    ASSERT_TRUE(enc.SetOutput(t, Output(dir.file(std::to_string(i) + ".mp4"), " -c:v mpeg4 -an", true, true)))
+        << enc.LastErrorText();
+  }
+  ASSERT_TRUE(enc.StartTask(kTasks));
+  enc.Wait();
+  for (int i = 0; i < kTasks; ++i) {
+    const PerTaskHooks::Seen& s = hooks.seen[size_t(i)];
+    EXPECT_TRUE(enc.TaskResult(i).Finished) << enc.TaskResult(i).ErrorText;
+    EXPECT_EQ(s.in_calls, 50) << i;
+    EXPECT_EQ(s.out_calls, 50) << i;
+    EXPECT_FALSE(s.overlap) << i;
+    ASSERT_EQ(s.in_threads.size(), 1u) << i;
+    ASSERT_EQ(s.out_threads.size(), 1u) << i;
+    EXPECT_NE(*s.in_threads.begin(), *s.out_threads.begin()) << i;
+  }
 }
 
 TEST(EncoderJoin, ConcatenatesThePartsInOrder) {
