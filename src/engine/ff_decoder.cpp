@@ -343,7 +343,7 @@ bool TFFDecoder::SeekVideo(int64_t stream_ts) {
   ArmDeadline();
   left_start_ = true;
   const int ret = av_seek_frame(fmt_.get(), video_stream_, stream_ts, AVSEEK_FLAG_BACKWARD);
-  avcodec_flush_buffers(video_codec_.get());
+  if (video_codec_) avcodec_flush_buffers(video_codec_.get());
   eof_ = flushing_ = resume_after_key_ = false;
   seek_target_ = -1;
   return ret >= 0;
@@ -455,7 +455,14 @@ bool TFFDecoder::SeekTo(int64_t position_us, int /*flags*/) {
   if (video_stream_ >= 0) {
     const AVStream* st = fmt_->streams[video_stream_];
     stream_target = av_rescale_q(target, AVRational{1, AV_TIME_BASE}, st->time_base);
-    ret = av_seek_frame(fmt_.get(), video_stream_, stream_target, AVSEEK_FLAG_BACKWARD);
+    // Demuxers without an index land past the key frame before the target,
+    // and decoding from there shows nothing until the next one: start from
+    // the key frame FindKeyPacket finds (it reads, so seek there again).
+    int64_t from = stream_target;
+    if (!FindKeyPacket(stream_target, &from)) from = stream_target;
+    av_packet_unref(packet_.get());
+    ArmDeadline();
+    ret = av_seek_frame(fmt_.get(), video_stream_, from, AVSEEK_FLAG_BACKWARD);
   } else {
     ret = avformat_seek_file(fmt_.get(), -1, INT64_MIN, target, target, 0);
   }

@@ -241,7 +241,7 @@ TEST(DecoderFrames, KeyFrameAtOrBeforeTheTarget) {
     ASSERT_TRUE(d.DecodeFrame());
     EXPECT_NEAR(double(d.FramePosition()), double(key + 80000), 1000);
     ASSERT_TRUE(d.SeekTo(2000000) && d.DecodeFrame());
-    EXPECT_GE(d.FramePosition(), 2000000);
+    EXPECT_NEAR(double(d.FramePosition()), 2000000, 1000);
   }
 }
 
