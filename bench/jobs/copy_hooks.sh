@@ -22,16 +22,8 @@ wall() {
   t=$( { time "$@" >/dev/null 2>"$work/err"; } 2>&1 ) || { echo "failed: $*" >&2; cat "$work/err" >&2; exit 1; }
   echo "$t" | tail -1
 }
-best() {  # the shortest of three runs
-  local b="" t
-  for _ in 1 2 3; do
-    t=$(wall "$@")
-    b=$(awk -v a="$t" -v b="$b" 'BEGIN { print (b == "" || a < b) ? a : b }')
-  done
-  echo "$b"
-}
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
-# The two sides of a short job run in turns, the best of nine each, so that
+# The two sides of a job run in turns, the best of nine each, so that
 # the machine's load weighs on both alike. Arguments: the names of two
 # arrays holding the commands; prints both times.
 duel() {
@@ -66,7 +58,9 @@ read -r ep fp <<<"$times"
 echo "probe of one file: quintara-cli probe ${ep}s, ffprobe ${fp}s, wall ratio $(ratio "$ep" "$fp") (goal <= 1.0)"
 
 opts=' -b:v 1500k -c:v libx264 -an -t 20 -vf "scale=640:360"'
-plain=$(best "$driver" 8 "$work/plain" "$src" "$opts" .mp4)
-gray=$(best "$driver" 8 "$work/gray" "$src" "$opts" .mp4 gray)
+plain_tasks=("$driver" 8 "$work/plain" "$src" "$opts" .mp4)
+gray_tasks=("$driver" 8 "$work/gray" "$src" "$opts" .mp4 gray)
+times=$(duel plain_tasks gray_tasks)
+read -r plain gray <<<"$times"
 echo "eight tasks, 20 s each: without hook ${plain}s, with the gray output hook ${gray}s," \
      "wall ratio $(ratio "$gray" "$plain") (goal <= 1.15)"
