@@ -28,7 +28,7 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
 echo "one task: engine wall ${ew}s cpu $(awk -v u="$eu" -v s="$es" 'BEGIN{print u+s}')s;" \
      "ffmpeg wall ${fw}s cpu $(awk -v u="$fu" -v s="$fs" 'BEGIN{print u+s}')s"
 echo "one task: cpu ratio $(ratio "$(awk -v u="$eu" -v s="$es" 'BEGIN{print u+s}')" "$(awk -v u="$fu" -v s="$fs" 'BEGIN{print u+s}')")" \
-     "(goal <= 1.02), wall ratio $(ratio "$ew" "$fw") (goal <= 1.0)"
+     "(goal <= 1.02), wall ratio $(ratio "$ew" "$fw") (goal <= 0.75)"
 echo "eight tasks: engine StartTask(8) wall ${e8w}s cpu $(awk -v u="$e8u" -v s="$e8s" 'BEGIN{print u+s}')s;" \
      "ffmpeg sequential wall ${f8w}s cpu $(awk -v u="$f8u" -v s="$f8s" 'BEGIN{print u+s}')s;" \
      "wall ratio $(ratio "$e8w" "$f8w") (goal <= 0.333 on 8+ cores, this machine has $(nproc))"
