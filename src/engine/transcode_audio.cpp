@@ -135,7 +135,7 @@ bool TranscodeAudio::PullFiltered() {
   const AVRational tb = av_buffersink_get_time_base(sink_);
   for (;;) {
     bool failed = false;
-    FramePtr f = PullFilteredFrame(sink_, ctx_, "audio filter", failed);
+    FramePtr f = PullFrame(sink_, failed);
     if (!f) return !failed;
     int64_t pts = av_rescale_q(f->pts, tb, enc_->time_base);
     f->pts = pts;

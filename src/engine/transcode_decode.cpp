@@ -1,5 +1,9 @@
 #include "engine/transcode_decode.h"
 
+extern "C" {
+#include <libavfilter/buffersink.h>
+}
+
 namespace engine {
 
 TranscodeDecodeStage::TranscodeDecodeStage(const StageSetup& setup, const char* kind)
@@ -31,17 +35,19 @@ void TranscodeDecodeStage::Flush() {
   Finish();
 }
 
+FramePtr TranscodeDecodeStage::PullFrame(AVFilterContext* sink, bool& failed) {
+  FramePtr f = MakeFrame();
+  if (!f) return failed = !Fail("filter", "out of memory"), nullptr;
+  const int rc = av_buffersink_get_frame(sink, f.get());
+  if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return nullptr;
+  if (rc < 0) return failed = !Fail("filter", AvErrorText(rc)), nullptr;
+  return f;
+}
+
 void TranscodeDecodeStage::Close() {
   // Frame threads hold pictures; they are not needed once the stream is over.
   dec_.reset();
   frame_.reset();
-}
-
-bool TranscodeFrameDecoder::Decoded(AVFrame* frame) {
-  FramePtr f = MakeFrame();
-  if (!f) return Fail("decoder", "out of memory");
-  av_frame_move_ref(f.get(), frame);
-  return next_.Push(std::move(f));
 }
 
 }  // namespace engine

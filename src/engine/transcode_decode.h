@@ -25,6 +25,10 @@ class TranscodeDecodeStage : public TranscodeStage<PacketPtr> {
   // The decoder is drained (or the stage has all it wanted): hand on what
   // is held back and end the output.
   virtual void Finish() = 0;
+  // The next frame out of the filter graph's `sink`: null with `failed`
+  // false when there is none for now (or no more), null with `failed` true
+  // when the graph failed (the task has been failed).
+  FramePtr PullFrame(AVFilterContext* sink, bool& failed);
   bool Fail(const std::string& part, const std::string& text) {
     return TranscodeStage::Fail(kind_ + " " + part, text);
   }
@@ -38,20 +42,6 @@ class TranscodeDecodeStage : public TranscodeStage<PacketPtr> {
   CodecContextPtr dec_;
   FramePtr frame_;
   DecodeErrors errors_;
-};
-
-// A decoding stage that hands its frames, as decoded, to the next stage,
-// so that decoding and filtering run side by side.
-class TranscodeFrameDecoder final : public TranscodeDecodeStage {
- public:
-  TranscodeFrameDecoder(const StageSetup& setup, const char* kind, TranscodeQueue<FramePtr>& next)
-      : TranscodeDecodeStage(setup, kind), next_(next) {}
-
- private:
-  bool Decoded(AVFrame* frame) override;
-  void Finish() override { next_.Push(nullptr); }
-
-  TranscodeQueue<FramePtr>& next_;
 };
 
 }  // namespace engine

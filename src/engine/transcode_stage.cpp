@@ -1,9 +1,5 @@
 #include "engine/transcode_stage.h"
 
-extern "C" {
-#include <libavfilter/buffersink.h>
-}
-
 namespace engine {
 
 CodecContextPtr OpenDecoder(const InputStreamInfo& in, int threads, std::string& error) {
@@ -31,15 +27,6 @@ DictPtr EncoderOptions(const std::map<std::string, std::string>& opts,
   for (const auto& [k, v] : opts) av_dict_set(&d, k.c_str(), v.c_str(), 0);
   for (const auto& [k, v] : defaults) av_dict_set(&d, k.c_str(), v.c_str(), AV_DICT_DONT_OVERWRITE);
   return DictPtr(d);
-}
-
-FramePtr PullFilteredFrame(AVFilterContext* sink, TranscodeContext& ctx, const char* stage, bool& failed) {
-  FramePtr f = MakeFrame();
-  if (!f) return ctx.Fail(stage, "out of memory"), failed = true, nullptr;
-  const int rc = av_buffersink_get_frame(sink, f.get());
-  if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return nullptr;
-  if (rc < 0) return ctx.Fail(stage, AvErrorText(rc)), failed = true, nullptr;
-  return f;
 }
 
 bool LinkFilterChain(AVFilterGraph* graph, AVFilterContext* src, AVFilterContext* sink, const std::string& chain,

@@ -59,11 +59,6 @@ inline int VideoEncoderThreads(int requested, int budget) {
 DictPtr EncoderOptions(const std::map<std::string, std::string>& opts,
                              const std::map<std::string, std::string>& defaults);
 
-// The next frame out of a filter graph's `sink`: null with `failed` false
-// when there is none for now (or no more), null with `failed` true when the
-// graph failed (`stage` of the task has been failed).
-FramePtr PullFilteredFrame(AVFilterContext* sink, TranscodeContext& ctx, const char* stage, bool& failed);
-
 // Connects `src` and `sink` through the graph text `chain` and configures
 // the graph; false with `error` set on failure.
 bool LinkFilterChain(AVFilterGraph* graph, AVFilterContext* src, AVFilterContext* sink, const std::string& chain,

@@ -108,19 +108,16 @@ bool TranscodeTask::Build(Pipeline& p, const std::string& temp) {
     const char* kind = s.in.type == AVMEDIA_TYPE_VIDEO ? "video decoder" : s.in.type == AVMEDIA_TYPE_SUBTITLE ? "subtitle decoder" : "audio decoder";
     std::unique_ptr<TranscodeStage<PacketPtr>> front;
     if (s.in.type == AVMEDIA_TYPE_VIDEO) {
-      // Decoding, filtering, the output hook and encoding each on a thread of
-      // its own, so that none waits while another works.
       auto encoder = std::make_unique<TranscodeVideoEncoder>(s, index);
       TranscodeQueue<FramePtr>* filtered = &encoder->Input();
       if (s.output_hook) {
+        // On a thread of its own, so that decoding goes on while it works.
         auto hook = std::make_unique<TranscodeOutputHook>(ctx_, OutputFrameRate(s), encoder->Input());
         filtered = &hook->Input();
         p.stages.push_back(std::move(hook));
       }
-      auto filter = std::make_unique<TranscodeVideo>(s, *filtered);
-      front = std::make_unique<TranscodeFrameDecoder>(s, "video", filter->Input());
+      front = std::make_unique<TranscodeVideo>(s, *filtered);
       p.stages.push_back(std::move(encoder));
-      p.stages.push_back(std::move(filter));
     } else if (s.in.type == AVMEDIA_TYPE_SUBTITLE) {
       front = std::make_unique<TranscodeSubtitle>(s, index);
     } else {

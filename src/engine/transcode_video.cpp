@@ -16,25 +16,22 @@ AVRational OutputFrameRate(const StageSetup& s) {
 }
 
 TranscodeVideo::TranscodeVideo(const StageSetup& setup, TranscodeQueue<FramePtr>& next)
-    : TranscodeStage(*setup.ctx, 4),
-      s_(setup),
+    : TranscodeDecodeStage(setup, "video"),
       next_(next),
       rate_(OutputFrameRate(setup)),
       in_hook_(*setup.ctx, TranscodeHook::Point::Input) {}
 
-void TranscodeVideo::Flush() {
+void TranscodeVideo::Finish() {
   if (!done_ && graph_) {
     // Close at the end of the last frame, so that fps keeps that frame.
     int rc = av_buffersrc_close(src_, last_end_, AV_BUFFERSRC_FLAG_PUSH);
-    if (rc < 0) return (void)Fail("video filter", AvErrorText(rc));
+    if (rc < 0) return (void)Fail("filter", AvErrorText(rc));
     if (!PullFiltered() && ctx_.stop) return;
   }
   next_.Push(nullptr);
 }
 
-bool TranscodeVideo::Process(FramePtr decoded) {
-  if (!decoded) return false;
-  AVFrame* frame = decoded.get();
+bool TranscodeVideo::Decoded(AVFrame* frame) {
   int64_t ts = frame->best_effort_timestamp;
   if (ts == AV_NOPTS_VALUE) ts = frame->pts;
   if (ts == AV_NOPTS_VALUE) ts = next_pts_;
@@ -76,7 +73,7 @@ bool TranscodeVideo::Process(FramePtr decoded) {
   if (!graph_ && !CreateGraph(feed, source_format)) return false;
   int rc = av_buffersrc_add_frame_flags(src_, feed, 0);
   av_frame_unref(frame);
-  if (rc < 0) return Fail("video filter", AvErrorText(rc));
+  if (rc < 0) return Fail("filter", AvErrorText(rc));
   return PullFiltered();
 }
 
@@ -91,7 +88,7 @@ bool TranscodeVideo::CreateGraph(const AVFrame* first, AVPixelFormat source_form
       (o.height ? o.height : first->height) == 480)
     enc_format_ = AV_PIX_FMT_YUV411P;
   graph_.reset(avfilter_graph_alloc());
-  if (!graph_) return Fail("video filter", "out of memory");
+  if (!graph_) return Fail("filter", "out of memory");
   graph_->scale_sws_opts = av_strdup("flags=bicubic");
   const bool turned_by_hook = s_.input_hook && s_.in.orientation.Transpose;
   AVRational sar = first->sample_aspect_ratio.num ? first->sample_aspect_ratio
@@ -103,7 +100,7 @@ bool TranscodeVideo::CreateGraph(const AVFrame* first, AVPixelFormat source_form
            first->height, first->format, s_.in.time_base.num, s_.in.time_base.den, sar.num, sar.den);
   int rc = avfilter_graph_create_filter(&src_, avfilter_get_by_name("buffer"), "in", args, nullptr, graph_.get());
   if (rc >= 0) rc = avfilter_graph_create_filter(&sink_, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr, graph_.get());
-  if (rc < 0) return Fail("video filter", AvErrorText(rc));
+  if (rc < 0) return Fail("filter", AvErrorText(rc));
   // Pictures are turned upright first (as the ffmpeg tool's autorotate
   // does), so that crop, scale and pad work on what the viewer sees.
   std::string chain = s_.input_hook ? "" : s_.in.orientation.FilterChain();
@@ -119,7 +116,7 @@ bool TranscodeVideo::CreateGraph(const AVFrame* first, AVPixelFormat source_form
   add("fps=" + std::to_string(rate_.num) + "/" + std::to_string(rate_.den));
   add(std::string("format=") + av_get_pix_fmt_name(enc_format_));
   std::string error;
-  if (!LinkFilterChain(graph_.get(), src_, sink_, chain, error)) return Fail("video filter", error);
+  if (!LinkFilterChain(graph_.get(), src_, sink_, chain, error)) return Fail("filter", error);
   return true;
 }
 
@@ -127,7 +124,7 @@ bool TranscodeVideo::PullFiltered() {
   const AVRational tb = av_buffersink_get_time_base(sink_);
   for (;;) {
     bool failed = false;
-    FramePtr f = PullFilteredFrame(sink_, ctx_, "video filter", failed);
+    FramePtr f = PullFrame(sink_, failed);
     if (!f) return !failed;
     const int64_t out_us = av_rescale_q(f->pts, tb, AV_TIME_BASE_Q);
     if (s_.duration_us >= 0 && out_us >= s_.duration_us) {

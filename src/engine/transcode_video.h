@@ -1,30 +1,28 @@
 #pragma once
-// The filtering stage of a video output stream: decoded frames in (from a
-// TranscodeFrameDecoder), input hook, filter graph (-vf, -s, fps, pixel
-// format). Filtered frames, in the encoder's format and time base
-// (1 / OutputFrameRate), go to the next stage's queue (the output hook's,
-// when the task asked for it); an empty frame ends the stream.
+// The decoding stage of a video output stream: decode, input hook, filter
+// graph (-vf, -s, fps, pixel format). Filtered frames, in the encoder's
+// format and time base (1 / OutputFrameRate), go to the next stage's queue
+// (the output hook's, when the task asked for it); an empty frame ends the
+// stream.
+#include "engine/transcode_decode.h"
 #include "engine/transcode_hook.h"
-#include "engine/transcode_stage.h"
-#include "engine/transcode_stage_base.h"
 
 namespace engine {
 
 // The frame rate a video output stream is encoded at.
 AVRational OutputFrameRate(const StageSetup& setup);
 
-class TranscodeVideo : public TranscodeStage<FramePtr> {
+class TranscodeVideo : public TranscodeDecodeStage {
  public:
   // `next` is the input of the stage that takes the filtered frames.
   TranscodeVideo(const StageSetup& setup, TranscodeQueue<FramePtr>& next);
-  bool Process(FramePtr decoded) override;
-  void Flush() override;
 
  private:
+  bool Decoded(AVFrame* frame) override;
+  void Finish() override;
   bool CreateGraph(const AVFrame* first, AVPixelFormat source_format);
   bool PullFiltered();
 
-  StageSetup s_;
   TranscodeQueue<FramePtr>& next_;
   FilterGraphPtr graph_;
   AVFilterContext* src_ = nullptr;
