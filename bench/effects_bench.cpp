@@ -50,8 +50,10 @@ void InPlace(benchmark::State& state, F f) {
   }
 }
 
-#define IN_PLACE(name, call)                                                 \
-  void BM_##name(benchmark::State& state) { InPlace(state, [](TFastBMP& b) { call; }); } \
+#define IN_PLACE(name, call)                   \
+  void BM_##name(benchmark::State& state) {    \
+    InPlace(state, [](TFastBMP& b) { call; }); \
+  }                                            \
   BENCHMARK(BM_##name)->Unit(benchmark::kMillisecond)
 
 IN_PLACE(ToneCurve, effects::ToneCurve(b, 60));

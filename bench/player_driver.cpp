@@ -8,13 +8,13 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <algorithm>
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 #include <random>
 #include <vector>
 
-#include "engine/ff_player.h"
 #include "counting_bridge.h"
+#include "engine/ff_player.h"
 #include "ui/player_screen.h"
 
 namespace {
@@ -56,8 +56,8 @@ int Seek(engine::TFFPlayer& player, Bridge& bridge, int n) {
 int Play(engine::TFFPlayer& player, Bridge& bridge) {
   player.Resume();
   if (!WaitFor([&] { return bridge.ended; }, int(player.Duration() / 1000) + 30000)) return 1;
-  std::printf("pictures %d dropped %d audio_device %d drift_ms %.1f\n", bridge.pictures, player.DroppedPictures(),
-              player.AudioDeviceOpen() ? 1 : 0, player.LastDrift() / 1000.0);
+  std::printf("pictures %d dropped %d audio_device %d drift_ms %.1f\n", bridge.pictures,
+              player.DroppedPictures(), player.AudioDeviceOpen() ? 1 : 0, player.LastDrift() / 1000.0);
   QElapsedTimer t;
   t.start();
   player.ClosePlayer();
@@ -86,7 +86,8 @@ int main(int argc, char** argv) {
   screen.resize(player.VideoWidth(), player.VideoHeight());
   screen.show();
   player.RefreshVideoWindow(screen.width(), screen.height());
-  const int rc = mode == "seek" ? Seek(player, bridge, argc > 3 ? std::atoi(argv[3]) : 20) : Play(player, bridge);
+  const int rc =
+      mode == "seek" ? Seek(player, bridge, argc > 3 ? std::atoi(argv[3]) : 20) : Play(player, bridge);
   if (rc) std::fprintf(stderr, "the player did not answer in time\n");
   return rc;
 }

@@ -7,10 +7,10 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "counting_bridge.h"
 #include "engine/ff_player.h"
 #include "preview/windows/preview_window.h"
 #include "tasks/tdvditem.h"
-#include "counting_bridge.h"
 #include "ui/player_screen.h"
 
 using Bridge = CountingBridge;
@@ -35,7 +35,8 @@ int main(int argc, char** argv) {
   QTimer tick;
   tick.start(100);
   const int64_t limit_ms = item.Duration / 1000 + 30000;
-  while (!bridge.ended && t.elapsed() < limit_ms) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  while (!bridge.ended && t.elapsed() < limit_ms)
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   std::printf("pictures %d late %d drift_ms %.1f\n", bridge.pictures, player.DroppedPictures(),
               player.LastDrift() / 1000.0);
   player.ClosePlayer();

@@ -58,7 +58,8 @@ void BM_LoadSubtitleFile10000Cues(benchmark::State& state) {
     for (int i = 0; i < 10000; ++i) {
       const int s = i * 3;
       char cue[160];
-      std::snprintf(cue, sizeof cue, "%d\r\n%02d:%02d:%02d,250 --> %02d:%02d:%02d,900\r\nSubtitle line number %d\r\n"
+      std::snprintf(cue, sizeof cue,
+                    "%d\r\n%02d:%02d:%02d,250 --> %02d:%02d:%02d,900\r\nSubtitle line number %d\r\n"
                     "<i>and a second line</i>\r\n\r\n",
                     i + 1, s / 3600, s / 60 % 60, s % 60, s / 3600, s / 60 % 60, s % 60 + 2, i);
       out << cue;
@@ -66,7 +67,8 @@ void BM_LoadSubtitleFile10000Cues(benchmark::State& state) {
   }
   for (auto _ : state) {
     tasks::TDVDItem item;
-    if (!conversion::LoadSubtitleFile(path, item) || item.SubtitleEvents.size() != 10000) state.SkipWithError("read");
+    if (!conversion::LoadSubtitleFile(path, item) || item.SubtitleEvents.size() != 10000)
+      state.SkipWithError("read");
   }
   std::filesystem::remove(path);
 }

@@ -13,11 +13,11 @@ TForm_about::TForm_about(QWidget* parent) : ui::CardDialog("About Quintara", QSi
   text->setGeometry(30, 46, 360, 140);
   text->setWordWrap(true);
   text->setTextFormat(Qt::RichText);
-  text->setText(
-      QString("<p style='font-size:20px; font-weight:bold;'>Quintara %1</p>").arg(maintenance::kProgramVersion) +
-      "<p>Converts video and audio files between containers and codecs, with profiles tuned to "
-      "phones, tablets, players and consoles.</p>"
-      "<p>Built on FFmpeg, Qt and SDL.</p>");
+  text->setText(QString("<p style='font-size:20px; font-weight:bold;'>Quintara %1</p>")
+                    .arg(maintenance::kProgramVersion) +
+                "<p>Converts video and audio files between containers and codecs, with profiles tuned to "
+                "phones, tablets, players and consoles.</p>"
+                "<p>Built on FFmpeg, Qt and SDL.</p>");
   auto* ok = new ui::TVexButton("tips_ok", this);
   ok->SetFallbackText("OK");
   ok->SetAccent(true);

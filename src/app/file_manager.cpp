@@ -9,8 +9,8 @@
 namespace app {
 
 void ShowFileInFolder(const QString& file) {
-  QDBusInterface fm("org.freedesktop.FileManager1", "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1",
-                    QDBusConnection::sessionBus());
+  QDBusInterface fm("org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+                    "org.freedesktop.FileManager1", QDBusConnection::sessionBus());
   if (fm.isValid()) {
     QDBusMessage reply = fm.call("ShowItems", QStringList{QUrl::fromLocalFile(file).toString()}, QString());
     if (reply.type() == QDBusMessage::ReplyMessage) return;

@@ -10,9 +10,9 @@
 #include "app/file_manager.h"
 #include "app/main_window.h"
 #include "app/progress_window.h"
+#include "engine/wave_player.h"
 #include "profiles/windows/profile_menu.h"
 #include "tasks/windows/task_list_view.h"
-#include "engine/wave_player.h"
 #include "ui/message_dialog.h"
 #include "ui/vex_button.h"
 #include "ui/vex_scroll_bar.h"
@@ -25,8 +25,8 @@ bool MainRunView::Ask(conversion::AskMode mode, const std::string& text) {
 }
 
 void MainRunView::DisableControls() {
-  w_.run_states_.DisableAll(&w_, QList<QWidget*>{w_.VexButton6, w_.yyysys_max, w_.VexScrollBar1, w_.run_button, w_.cancel_button,
-                                  w_.PaintBox1, w_.Edit3});
+  w_.run_states_.DisableAll(&w_, QList<QWidget*>{w_.VexButton6, w_.yyysys_max, w_.VexScrollBar1,
+                                                 w_.run_button, w_.cancel_button, w_.PaintBox1, w_.Edit3});
 }
 
 void MainRunView::RestoreControls() { w_.run_states_.Restore(); }

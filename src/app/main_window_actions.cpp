@@ -40,8 +40,8 @@ void TOrvane::CreateMenus() {
   PopupMenu_done = new QMenu(this);
   PopupMenu_done->setObjectName("PopupMenu_done");
   done_group = new QActionGroup(this);
-  for (const char* caption : {"No Action", "Exit", "Open Destination Folder", "Exit and Open Destinaltion Folder",
-                              "Restart Computer", "Shut Down"}) {
+  for (const char* caption : {"No Action", "Exit", "Open Destination Folder",
+                              "Exit and Open Destinaltion Folder", "Restart Computer", "Shut Down"}) {
     QAction* a = PopupMenu_done->addAction(caption);
     a->setCheckable(true);
     done_group->addAction(a);

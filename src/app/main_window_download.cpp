@@ -7,8 +7,8 @@
 #include "app/file_manager.h"
 #include "app/main_list_adapter.h"
 #include "app/main_window.h"
-#include "download/downloaded_files.h"
 #include "download/download_thread.h"
+#include "download/downloaded_files.h"
 #include "download/windows/download_dialog.h"
 #include "download/windows/downloads_window.h"
 #include "download/ytdlp.h"
@@ -51,8 +51,9 @@ void TOrvane::CreateDownloads() {
     OpenWithDesktop(path);
   });
   folder->setObjectName("OpenFileLocation2");
-  connect(videofile_button, &QAbstractButton::clicked, this,
-          [this] { PopupMenu2->popup(videofile_button->mapToGlobal(QPoint(0, videofile_button->height()))); });
+  connect(videofile_button, &QAbstractButton::clicked, this, [this] {
+    PopupMenu2->popup(videofile_button->mapToGlobal(QPoint(0, videofile_button->height())));
+  });
   CreateAnalysisDialog();
 }
 
@@ -79,8 +80,9 @@ void TOrvane::CreateAnalysisDialog() {
   download_dialog = new download::TForm_download(std::move(host), this);
   // Pages no configured service knows go to yt-dlp, when it is installed.
   if (download::YtDlpAvailable())
-    download_dialog->SetFallbackAnalyser(
-        [](const std::string& page, const std::atomic<bool>& stop) { return download::AnalyseWithYtDlp(page, stop); });
+    download_dialog->SetFallbackAnalyser([](const std::string& page, const std::atomic<bool>& stop) {
+      return download::AnalyseWithYtDlp(page, stop);
+    });
   connect(DOWNLOAD_VIDEO, &QAbstractButton::clicked, this, &TOrvane::DownloadVideoClick);
 }
 

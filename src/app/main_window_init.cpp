@@ -8,8 +8,8 @@
 #include <QPainter>
 
 #include "app/main_window.h"
-#include "conversion/system_power.h"
 #include "conversion/encoder_event_bridge.h"
+#include "conversion/system_power.h"
 #include "download/download_thread.h"
 #include "engine/engine_libraries.h"
 #include "engine/ff_encoder.h"
@@ -64,7 +64,8 @@ void TOrvane::ShowSummary(int profile) {
   if (!catalogue_.Valid(profile)) return;
   const profiles::TFormat& f = catalogue_.Profiles[profile];
   std::optional<profiles::ItemEncoders> first;
-  if (!task_list_.empty()) first = profiles::ItemEncoders{task_list_[0].VideoEncoder, task_list_[0].AudioEncoder};
+  if (!task_list_.empty())
+    first = profiles::ItemEncoders{task_list_[0].VideoEncoder, task_list_[0].AudioEncoder};
   profiles::ProfileSummary s = profiles::SummaryOf(f, first);
   Label1->setText(QString::fromStdString(s.Format));
   Label2->setText(QString::fromStdString(s.VideoCodec));

@@ -24,8 +24,9 @@ void TOrvane::CreateMerge() {
   silent_track_ = std::make_unique<conversion::SilentTrackWriter>();
   merge_run_ = std::make_unique<conversion::MergeRun>(task_list_, *encoder_, *silent_track_);
   merge_run_->SetContext([this] { return MakeBuildContext(); });
-  merge_run_->SetNotice(
-      [](const std::string& text) { ui::ShowMessage(ui::TForm_Tips::kNotice, QString::fromStdString(text)); });
+  merge_run_->SetNotice([](const std::string& text) {
+    ui::ShowMessage(ui::TForm_Tips::kNotice, QString::fromStdString(text));
+  });
   // While a silent track is written the list is being turned into tasks:
   // the window repaints, but clicks wait until the run has its tasks.
   merge_run_->SetProcess([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });

@@ -2,8 +2,8 @@
 // the position handler.
 #include "app/main_window.h"
 #include "editing/windows/trim_dialog.h"
-#include "preview/windows/preview_window.h"
 #include "engine/ff_player.h"
+#include "preview/windows/preview_window.h"
 #include "tasks/windows/task_list_view.h"
 #include "ui/player_screen.h"
 

@@ -10,32 +10,32 @@
 #include <QTimer>
 #include <thread>
 
+#include "app/file_manager.h"
 #include "app/main_list_adapter.h"
 #include "app/main_run_view.h"
 #include "app/main_window.h"
 #include "app/progress_window.h"
 #include "app/subtitle_wait_dialog.h"
 #include "conversion/argument_builder.h"
-#include "editing/windows/crop_dialog.h"
-#include "editing/windows/effects_dialog.h"
-#include "maintenance/windows/update_controller.h"
 #include "conversion/effects_hook.h"
 #include "conversion/encoder_event_bridge.h"
 #include "conversion/subtitle_hook.h"
 #include "conversion/subtitle_reader.h"
+#include "editing/windows/crop_dialog.h"
+#include "editing/windows/effects_dialog.h"
 #include "engine/ff_decoder.h"
 #include "engine/ff_encoder.h"
 #include "maintenance/options_store.h"
 #include "maintenance/windows/options_dialog.h"
+#include "maintenance/windows/update_controller.h"
 #include "profiles/windows/output_settings_dialog.h"
-#include "profiles/windows/save_profile_dialog.h"
 #include "profiles/windows/profile_menu.h"
+#include "profiles/windows/save_profile_dialog.h"
 #include "tasks/add_sources.h"
+#include "tasks/open_filters.h"
 #include "tasks/task_removal.h"
 #include "tasks/windows/info_dialog.h"
 #include "tasks/windows/task_list_view.h"
-#include "app/file_manager.h"
-#include "tasks/open_filters.h"
 #include "ui/skin.h"
 #include "ui/vex_button.h"
 
@@ -77,7 +77,9 @@ void TOrvane::CreateEngine() {
   bridge_->InputHook = [this](int task, engine::THookFrame& frame, int64_t t) {
     subtitle_hook_->OnVideoInputHook(task, frame, t);
   };
-  bridge_->InputHookFirstRow = [this](int task, int height, int64_t t) { return subtitle_hook_->FirstRow(task, height, t); };
+  bridge_->InputHookFirstRow = [this](int task, int height, int64_t t) {
+    return subtitle_hook_->FirstRow(task, height, t);
+  };
   sub_wait = new TForm_sub_wait(this);
   run_->SetSubtitlePreparation([this] { return PrepareSubtitles(); });
   // While a subtitle is extracted, the encoder's news is the wait dialog's.
@@ -100,9 +102,12 @@ void TOrvane::CreateEngine() {
   connect(Timer1, &QTimer::timeout, this, [this] { run_->OneSecondTick(); });
   progress_window = new TProgressWindow(this);
 
-  connect(ADD_VIDEO, &QAbstractButton::clicked, this, [this] { AddSourcesWithFilter(tasks::AddFilter::AllSupported); });
-  connect(PopupMenu3->actions().at(0), &QAction::triggered, this, [this] { AddSourcesWithFilter(tasks::AddFilter::Videos); });
-  connect(PopupMenu3->actions().at(1), &QAction::triggered, this, [this] { AddSourcesWithFilter(tasks::AddFilter::Audios); });
+  connect(ADD_VIDEO, &QAbstractButton::clicked, this,
+          [this] { AddSourcesWithFilter(tasks::AddFilter::AllSupported); });
+  connect(PopupMenu3->actions().at(0), &QAction::triggered, this,
+          [this] { AddSourcesWithFilter(tasks::AddFilter::Videos); });
+  connect(PopupMenu3->actions().at(1), &QAction::triggered, this,
+          [this] { AddSourcesWithFilter(tasks::AddFilter::Audios); });
   connect(run_button, &QAbstractButton::clicked, this, [this] {
     taken_outputs_.clear();
     run_->StartRun();
@@ -114,14 +119,16 @@ void TOrvane::CreateEngine() {
   PaintBox1->SetRunActive([this] { return run_->Running(); });
   PaintBox1->SetClearEnabled([this] { return Clear_button->isEnabled(); });
   PaintBox1->SetSubtitleLoader([this](int i, const QString& file) {
-    return i >= 0 && i < task_list_.count() && conversion::LoadSubtitleFile(file.toStdString(), task_list_[i]);
+    return i >= 0 && i < task_list_.count() &&
+           conversion::LoadSubtitleFile(file.toStdString(), task_list_[i]);
   });
   info = new tasks::TForm_INFO(*decoder_, this);
   connect(PaintBox1, &tasks::windows::TaskListView::SourceInfoRequested, this, [this](int i) {
     if (i >= 0 && i < task_list_.count()) info->ShowFor(task_list_[i]);
   });
   // The summary names the first item's encoders.
-  connect(PaintBox1, &tasks::windows::TaskListView::ListChanged, this, [this] { ShowSummary(catalogue_.CurrentProfile); });
+  connect(PaintBox1, &tasks::windows::TaskListView::ListChanged, this,
+          [this] { ShowSummary(catalogue_.CurrentProfile); });
   connect(PaintBox1, &tasks::windows::TaskListView::ShowFileRequested, this,
           [](const QString& path) { ShowFileInFolder(path); });
 }
@@ -161,7 +168,8 @@ void TOrvane::CreateDialogs() {
   updater->SetCheckButton(VexButton4);
   updater->SetEndProgram([this] { close(); });
   connect(VexButton4, &QAbstractButton::clicked, this, [this] { updater->CheckForUpdate(true); });
-  connect(option, &maintenance::TForm_option::CheckNowRequested, this, [this] { updater->CheckForUpdate(true); });
+  connect(option, &maintenance::TForm_option::CheckNowRequested, this,
+          [this] { updater->CheckForUpdate(true); });
   SetAutomaticUpdateCheck([this] { updater->CheckForUpdate(false); });
   connect(option, &maintenance::TForm_option::AfterConversionChanged, this, [this](int i) {
     QList<QAction*> actions = done_group->actions();
@@ -173,14 +181,14 @@ void TOrvane::CreateDialogs() {
     FORMAT_BUTTON->SetCaption(QString::fromStdString(catalogue_.Profiles[d].ShortName));
     ShowSummary(d);
   });
-  connect(PRO_MENU, &profiles::ProfileMenu::RefillOutputSettings, set_dialog, &profiles::TForm_Set::LoadCurrentItem);
+  connect(PRO_MENU, &profiles::ProfileMenu::RefillOutputSettings, set_dialog,
+          &profiles::TForm_Set::LoadCurrentItem);
   connect(PRO_MENU, &profiles::ProfileMenu::ListRepaintRequested, this, &TOrvane::RepaintList);
   connect(PRO_MENU, &profiles::ProfileMenu::Closed, Edit3, qOverload<>(&QWidget::setFocus));
   connect(set_dialog, &profiles::TForm_Set::UserProfilesChanged, PRO_MENU, &profiles::ProfileMenu::Build);
   QList<QAction*> actions = done_group->actions();
   int after = option->AfterConversion();
   if (after >= 0 && after < actions.size()) actions[after]->setChecked(true);
-
 }
 
 conversion::BuildContext TOrvane::MakeBuildContext() {

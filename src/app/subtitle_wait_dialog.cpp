@@ -53,8 +53,10 @@ void TForm_sub_wait::paintEvent(QPaintEvent*) {
   QPainter p(this);
   QPixmap back = ui::SkinPicture("MAIN_BACK");
   if (back.isNull()) back = ui::SkinPicture("main_back");
-  if (!back.isNull()) p.drawPixmap(rect(), back, QRect(0, 0, width(), height()));
-  else p.fillRect(rect(), Qt::white);
+  if (!back.isNull())
+    p.drawPixmap(rect(), back, QRect(0, 0, width(), height()));
+  else
+    p.fillRect(rect(), Qt::white);
   p.setPen(QColor(0xC9, 0xD0, 0xDC));
   p.drawRect(rect().adjusted(0, 0, -1, -1));
 }

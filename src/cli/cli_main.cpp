@@ -21,7 +21,8 @@ int main(int argc, char** argv) {
   self[n] = '\0';
   char* slash = std::strrchr(self, '/');
   char path[PATH_MAX];
-  if (!slash || std::snprintf(path, sizeof path, "%.*s/%s", int(slash - self), self, program) >= int(sizeof path)) {
+  if (!slash ||
+      std::snprintf(path, sizeof path, "%.*s/%s", int(slash - self), self, program) >= int(sizeof path)) {
     std::fprintf(stderr, "quintara-cli: the program folder's name is too long\n");
     return 1;
   }

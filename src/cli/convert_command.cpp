@@ -74,11 +74,13 @@ class ProgressPrinter : public engine::IEncoderEvents {
   // its task's item, and the task states do not change while the batch runs.
   void OnVideoInputHook(int task, engine::THookFrame& frame, int64_t time_us) override {
     if (task < 0 || task >= int(tasks_.size()) || !tasks_[size_t(task)].item) return;
-    conversion::DrawSubtitles(frame.Bits, frame.Width, frame.Height, frame.Stride, *tasks_[size_t(task)].item, time_us);
+    conversion::DrawSubtitles(frame.Bits, frame.Width, frame.Height, frame.Stride, *tasks_[size_t(task)].item,
+                              time_us);
   }
   int VideoInputHookFirstRow(int task, int height, int64_t time_us) override {
     if (task < 0 || task >= int(tasks_.size()) || !tasks_[size_t(task)].item) return height;
-    return conversion::SubtitlesDue(*tasks_[size_t(task)].item, time_us) ? conversion::SubtitleBandTop(height) : height;
+    return conversion::SubtitlesDue(*tasks_[size_t(task)].item, time_us) ? conversion::SubtitleBandTop(height)
+                                                                         : height;
   }
 
   void OnTerminate(int task, bool finished, bool failed, const std::string& error_text) override {
@@ -88,11 +90,13 @@ class ProgressPrinter : public engine::IEncoderEvents {
     t.finished = finished;
     if (finished && encoder_) t.output = encoder_->GetOutputOptions(task).FileName;
     if (finished) {
-      const std::string note = encoder_ ? conversion::RunController::ResultText(encoder_->TaskResult(task)) : "";
+      const std::string note =
+          encoder_ ? conversion::RunController::ResultText(encoder_->TaskResult(task)) : "";
       err_ << t.label << ": done " << t.output << (note.empty() ? "" : " (" + note + ")") << std::endl;
-    }
-    else if (failed) err_ << t.label << ": failed: " << error_text << std::endl;
-    else err_ << t.label << ": stopped" << std::endl;
+    } else if (failed)
+      err_ << t.label << ": failed: " << error_text << std::endl;
+    else
+      err_ << t.label << ": stopped" << std::endl;
   }
 
  private:
@@ -132,12 +136,17 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
   std::vector<std::string> rest;
   std::string subtitle_file;
   for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] != "--subtitle") rest.push_back(args[i]);
-    else if (i + 1 < args.size()) subtitle_file = args[++i];
-    else error = "--subtitle needs a value";
+    if (args[i] != "--subtitle")
+      rest.push_back(args[i]);
+    else if (i + 1 < args.size())
+      subtitle_file = args[++i];
+    else
+      error = "--subtitle needs a value";
   }
   if (!error.empty() || !ParseTaskArgs(rest, true, a, error)) {
-    err << error << "\nusage: quintara-cli convert --profile N [--out DIR] [--tasks K] [--from T] [--to T] [--subtitle FILE] FILE...\n";
+    err << error
+        << "\nusage: quintara-cli convert --profile N [--out DIR] [--tasks K] [--from T] [--to T] "
+           "[--subtitle FILE] FILE...\n";
     return 2;
   }
   // The added subtitle of every file, as the row's "Add subtitle" gives it.
@@ -177,8 +186,10 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
   bool all_ok = true;
   int requested_threads = 0, accepted = 0;
   for (const std::string& file : a.Files) {
-    PreparedTask t = PrepareTask(decoder, catalogue, a.Profile, file, accepted, out_dir, &taken, a.From, a.To, choose);
-    if (t.Item && !sources.insert(t.Item->SourcePath).second) t.Rejection = "already in the list", t.Item.reset();
+    PreparedTask t =
+        PrepareTask(decoder, catalogue, a.Profile, file, accepted, out_dir, &taken, a.From, a.To, choose);
+    if (t.Item && !sources.insert(t.Item->SourcePath).second)
+      t.Rejection = "already in the list", t.Item.reset();
     if (!t.Item) {
       err << file << ": " << t.Rejection << std::endl;
       all_ok = false;
@@ -203,7 +214,8 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
                       subtitle_file.empty() ? nullptr : std::move(t.Item)});
   }
   const int count = int(states.size());
-  for (int i = 0; i < count; ++i) states[size_t(i)].label.insert(0, "[" + std::to_string(i + 1) + "/" + std::to_string(count) + "] ");
+  for (int i = 0; i < count; ++i)
+    states[size_t(i)].label.insert(0, "[" + std::to_string(i + 1) + "/" + std::to_string(count) + "] ");
   if (count == 0) {
     err << "no task to convert\n";
     return 1;
@@ -219,8 +231,10 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
   }
   WaitForBatch(encoder);
   for (const TaskState& s : states) {
-    if (s.finished) out << s.output << "\n";
-    else all_ok = false;
+    if (s.finished)
+      out << s.output << "\n";
+    else
+      all_ok = false;
   }
   out.flush();
   return all_ok ? 0 : 1;

@@ -69,9 +69,12 @@ class MergeProgress : public engine::IEncoderEvents {
     if (task < 0 || task >= int(tasks_.size())) return;
     Task& t = tasks_[size_t(task)];
     t.finished = finished;
-    if (finished) err_ << t.label << ": done " << t.output << std::endl;
-    else if (failed) err_ << t.label << ": failed: " << error_text << std::endl;
-    else err_ << t.label << ": stopped" << std::endl;
+    if (finished)
+      err_ << t.label << ": done " << t.output << std::endl;
+    else if (failed)
+      err_ << t.label << ": failed: " << error_text << std::endl;
+    else
+      err_ << t.label << ": stopped" << std::endl;
   }
 
  private:
@@ -162,8 +165,8 @@ int RunMerge(const std::vector<std::string>& args, std::ostream& out, std::ostre
     labels.push_back(fs::path(file).filename().string());
   }
   tasks::TaskList list;
-  list.Append(conversion::MakeMergedItem(0, std::move(sources), catalogue.Profiles[size_t(a.Profile)], a.Profile,
-                                         QImage()));
+  list.Append(conversion::MakeMergedItem(0, std::move(sources), catalogue.Profiles[size_t(a.Profile)],
+                                         a.Profile, QImage()));
 
   MergeProgress progress(err);
   engine::TFFEncoder encoder(&progress);

@@ -6,9 +6,9 @@
 #include "cli/profiles_command.h"
 #include "editing/trim_section.h"
 #include "settings/settings_store.h"
-#include "tasks/text_helpers.h"
 #include "tasks/output_settings_fill.h"
 #include "tasks/source_probe.h"
+#include "tasks/text_helpers.h"
 
 extern "C" {
 #include <libavutil/log.h>
@@ -42,7 +42,8 @@ bool ParseTimeArg(const std::string& text, int64_t& us) {
   std::string whole = text.substr(0, point);
   if (point != std::string::npos) {
     const std::string digits = text.substr(point + 1);
-    if (digits.empty() || digits.size() > 6 || !ReadUnsigned(digits.data(), digits.data() + digits.size(), fraction))
+    if (digits.empty() || digits.size() > 6 ||
+        !ReadUnsigned(digits.data(), digits.data() + digits.size(), fraction))
       return false;
     for (size_t i = digits.size(); i < 6; ++i) fraction *= 10;
   }
@@ -55,8 +56,8 @@ bool ParseTimeArg(const std::string& text, int64_t& us) {
     if (c2 == std::string::npos || whole.find(':', c2 + 1) != std::string::npos) return false;
     const char* d = whole.data();
     if (!ReadUnsigned(d, d + c1, h) || !ReadUnsigned(d + c1 + 1, d + c2, m) ||
-        !ReadUnsigned(d + c2 + 1, d + whole.size(), sec) || c2 - c1 != 3 || whole.size() - c2 != 3 || m >= 60 ||
-        sec >= 60)
+        !ReadUnsigned(d + c2 + 1, d + whole.size(), sec) || c2 - c1 != 3 || whole.size() - c2 != 3 ||
+        m >= 60 || sec >= 60)
       return false;
     seconds = (h * 60 + m) * 60 + sec;
   }
@@ -88,7 +89,8 @@ conversion::BuildContext DefaultContext(const profiles::TFormat& profile, tasks:
   return conversion::MakeBuildContext(DefaultSettings(profile, item, out_dir));
 }
 
-bool ParseTaskArgs(const std::vector<std::string>& args, bool allow_tasks, TaskArgs& out, std::string& error) {
+bool ParseTaskArgs(const std::vector<std::string>& args, bool allow_tasks, TaskArgs& out,
+                   std::string& error) {
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     const bool takes_value =
@@ -125,9 +127,12 @@ bool ParseTaskArgs(const std::vector<std::string>& args, bool allow_tasks, TaskA
       out.Tasks = n;
     }
   }
-  if (out.From && out.To && *out.From >= *out.To) error = "--from must be earlier than --to";
-  else if (out.Profile < 0) error = "--profile N is required";
-  else if (out.Files.empty()) error = "no file given";
+  if (out.From && out.To && *out.From >= *out.To)
+    error = "--from must be earlier than --to";
+  else if (out.Profile < 0)
+    error = "--profile N is required";
+  else if (out.Files.empty())
+    error = "no file given";
   return error.empty();
 }
 
@@ -152,8 +157,9 @@ PreparedTask PrepareTask(engine::TFFDecoder& decoder, profiles::ProfileCatalogue
     section.ClipStart = from.value_or(0);
     section.ClipEnd = to.value_or(t.Item->Duration);
     if (section.ClipEnd > t.Item->Duration || section.ClipStart >= section.ClipEnd) {
-      t.Rejection = "the section " + tasks::ClockText(section.ClipStart) + " to " + tasks::ClockText(section.ClipEnd) +
-                    " is not inside the file (" + tasks::ClockText(t.Item->Duration) + ")";
+      t.Rejection = "the section " + tasks::ClockText(section.ClipStart) + " to " +
+                    tasks::ClockText(section.ClipEnd) + " is not inside the file (" +
+                    tasks::ClockText(t.Item->Duration) + ")";
       t.Item.reset();
       return t;
     }

@@ -19,9 +19,9 @@ namespace cli {
 
 // The arguments of "options" and "convert".
 struct TaskArgs {
-  int Profile = -1;          // --profile N (required)
-  std::string OutDir;        // --out DIR; empty: the stored output folder
-  std::optional<int> Tasks;  // --tasks K
+  int Profile = -1;                 // --profile N (required)
+  std::string OutDir;               // --out DIR; empty: the stored output folder
+  std::optional<int> Tasks;         // --tasks K
   std::optional<int64_t> From, To;  // --from T, --to T: the section, microseconds
   std::vector<std::string> Files;
 };

@@ -22,8 +22,8 @@ int RunProfiles(const std::vector<std::string>& args, std::ostream& out, std::os
   for (size_t i = 0; i < catalogue.Profiles.size(); ++i) {
     const profiles::TFormat& f = catalogue.Profiles[i];
     const bool known = f.categoryid >= 0 && f.categoryid < profiles::kCategoryCount;
-    out << i << '\t' << (known ? profiles::kCategoryNames[f.categoryid] : std::to_string(f.categoryid)) << '\t'
-        << f.Name << '\t' << f.Ext << '\n';
+    out << i << '\t' << (known ? profiles::kCategoryNames[f.categoryid] : std::to_string(f.categoryid))
+        << '\t' << f.Name << '\t' << f.Ext << '\n';
   }
   out.flush();
   return 0;

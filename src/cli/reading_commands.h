@@ -21,8 +21,10 @@ struct Command {
 
 inline constexpr Command kReadingCommands[] = {
     {kReadingCommandNames[0], "probe FILE...   one JSON line per file with its task item", &RunProbe},
-    {kReadingCommandNames[1], "profiles        the catalogue: index, category, name, extension", &RunProfiles},
-    {kReadingCommandNames[2], "subtitles FILE  one JSON line per subtitle event the reader takes from FILE", &RunSubtitles},
+    {kReadingCommandNames[1], "profiles        the catalogue: index, category, name, extension",
+     &RunProfiles},
+    {kReadingCommandNames[2], "subtitles FILE  one JSON line per subtitle event the reader takes from FILE",
+     &RunSubtitles},
 };
 static_assert(std::size(kReadingCommands) == std::size(kReadingCommandNames));
 

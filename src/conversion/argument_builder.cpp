@@ -78,8 +78,10 @@ void Prepare(ArgumentWork& w) {
 // Six channels for encoders that carry them, else stereo.
 void SurroundRule(ArgumentWork& w) {
   std::string enc = Lower(IsDefaultEncoder(w.item.AudioEncoder) ? w.adef : w.item.AudioEncoder);
-  if (Contains(enc, "ac3")) enc = "ac3";
-  else if (Contains(enc, "aac")) enc = "aac";
+  if (Contains(enc, "ac3"))
+    enc = "ac3";
+  else if (Contains(enc, "aac"))
+    enc = "aac";
   if (enc == "ac3" || enc == "aac") {
     w.ch = "6";
     w.acodec = enc;
@@ -90,9 +92,12 @@ void SurroundRule(ArgumentWork& w) {
 
 void Channels(ArgumentWork& w) {
   const int c = w.item.Channels, src = w.item.SourceChannels;
-  if (c == 1 || c == 2) w.ch = std::to_string(c);
-  else if (c >= 3 || src > 2) SurroundRule(w);
-  else if (src == 1 || src == 2) w.ch = std::to_string(src);
+  if (c == 1 || c == 2)
+    w.ch = std::to_string(c);
+  else if (c >= 3 || src > 2)
+    SurroundRule(w);
+  else if (src == 1 || src == 2)
+    w.ch = std::to_string(src);
 }
 
 void RatesSizeAspect(ArgumentWork& w) {
@@ -103,9 +108,12 @@ void RatesSizeAspect(ArgumentWork& w) {
     w.W1 = it.OutWidth, w.H1 = it.OutHeight;
   }
   if (w.HasVideo()) {
-    if (it.FrameRate > 0) w.fps = FloatText(it.FrameRate);
-    else if (it.SourceFrameRate < 12 || it.SourceFrameRate >= 30) w.fps = "23.976";
-    else w.fps = FloatText(std::trunc(it.SourceFrameRate * 100) / 100);
+    if (it.FrameRate > 0)
+      w.fps = FloatText(it.FrameRate);
+    else if (it.SourceFrameRate < 12 || it.SourceFrameRate >= 30)
+      w.fps = "23.976";
+    else
+      w.fps = FloatText(std::trunc(it.SourceFrameRate * 100) / 100);
     if (w.ext == ".mpg") {
       // MPEG-1/2 take only the standard rates: keep within 23.97..29.97.
       const double b = it.FrameRate > 0 ? it.FrameRate : it.SourceFrameRate;
@@ -120,11 +128,12 @@ void RatesSizeAspect(ArgumentWork& w) {
 double SourceRateFactor(const ArgumentWork& w) {
   const std::string& E = w.item.VideoEncoder;
   const bool e_default = IsDefaultEncoder(E);
-  const bool h264_target = E == "H264" || E == "AVC1" || w.ext == ".mkv" ||
-                           (OneOf(w.ext, {".mp4", ".m4v", ".mov"}) && e_default);
+  const bool h264_target =
+      E == "H264" || E == "AVC1" || w.ext == ".mkv" || (OneOf(w.ext, {".mp4", ".m4v", ".mov"}) && e_default);
   const std::string& sc = w.item.SourceVideoCodec;
   if (Contains(sc, "h264") || Contains(sc, "avc")) {
-    if ((e_default || E == "H264" || E == "AVC1") && !OneOf(w.ext, {".mpg", ".asf", ".wmv", ".avi"})) return 1;
+    if ((e_default || E == "H264" || E == "AVC1") && !OneOf(w.ext, {".mpg", ".asf", ".wmv", ".avi"}))
+      return 1;
     if (w.ext == ".avi" && E == "H264") return 1;
     return 2;
   }
@@ -157,8 +166,10 @@ void AudioRate(ArgumentWork& w) {
     w.Add("-b:a " + (a < low ? Kilobits(low) : a <= high ? Kilobits(a) : Kilobits(high)));
   };
   if (w.ext == ".mpg") {
-    if (it.AudioBitrate == -1 || it.AudioBitrate < 128000) w.Add("-b:a 128k");
-    else w.Add("-b:a " + (it.AudioBitrate <= 192000 ? Kilobits(a) : std::string("192k")));
+    if (it.AudioBitrate == -1 || it.AudioBitrate < 128000)
+      w.Add("-b:a 128k");
+    else
+      w.Add("-b:a " + (it.AudioBitrate <= 192000 ? Kilobits(a) : std::string("192k")));
   } else if (w.ext == ".mkv") {
     clamp(128000, 256000);
   } else if (w.ext != ".3gp" && w.ext != ".3g2") {
@@ -175,9 +186,9 @@ void NormaliseEncoders(ArgumentWork& w) {
 }
 
 bool HasEdits(const tasks::TDVDItem& it) {
-  return it.Cropped || it.ToneLevel || it.MosaicSize || it.SaturationLevel || it.BlurPasses || it.SharpenAmount ||
-         it.EmbossOn || it.NoiseAmount || it.OldFilmLevel || it.FlipVertical || it.FlipHorizontal || it.PencilOn ||
-         it.Rotation != 0;
+  return it.Cropped || it.ToneLevel || it.MosaicSize || it.SaturationLevel || it.BlurPasses ||
+         it.SharpenAmount || it.EmbossOn || it.NoiseAmount || it.OldFilmLevel || it.FlipVertical ||
+         it.FlipHorizontal || it.PencilOn || it.Rotation != 0;
 }
 
 // Whether the source codec is the expected encoder's. An unknown expected
@@ -215,8 +226,10 @@ void VideoCopy(ArgumentWork& w) {
 
 void AudioEncoderAndCopy(ArgumentWork& w) {
   const tasks::TDVDItem& it = w.item;
-  if (!it.AudioEncoder.empty()) w.acodec = w.adef = it.AudioEncoder;
-  else if (w.ext == ".mkv") w.acodec = w.adef = "ac3";
+  if (!it.AudioEncoder.empty())
+    w.acodec = w.adef = it.AudioEncoder;
+  else if (w.ext == ".mkv")
+    w.acodec = w.adef = "ac3";
   if (it.Merged) return;
   if (it.AudioBitrate != -1 && it.AudioBitrate != it.SourceAudioBitrate) return;
   if (it.Channels != -1 && it.Channels != it.SourceChannels) return;
@@ -253,12 +266,16 @@ void StreamRates(ArgumentWork& w) {
 }
 
 void CodecOptions(ArgumentWork& w) {
-  if (w.acodec == "dts") w.acodec = "dca";
-  else if (w.acodec == "mp3") w.acodec = "libmp3lame";
+  if (w.acodec == "dts")
+    w.acodec = "dca";
+  else if (w.acodec == "mp3")
+    w.acodec = "libmp3lame";
   if (!w.acodec.empty()) w.Add("-c:a " + w.acodec);
   if (w.acodec == "aac") w.Add("-astrict experimental");
-  if (w.vcodec == "xvid") w.vcodec = "libxvid";
-  else if (w.vcodec == "x264" || w.vcodec == "h264") w.vcodec = "libx264";
+  if (w.vcodec == "xvid")
+    w.vcodec = "libxvid";
+  else if (w.vcodec == "x264" || w.vcodec == "h264")
+    w.vcodec = "libx264";
   else if (w.vcodec == "divx") {
     w.vcodec.clear();
     w.Add("-c:v mpeg4 -tag:v DIVX -vstrict unofficial");
@@ -277,8 +294,9 @@ std::string OutputPath(const ArgumentWork& w, std::string& error) {
   const tasks::TDVDItem& it = w.item;
   std::string folder, base;
   if (it.Merged) {
-    folder = settings::WithSlash(w.ctx.ProgramFolder.empty() ? settings::ProgramFolder() : w.ctx.ProgramFolder) +
-             "MergeVideo/";
+    folder =
+        settings::WithSlash(w.ctx.ProgramFolder.empty() ? settings::ProgramFolder() : w.ctx.ProgramFolder) +
+        "MergeVideo/";
     base = "Merge_Temp" + std::to_string(it.MergeGroup + 1) + "-" + std::to_string(w.ctx.MergePartNumber);
   } else {
     folder = settings::WithSlash(w.ctx.OutputFolder);
@@ -309,8 +327,10 @@ int TrackStream(const std::string& text) {
 void DurationSubtitlesTrack(ArgumentWork& w) {
   const tasks::TDVDItem& it = w.item;
   w.Add("-t " + FloatText(double(it.TrimEnd - it.TrimStart) / 1000000));
-  if (it.SubtitleIndex == 0) w.Add("-sn");
-  else if (w.ext == ".mkv") w.Add("-c:s copy");
+  if (it.SubtitleIndex == 0)
+    w.Add("-sn");
+  else if (w.ext == ".mkv")
+    w.Add("-c:s copy");
   if (it.VideoStreamCount > 0 && it.AudioIndex >= 0 && it.AudioIndex < int(it.AudioTracks.size())) {
     const std::string& track = it.AudioTracks[size_t(it.AudioIndex)];
     if (track != "None" && track != "Default") {
@@ -322,7 +342,8 @@ void DurationSubtitlesTrack(ArgumentWork& w) {
 }
 
 int Threads(ArgumentWork& w) {
-  const int processors = w.ctx.Processors > 0 ? w.ctx.Processors : int(std::max(1u, std::thread::hardware_concurrency()));
+  const int processors =
+      w.ctx.Processors > 0 ? w.ctx.Processors : int(std::max(1u, std::thread::hardware_concurrency()));
   const int i = std::clamp(w.ctx.CoreIndex, 0, processors - 1);
   int requested = 0;
   if (w.vcodec == "libx264" && i > 0) {
@@ -366,7 +387,8 @@ bool CopyCannotHonour(const ArgumentWork& w) {
   std::string error;
   if (!engine::ParseOptions(w.options, engine::TOptionPlace::Output, parsed, error)) return false;
   const tasks::TDVDItem& it = w.item;
-  engine::TVideoSourceFacts facts{it.SourceWidth, it.SourceHeight, it.SourceFrameRate, detail::NumberOr0(it.SourceAspect)};
+  engine::TVideoSourceFacts facts{it.SourceWidth, it.SourceHeight, it.SourceFrameRate,
+                                  detail::NumberOr0(it.SourceAspect)};
   return !engine::VideoCopyConflict(parsed, facts).empty();
 }
 
@@ -392,8 +414,8 @@ bool BuildOutputOptions(tasks::TDVDItem& item, const BuildContext& context, engi
   output.Options = w->options;
   output.VideoOutputHook = w->edits;
   const int last_subtitle = int(item.Subtitles.size()) - 1;
-  output.VideoInputHook =
-      (item.SourceExt == "MKV" && item.SubtitleIndex > 0) || (item.SubtitleIndex > 0 && item.SubtitleIndex == last_subtitle);
+  output.VideoInputHook = (item.SourceExt == "MKV" && item.SubtitleIndex > 0) ||
+                          (item.SubtitleIndex > 0 && item.SubtitleIndex == last_subtitle);
   if (!w->HasVideo()) output.VideoInputHook = output.VideoOutputHook = false;
   if (notes) {
     notes->RequestedThreads = w->threads;

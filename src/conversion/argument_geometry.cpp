@@ -95,9 +95,12 @@ void Pad(ArgumentWork& w) {
 
 void ApplyGeometry(ArgumentWork& w) {
   if (w.item.Cropped) Crop(w);
-  if (!w.HasVideo()) w.Add("-vn ");
-  else if (PlainCase(w)) PlainAspect(w);
-  else Pad(w);
+  if (!w.HasVideo())
+    w.Add("-vn ");
+  else if (PlainCase(w))
+    PlainAspect(w);
+  else
+    Pad(w);
   if (!w.size.empty()) {
     // 4:2:0 encoders (x264, Xvid) refuse odd sizes: the nearest even one,
     // upward, while -aspect keeps the display shape as computed.

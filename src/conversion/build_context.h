@@ -8,10 +8,10 @@ namespace conversion {
 
 struct BuildContext {
   // Output settings dialog.
-  bool VbrChecked = false;             // VBR_CHECK
-  std::string VbrLevel = "Highest";    // Vbr_value: "Highest", "Medium", "Lowest"
-  std::string Norm = "Auto";           // Norm: "Auto", "PAL", "NTSC"
-  bool FirstAudioEncoderChosen = true; // Audio_Encoder's first entry is selected
+  bool VbrChecked = false;              // VBR_CHECK
+  std::string VbrLevel = "Highest";     // Vbr_value: "Highest", "Medium", "Lowest"
+  std::string Norm = "Auto";            // Norm: "Auto", "PAL", "NTSC"
+  bool FirstAudioEncoderChosen = true;  // Audio_Encoder's first entry is selected
 
   // Options dialog: the core number list's index (entry i means i + 1
   // threads), and the processor count that sets the list's length (0: this

@@ -26,8 +26,10 @@ EffectsHook::TaskState& EffectsHook::StateOfTask(int task) {
 
 void EffectsHook::TaskEnded(int task) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (task < 0) tasks_.clear();
-  else tasks_.erase(task);
+  if (task < 0)
+    tasks_.clear();
+  else
+    tasks_.erase(task);
 }
 
 effects::TEffectState EffectsHook::StateOf(const tasks::TDVDItem& item, int frame_width, int frame_height) {
@@ -68,7 +70,8 @@ void EffectsHook::OnVideoOutputHook(int task, engine::THookFrame& frame) {
   const RunEntry& entry = table_[task];
   if (entry.ListIndex < 0 || entry.ListIndex >= list_.count()) return;
   const tasks::TDVDItem* item = &list_[entry.ListIndex];
-  if (entry.MergePart && entry.PartIndex >= 0 && entry.PartIndex < static_cast<int>(item->MergeSources.size()))
+  if (entry.MergePart && entry.PartIndex >= 0 &&
+      entry.PartIndex < static_cast<int>(item->MergeSources.size()))
     item = item->MergeSources[entry.PartIndex].get();
   effects::TEffectState state = StateOf(*item, frame.Width, frame.Height);
   if (!effects::NeedsRender(state)) return;

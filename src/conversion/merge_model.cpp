@@ -96,8 +96,10 @@ void MergeModel::Merge() {
 
 void MergeModel::DeleteGroup(int g) {
   for (MergeTile& t : Tiles) {
-    if (t.Group == g) t.Group = t.Position = -1;
-    else if (t.Group > g) --t.Group;
+    if (t.Group == g)
+      t.Group = t.Position = -1;
+    else if (t.Group > g)
+      --t.Group;
   }
   Groups.erase(Groups.begin() + g);
   GroupScroll = std::clamp(GroupScroll, 0, std::max(0, int(Groups.size()) - kVisibleGroups));
@@ -130,7 +132,8 @@ bool MergeModel::Remove() {
 
 bool MergeModel::CanAdd() const {
   if (SelectedGroup() < 0) return false;
-  return std::any_of(Tiles.begin(), Tiles.end(), [](const MergeTile& t) { return t.Selected && t.Group < 0; });
+  return std::any_of(Tiles.begin(), Tiles.end(),
+                     [](const MergeTile& t) { return t.Selected && t.Group < 0; });
 }
 
 bool MergeModel::Add() {
@@ -224,7 +227,8 @@ bool MergeModel::CanMembersLeft() const {
   const int g = SelectedGroup();
   if (g < 0) return false;
   const MergeGroupInfo& info = Groups[size_t(g)];
-  return info.Count > 0 && kMemberLeft + (info.Count - 1 - info.FirstVisible) * kMemberStep >= kMemberRightLimit;
+  return info.Count > 0 &&
+         kMemberLeft + (info.Count - 1 - info.FirstVisible) * kMemberStep >= kMemberRightLimit;
 }
 
 bool MergeModel::CanMembersRight() const {

@@ -10,10 +10,10 @@
 namespace conversion {
 
 struct MergeTile {
-  std::string Path;        // the source item's SourcePath
-  int64_t Duration = 0;    // microseconds
-  int Group = -1;          // -1: free
-  int Position = -1;       // 0-based place in its group, -1 when free
+  std::string Path;      // the source item's SourcePath
+  int64_t Duration = 0;  // microseconds
+  int Group = -1;        // -1: free
+  int Position = -1;     // 0-based place in its group, -1 when free
   bool Selected = false;
 };
 
@@ -51,9 +51,9 @@ class MergeModel {
   bool HasTile(const std::string& path) const;
   // A new free tile at the end of the tile order.
   void AddTile(const std::string& path, int64_t duration);
-  int SelectedGroup() const;  // -1 when none
-  std::vector<int> FreeTiles() const;      // tile indices, tile order
-  std::vector<int> Members(int g) const;   // tile indices, position order
+  int SelectedGroup() const;              // -1 when none
+  std::vector<int> FreeTiles() const;     // tile indices, tile order
+  std::vector<int> Members(int g) const;  // tile indices, position order
 
   // Selection. A plain click selects one tile alone; `extend` (Ctrl or
   // Shift) toggles it into the selection. Selecting a group selects it alone.

@@ -62,9 +62,9 @@ std::string WithSharedRates(const std::string& options, const std::string& share
 
 std::string JoinOutputName(const std::string& folder, const std::string& key, const std::string& ext,
                            const std::set<std::string>* taken) {
-  return engine::FreeOutputName(settings::WithSlash(folder) + "Merge Item " + key, ext, [taken](const std::string& p) {
-    return engine::NameExists(p) || (taken && taken->count(p));
-  });
+  return engine::FreeOutputName(
+      settings::WithSlash(folder) + "Merge Item " + key, ext,
+      [taken](const std::string& p) { return engine::NameExists(p) || (taken && taken->count(p)); });
 }
 
 MergeRun::MergeRun(tasks::TaskList& list, engine::TFFEncoder& encoder, SilentTrackWriter& silent)
@@ -85,8 +85,10 @@ SharedRates MergeRun::CommonRates(tasks::TDVDItem& merged, int& force_w, int& fo
   for (size_t k = 0; k < merged.MergeSources.size(); ++k) {
     const tasks::TDVDItem& s = *merged.MergeSources[k];
     if (s.OutWidth == -1 || s.OutHeight == -1) force = true;
-    if (k == 0) w0 = s.OutWidth, h0 = s.OutHeight;
-    else if (s.OutWidth != w0 || s.OutHeight != h0) force = true;
+    if (k == 0)
+      w0 = s.OutWidth, h0 = s.OutHeight;
+    else if (s.OutWidth != w0 || s.OutHeight != h0)
+      force = true;
   }
   if (force && size.Width > 0) force_w = size.Width, force_h = size.Height;
   SharedRates r;
@@ -106,14 +108,15 @@ SharedRates MergeRun::CommonRates(tasks::TDVDItem& merged, int& force_w, int& fo
   return r;
 }
 
-bool MergeRun::AddPart(tasks::TDVDItem& source, int p, const std::string& shared, bool force_size, int force_w,
-                       int force_h, std::string& error) {
+bool MergeRun::AddPart(tasks::TDVDItem& source, int p, const std::string& shared, bool force_size,
+                       int force_w, int force_h, std::string& error) {
   BuildContext ctx = Context();
   ctx.MergePartNumber = p;
   std::string track;
   if (source.AudioStreamCount == 0 && source.VideoStreamCount > 0) {
     // Named by group and part, so two merged items never share a track.
-    track = MergeFolder(ctx) + "temp" + std::to_string(source.MergeGroup + 1) + "-" + std::to_string(p) + ".wav";
+    track =
+        MergeFolder(ctx) + "temp" + std::to_string(source.MergeGroup + 1) + "-" + std::to_string(p) + ".wav";
     const double seconds = double(source.Duration + 2000000) / 1000000;
     if (silent_.WriteSilentTrack(track, tasks::FloatText(seconds))) silent_.Wait(process_);
   }
@@ -209,9 +212,11 @@ int MergeRun::AddJoinTasks(RunTable& table) {
       continue;
     }
     bool ok = true;
-    for (size_t k = 1; ok && k < paths.size(); ++k) ok = encoder_.AddInput(task, paths[k], engine::TInputOptions());
+    for (size_t k = 1; ok && k < paths.size(); ++k)
+      ok = encoder_.AddInput(task, paths[k], engine::TInputOptions());
     engine::TOutputOptions output;
-    output.FileName = JoinOutputName(ctx.OutputFolder, key, fs::path(paths[0]).extension().string(), ctx.TakenOutputs);
+    output.FileName =
+        JoinOutputName(ctx.OutputFolder, key, fs::path(paths[0]).extension().string(), ctx.TakenOutputs);
     output.Options = " -c:v copy -c:a copy -join 1";
     if (ok) ok = encoder_.SetOutput(task, output);
     if (!ok) {

@@ -14,7 +14,8 @@ void NameMergedItem(tasks::TDVDItem& item, int number) {
 
 }  // namespace
 
-std::unique_ptr<tasks::TDVDItem> MakeMergedItem(int number, std::vector<std::unique_ptr<tasks::TDVDItem>> sources,
+std::unique_ptr<tasks::TDVDItem> MakeMergedItem(int number,
+                                                std::vector<std::unique_ptr<tasks::TDVDItem>> sources,
                                                 const profiles::TFormat& profile, int profile_index,
                                                 const QImage& icon) {
   auto item = std::make_unique<tasks::TDVDItem>();
@@ -97,7 +98,8 @@ int ApplyMergeGroups(tasks::TaskList& list, const std::vector<ConfirmedGroup>& g
           sources.push_back(list.Take(i));
           break;
         }
-    list.Append(MakeMergedItem(g.Number, std::move(sources), catalogue.Current(), catalogue.CurrentProfile, icon));
+    list.Append(
+        MakeMergedItem(g.Number, std::move(sources), catalogue.Current(), catalogue.CurrentProfile, icon));
     list.CurrentTask = list.count() - 1;
     ++made;
   }

@@ -13,7 +13,8 @@ namespace conversion {
 
 // The merged item of group `number` over `sources` (in group order, each
 // given MergeGroup := number), with the output values of `profile`.
-std::unique_ptr<tasks::TDVDItem> MakeMergedItem(int number, std::vector<std::unique_ptr<tasks::TDVDItem>> sources,
+std::unique_ptr<tasks::TDVDItem> MakeMergedItem(int number,
+                                                std::vector<std::unique_ptr<tasks::TDVDItem>> sources,
                                                 const profiles::TFormat& profile, int profile_index,
                                                 const QImage& icon);
 

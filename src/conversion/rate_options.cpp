@@ -39,7 +39,8 @@ std::string KeepRateOptions(const std::string& options) {
     if (at == std::string::npos) continue;
     size_t first_blank = options.find(' ', at);
     size_t second_blank = options.find(' ', first_blank + 1);
-    kept += second_blank == std::string::npos ? options.substr(at) : options.substr(at, second_blank - at + 1);
+    kept +=
+        second_blank == std::string::npos ? options.substr(at) : options.substr(at, second_blank - at + 1);
   }
   return kept;
 }

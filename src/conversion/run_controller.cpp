@@ -13,7 +13,8 @@ namespace conversion {
 namespace {
 
 constexpr const char* kMergeFolderText =
-    "Oops! Can't create merge folder!\r\rSolutions:\r1. If your current account is not administrator account, "
+    "Oops! Can't create merge folder!\r\rSolutions:\r1. If your current account is not administrator "
+    "account, "
     "please logged \r    in as administrator and try again.\r2. Please check your disk Space.";
 constexpr const char* kNoTaskText =
     "Please select at least ONE file to Run process!\r(Finished task can not be converted agian.)";
@@ -166,8 +167,9 @@ void RunController::AddItemTask(int list_index) {
   item.Merged = false;
   BuiltTask built;
   if (!builder_ || !builder_(list_index, built)) {
-    view_.Ask(AskMode::Notice, "Cannot do convert, Error: " +
-                                   (built.Error.empty() ? "the options for this file could not be made." : built.Error));
+    view_.Ask(AskMode::Notice,
+              "Cannot do convert, Error: " +
+                  (built.Error.empty() ? "the options for this file could not be made." : built.Error));
     return;
   }
   int task = encoder_.AddTask(built.InputName, built.Input);
@@ -328,7 +330,8 @@ void RunController::AfterConversion() {
       for (const auto& item : list_.items())
         if (item->Checked && item->Progress == 100) ++finished;
       std::string text = FinishedText(finished, merged_ && merge_ && merge_->MergePending());
-      if (view_.Ask(AskMode::Question, text + "\r" + "Do you want to open output folder?")) view_.OpenOutputFolder(last_output_file_);
+      if (view_.Ask(AskMode::Question, text + "\r" + "Do you want to open output folder?"))
+        view_.OpenOutputFolder(last_output_file_);
       break;
     }
     case AfterConversionAction::ExitAndOpenFolder:

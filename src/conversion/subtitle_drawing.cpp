@@ -59,14 +59,16 @@ std::vector<uint8_t> Dilate(const QImage& text, int r) {
     const QRgb* src = reinterpret_cast<const QRgb*>(text.constScanLine(y));
     for (int x = 0; x < w; ++x) {
       int m = 0;
-      for (int k = std::max(0, x - r); k <= std::min(w - 1, x + r) && m < 255; ++k) m = std::max(m, qAlpha(src[k]));
+      for (int k = std::max(0, x - r); k <= std::min(w - 1, x + r) && m < 255; ++k)
+        m = std::max(m, qAlpha(src[k]));
       rows[size_t(y) * w + x] = uint8_t(m);
     }
   }
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       int m = 0;
-      for (int k = std::max(0, y - r); k <= std::min(h - 1, y + r) && m < 255; ++k) m = std::max<int>(m, rows[size_t(k) * w + x]);
+      for (int k = std::max(0, y - r); k <= std::min(h - 1, y + r) && m < 255; ++k)
+        m = std::max<int>(m, rows[size_t(k) * w + x]);
       out[size_t(y) * w + x] = uint8_t(m);
     }
   return out;
@@ -105,7 +107,8 @@ void Render(Sprite& s, int picture_width) {
       if (d == 0) continue;
       const unsigned under = d * (255 - a) / 255;
       const unsigned dark = kDark * under / 255;
-      px[x] = qRgba(int(qRed(px[x]) + dark), int(qGreen(px[x]) + dark), int(qBlue(px[x]) + dark), int(a + under));
+      px[x] =
+          qRgba(int(qRed(px[x]) + dark), int(qGreen(px[x]) + dark), int(qBlue(px[x]) + dark), int(a + under));
     }
   }
 }
@@ -118,8 +121,8 @@ const Sprite& SpriteFor(const TMySub& e, const QStringList& lines, int width, in
   const QFont font = FontFor(e, line_height);
   const QRgb colour = e.FontColor.rgb();
   for (auto it = cache.begin(); it != cache.end(); ++it) {
-    if (it->picture_width == width && it->line_height == line_height && it->colour == colour && it->text == text &&
-        it->font == font) {
+    if (it->picture_width == width && it->line_height == line_height && it->colour == colour &&
+        it->text == text && it->font == font) {
       cache.splice(cache.begin(), cache, it);
       return cache.front();
     }
@@ -226,11 +229,12 @@ void DrawSubtitles(QImage& picture, tasks::TDVDItem& item, int64_t t) {
     return;
   }
   std::unique_ptr<QPainter> painter;
-  ForDueEvents(item, picture.height(), t, [&](const TMySub& e, const QStringList& lines, int top, int line_height) {
-    const Sprite& s = SpriteFor(e, lines, picture.width(), line_height);
-    if (!painter) painter = std::make_unique<QPainter>(&picture);
-    painter->drawImage(s.left, top - s.pad, s.image);
-  });
+  ForDueEvents(item, picture.height(), t,
+               [&](const TMySub& e, const QStringList& lines, int top, int line_height) {
+                 const Sprite& s = SpriteFor(e, lines, picture.width(), line_height);
+                 if (!painter) painter = std::make_unique<QPainter>(&picture);
+                 painter->drawImage(s.left, top - s.pad, s.image);
+               });
 }
 
 }  // namespace conversion

@@ -23,7 +23,8 @@ bool ReadInt(const std::string& text, int& v) {
 
 bool IsCueNumber(const std::string& line) {
   const std::string t = TrimBlanks(line);
-  return !t.empty() && t.size() < 10 && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+  return !t.empty() && t.size() < 10 &&
+         std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // Faces tried in order: the requested one, then faces that show CJK and
@@ -31,7 +32,10 @@ bool IsCueNumber(const std::string& line) {
 void SetFace(QFont& font, const std::string& face) {
   QStringList families;
   if (!face.empty()) families << QString::fromStdString(face);
-  families << "Microsoft YaHei" << "WenQuanYi Micro Hei" << "Liberation Sans" << "DejaVu Sans";
+  families << "Microsoft YaHei"
+           << "WenQuanYi Micro Hei"
+           << "Liberation Sans"
+           << "DejaVu Sans";
   font.setFamilies(families);
 }
 
@@ -88,7 +92,8 @@ std::string AssLineBreaks(const std::string& text) {
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\\' && i + 1 < text.size() && (text[i + 1] == 'N' || text[i + 1] == 'n' || text[i + 1] == 'h')) {
+    if (text[i] == '\\' && i + 1 < text.size() &&
+        (text[i + 1] == 'N' || text[i + 1] == 'n' || text[i + 1] == 'h')) {
       out += text[i + 1] == 'h' ? " " : "\r\n";
       ++i;
     } else {
@@ -134,7 +139,8 @@ std::string WithoutSrtTags(const std::string& text) {
         std::string tag = text.substr(i + 1, close - i - 1);
         if (!tag.empty() && tag[0] == '/') tag.erase(0, 1);
         for (char& c : tag) c = char(std::tolower(static_cast<unsigned char>(c)));
-        if (tag == "i" || tag == "b" || tag == "u" || tag == "s" || tag == "font" || StartsWith(tag, "font ")) {
+        if (tag == "i" || tag == "b" || tag == "u" || tag == "s" || tag == "font" ||
+            StartsWith(tag, "font ")) {
           i = close;
           continue;
         }
@@ -250,7 +256,8 @@ bool LoadSubtitleFile(const std::string& file, tasks::TDVDItem& item) {
   std::vector<std::string> lines;
   if (!ReadUnicodeFile(file, lines) || lines.empty()) return false;
   std::string ext;
-  if (size_t dot = file.find_last_of('.'); dot != std::string::npos && file.find('/', dot) == std::string::npos)
+  if (size_t dot = file.find_last_of('.');
+      dot != std::string::npos && file.find('/', dot) == std::string::npos)
     ext = file.substr(dot);
   for (char& c : ext) c = char(std::toupper(static_cast<unsigned char>(c)));
   std::vector<tasks::TMySub> events;

@@ -71,9 +71,12 @@ bool ReadDecimal(const std::string& s, double& v) {
   if (s.empty() || s.size() > 32) return false;
   int dots = 0, digits = 0;
   for (char c : s) {
-    if (c == '.') ++dots;
-    else if (c >= '0' && c <= '9') ++digits;
-    else return false;
+    if (c == '.')
+      ++dots;
+    else if (c >= '0' && c <= '9')
+      ++digits;
+    else
+      return false;
   }
   if (dots > 1 || digits == 0) return false;
   // from_chars ignores the locale, whose decimal comma the GUI may have set.
@@ -84,7 +87,9 @@ bool ReadDecimal(const std::string& s, double& v) {
 }  // namespace
 
 std::vector<std::string> DecodeSubtitleText(const std::string& bytes) {
-  auto starts = [&](const char* mark, size_t n) { return bytes.size() >= n && bytes.compare(0, n, mark, n) == 0; };
+  auto starts = [&](const char* mark, size_t n) {
+    return bytes.size() >= n && bytes.compare(0, n, mark, n) == 0;
+  };
   std::string text;
   if (starts("\xFF\xFE", 2)) {
     text = Utf16ToUtf8(bytes, 2, false);

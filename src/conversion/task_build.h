@@ -12,13 +12,13 @@ namespace conversion {
 
 // The controls the argument builder reads, as their owners hold them.
 struct BuildSettings {
-  std::string OutputFolder;            // main window Edit1
-  int CoreIndex = 0;                   // options dialog ComboBox4
-  bool VbrChecked = false;             // output settings VBR_CHECK
-  std::string VbrLevel = "Highest";    // output settings Vbr_value
-  int NormIndex = 0;                   // output settings Norm: 0 "Auto", 1 "PAL", 2 "NTSC"
-  int AudioEncoderIndex = 0;           // output settings Audio_Encoder
-  std::string ProgramFolder;           // empty: settings::ProgramFolder()
+  std::string OutputFolder;                             // main window Edit1
+  int CoreIndex = 0;                                    // options dialog ComboBox4
+  bool VbrChecked = false;                              // output settings VBR_CHECK
+  std::string VbrLevel = "Highest";                     // output settings Vbr_value
+  int NormIndex = 0;                                    // output settings Norm: 0 "Auto", 1 "PAL", 2 "NTSC"
+  int AudioEncoderIndex = 0;                            // output settings Audio_Encoder
+  std::string ProgramFolder;                            // empty: settings::ProgramFolder()
   const std::set<std::string>* TakenOutputs = nullptr;  // not owned
 };
 

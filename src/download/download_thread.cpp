@@ -60,7 +60,9 @@ std::string RemainingTimeText(int64_t remaining_us) {
   return std::string("Remaining time: ") + text;
 }
 
-std::string DownloadIniPath(const std::string& folder) { return settings::WithSlash(folder) + "Download.ini"; }
+std::string DownloadIniPath(const std::string& folder) {
+  return settings::WithSlash(folder) + "Download.ini";
+}
 
 bool RecordDownload(const std::string& folder, const std::string& file_name, const std::string& page) {
   return settings::IniFile(DownloadIniPath(folder)).WriteText("Download", file_name, page);
@@ -75,7 +77,8 @@ bool BecomeSource(tasks::TDVDItem& item, const std::string& file, const tasks::P
   try {
     engine::TFFDecoder decoder;
     bool not_convertible = true;
-    if (!Recognise(decoder, file, &not_convertible)) return fail(not_convertible ? kNotConvertible : kDecodeFailed);
+    if (!Recognise(decoder, file, &not_convertible))
+      return fail(not_convertible ? kNotConvertible : kDecodeFailed);
     decoder.CloseMedia();
     tasks::ProbeOutcome probed = tasks::Probe(decoder, file, input);
     if (!probed.Item) return fail(kNotConvertible);
@@ -99,7 +102,8 @@ TDownloadThread::TDownloadThread(Request request, DownloadHooks hooks)
     : request_(std::move(request)), hooks_(std::move(hooks)), expected_(request_.Expected) {
   // Hidden, and with the target's extension, which yt-dlp's repairs go by.
   const fs::path target(request_.Target);
-  temporary_ = (target.parent_path() / ("." + target.stem().string() + ".part" + target.extension().string())).string();
+  temporary_ = (target.parent_path() / ("." + target.stem().string() + ".part" + target.extension().string()))
+                   .string();
 }
 
 TDownloadThread::~TDownloadThread() = default;
@@ -217,7 +221,8 @@ void TDownloadThread::Finish(bool ok) {
     item->RemainingText.clear();
   } else {
     ApplyProgress();
-    if (BecomeSource(*item, request_.Target, hooks_.ProbeInputs ? hooks_.ProbeInputs() : tasks::ProbeInput{}) &&
+    if (BecomeSource(*item, request_.Target,
+                     hooks_.ProbeInputs ? hooks_.ProbeInputs() : tasks::ProbeInput{}) &&
         hooks_.BecameSource)
       hooks_.BecameSource(*item);
   }

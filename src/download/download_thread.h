@@ -29,7 +29,7 @@ struct DownloadHooks {
 
 // The row texts of a download.
 std::string TransferText(int64_t position, int64_t expected);  // "1.50 MB / 2,048.00 MB"
-std::string RemainingTimeText(int64_t remaining_us);            // "Remaining time: 00:01:05"
+std::string RemainingTimeText(int64_t remaining_us);           // "Remaining time: 00:01:05"
 inline constexpr const char* kDownloadFailed = "Download failed!";
 inline constexpr const char* kNotConvertible = "此视频文件格式不能被转换!";
 inline constexpr const char* kDecodeFailed = "此视频文件解码失败!";
@@ -50,7 +50,8 @@ bool BecomeSource(tasks::TDVDItem& item, const std::string& file, const tasks::P
 // target and takes the target's name only when whole; a failed or stopped
 // download leaves nothing behind. The object owns itself until its last row
 // update has run.
-class TDownloadThread final : public tasks::DownloadControl, public std::enable_shared_from_this<TDownloadThread> {
+class TDownloadThread final : public tasks::DownloadControl,
+                              public std::enable_shared_from_this<TDownloadThread> {
  public:
   struct Request {
     tasks::TDVDItem* Item = nullptr;  // owned by the task list

@@ -48,7 +48,8 @@ std::unique_ptr<tasks::TDVDItem> Row(engine::TFFDecoder& d, const std::string& f
   item->SourceVideoCodec = After(info, "Video: ", ',');
   item->SourceAudioCodec = After(info, "Audio: ", ',');
   item->AudioTracks.clear();
-  for (int i = 1; i <= d.AudioStreamCount(); ++i) item->AudioTracks.push_back("Language " + std::to_string(i));
+  for (int i = 1; i <= d.AudioStreamCount(); ++i)
+    item->AudioTracks.push_back("Language " + std::to_string(i));
   if (item->AudioTracks.empty()) item->AudioTracks.push_back("None");
   item->Subtitles = {"None"};
   int subtitles = 0;
@@ -113,8 +114,8 @@ FolderScan ScanFolder(engine::TFFDecoder& d, const std::string& folder,
 
 std::string UnrecognisedMessage(const std::vector<std::string>& names) {
   if (names.empty()) return {};
-  std::string text = names.size() == 1 ? "Recognizing file: 1"
-                                       : "Recognizing files (" + std::to_string(names.size()) + "):";
+  std::string text =
+      names.size() == 1 ? "Recognizing file: 1" : "Recognizing files (" + std::to_string(names.size()) + "):";
   text += "\r\r";
   for (size_t i = 0; i < names.size() && i < 9; ++i) text += names[i] + "\r";
   if (names.size() > 9) text += "......";
@@ -129,7 +130,9 @@ bool ForgetDownload(const std::string& folder, const std::string& file_name) {
   return settings::IniFile(DownloadIniPath(folder)).EraseKey(kSection, file_name);
 }
 
-int ListHeight(int count) { return count * kRowHeight > kViewHeight ? count * kRowHeight + 5 : kViewHeight + 1; }
+int ListHeight(int count) {
+  return count * kRowHeight > kViewHeight ? count * kRowHeight + 5 : kViewHeight + 1;
+}
 
 int RowAt(int y, int scroll) { return (y + scroll - 5) / kRowHeight; }
 

@@ -96,7 +96,8 @@ size_t CollectText(char* data, size_t size, size_t n, void* user) {
   }
   sink->body.append(data, bytes);
   if (o.Chunk)
-    for (size_t at = 0; at < bytes; at += kFetchChunk) o.Chunk(std::string_view(data + at, std::min(kFetchChunk, bytes - at)));
+    for (size_t at = 0; at < bytes; at += kFetchChunk)
+      o.Chunk(std::string_view(data + at, std::min(kFetchChunk, bytes - at)));
   return bytes;
 }
 

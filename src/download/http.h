@@ -41,7 +41,7 @@ struct TransferRequest {
   // Called on the transferring thread with the bytes written so far.
   std::function<void(int64_t)> Progress;
   const std::atomic<bool>* Stop = nullptr;  // tested as the bytes come, and while waiting for them
-  int StallSeconds = 30;                     // a server silent this long has dropped the download
+  int StallSeconds = 30;                    // a server silent this long has dropped the download
 };
 
 // Fetches the link into the file, following 302 answers only. True when a

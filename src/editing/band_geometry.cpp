@@ -47,8 +47,8 @@ bool IsCropped(int frame_width, int frame_height, const FrameRect& r) {
 }
 
 bool StoredRegionFits(const FrameRect& r, const ViewRect& view, const ViewScale& scale) {
-  return r.Left != r.Right && r.Top != r.Bottom && r.Left >= 0 && r.Top >= 0 && r.Right <= view.Right * scale.X &&
-         r.Bottom <= view.Bottom * scale.Y;
+  return r.Left != r.Right && r.Top != r.Bottom && r.Left >= 0 && r.Top >= 0 &&
+         r.Right <= view.Right * scale.X && r.Bottom <= view.Bottom * scale.Y;
 }
 
 effects::TFastBMP RenderCropView(const effects::TFastBMP& frame, bool cropped, const FrameRect& r,

@@ -30,7 +30,9 @@ bool EntryStream(const std::string& entry, int* n) {
 
 int StartLeft(int64_t t, int64_t d) { return kStartMin + int(Scaled(double(t) * kTrackWidth / Safe(d))); }
 int EndLeft(int64_t t, int64_t d) { return kTrackLeft + int(Scaled(double(t) * kTrackWidth / Safe(d))); }
-int64_t StartTimeAt(int start_left, int64_t d) { return Scaled(double(start_left - kStartMin) * d / kTrackWidth); }
+int64_t StartTimeAt(int start_left, int64_t d) {
+  return Scaled(double(start_left - kStartMin) * d / kTrackWidth);
+}
 int64_t EndTimeAt(int end_left, int64_t d) { return Scaled(double(end_left - kTrackLeft) * d / kTrackWidth); }
 
 // The bar fills the gap between the markers: 17 wide 866 with both at
@@ -86,8 +88,9 @@ void StoreSection(tasks::TDVDItem& item, const TrimState& s) {
   item.TrimStart = s.ClipStart;
   item.TrimEnd = s.ClipEnd;
   item.Trimmed = IsTrimmed(s.ClipStart, s.ClipEnd, item.Duration);
-  item.OutputSizeText = tasks::OutputSizeEstimate(item.TrimEnd - item.TrimStart, item.VideoBitrate, item.AudioBitrate,
-                                                  item.SourceVideoBitrate, item.SourceAudioBitrate);
+  item.OutputSizeText =
+      tasks::OutputSizeEstimate(item.TrimEnd - item.TrimStart, item.VideoBitrate, item.AudioBitrate,
+                                item.SourceVideoBitrate, item.SourceAudioBitrate);
   item.StatusText = "Ready";
 }
 

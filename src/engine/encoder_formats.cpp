@@ -34,6 +34,8 @@ bool EncoderForCodec(const std::string& codec_name, TEncoderName& out) {
   return true;
 }
 
-bool HasEncoder(const std::string& encoder_name) { return avcodec_find_encoder_by_name(encoder_name.c_str()) != nullptr; }
+bool HasEncoder(const std::string& encoder_name) {
+  return avcodec_find_encoder_by_name(encoder_name.c_str()) != nullptr;
+}
 
 }  // namespace engine

@@ -8,12 +8,18 @@ namespace engine {
 namespace {
 int NiceValue(TThreadPriority p) {
   switch (p) {
-    case TThreadPriority::Idle: return 19;
-    case TThreadPriority::Lowest: return 10;
-    case TThreadPriority::Lower: return 5;
-    case TThreadPriority::Normal: return 0;
-    case TThreadPriority::Higher: return -5;
-    case TThreadPriority::Highest: return -10;
+    case TThreadPriority::Idle:
+      return 19;
+    case TThreadPriority::Lowest:
+      return 10;
+    case TThreadPriority::Lower:
+      return 5;
+    case TThreadPriority::Normal:
+      return 0;
+    case TThreadPriority::Higher:
+      return -5;
+    case TThreadPriority::Highest:
+      return -10;
   }
   return 0;
 }

@@ -59,7 +59,8 @@ class IEncoderEvents {
   // is over. finished: the output is complete under its name; failed: an
   // error ended it (error_text says which task, stage and FFmpeg error);
   // neither: it was stopped.
-  virtual void OnTerminate(int /*task*/, bool /*finished*/, bool /*failed*/, const std::string& /*error_text*/) {}
+  virtual void OnTerminate(int /*task*/, bool /*finished*/, bool /*failed*/,
+                           const std::string& /*error_text*/) {}
   // Frame hooks. The calls of one task come one at a time (its input hook,
   // VideoInputHookFirstRow and output hook share a lock of the task's own);
   // the hooks of different tasks run at the same time. So a hook may touch,

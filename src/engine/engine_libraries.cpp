@@ -26,7 +26,9 @@ bool FolderExists(const std::string& folder) {
   return std::filesystem::is_directory(folder, ec);
 }
 
-bool SameMajor(unsigned runtime, unsigned built) { return AV_VERSION_MAJOR(runtime) == AV_VERSION_MAJOR(built); }
+bool SameMajor(unsigned runtime, unsigned built) {
+  return AV_VERSION_MAJOR(runtime) == AV_VERSION_MAJOR(built);
+}
 }  // namespace
 
 bool EngineLibrariesLoaded() {
@@ -40,8 +42,10 @@ bool LoadEngineLibraries(const std::string& data_folder) {
     last_error = "engine data folder missing: " + data_folder;
     return false;
   }
-  if (!SameMajor(avformat_version(), LIBAVFORMAT_VERSION_INT) || !SameMajor(avcodec_version(), LIBAVCODEC_VERSION_INT) ||
-      !SameMajor(avutil_version(), LIBAVUTIL_VERSION_INT) || !SameMajor(avfilter_version(), LIBAVFILTER_VERSION_INT) ||
+  if (!SameMajor(avformat_version(), LIBAVFORMAT_VERSION_INT) ||
+      !SameMajor(avcodec_version(), LIBAVCODEC_VERSION_INT) ||
+      !SameMajor(avutil_version(), LIBAVUTIL_VERSION_INT) ||
+      !SameMajor(avfilter_version(), LIBAVFILTER_VERSION_INT) ||
       !SameMajor(swscale_version(), LIBSWSCALE_VERSION_INT) ||
       !SameMajor(swresample_version(), LIBSWRESAMPLE_VERSION_INT)) {
     last_error = "FFmpeg libraries of another major version";

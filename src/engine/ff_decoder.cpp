@@ -1,9 +1,9 @@
 #include "engine/ff_decoder.h"
 
+#include <filesystem>
+
 #include "engine/media_open.h"
 #include "engine/packed_picture.h"
-
-#include <filesystem>
 
 extern "C" {
 #include <libavutil/imgutils.h>
@@ -48,7 +48,9 @@ int64_t ToMicros(int64_t ts, AVRational tb) {
 
 }  // namespace
 
-TFFDecoder::TFFDecoder() : frame_(MakeFrame()), packet_(MakePacket()) { bounds_.SetTimeout(kDefaultReadTimeout); }
+TFFDecoder::TFFDecoder() : frame_(MakeFrame()), packet_(MakePacket()) {
+  bounds_.SetTimeout(kDefaultReadTimeout);
+}
 TFFDecoder::~TFFDecoder() = default;
 
 void TFFDecoder::ArmDeadline() { bounds_.Arm(); }
@@ -93,13 +95,15 @@ bool TFFDecoder::OpenMedia(const std::string& path, const std::string& format_na
         break;
       }
   duration_us_ = -1;
-  if (DurationNeedsChecking(fmt_.get()) && fmt_->duration != AV_NOPTS_VALUE && fmt_->duration > 0 && IsLocalPath(path)) {
+  if (DurationNeedsChecking(fmt_.get()) && fmt_->duration != AV_NOPTS_VALUE && fmt_->duration > 0 &&
+      IsLocalPath(path)) {
     // The last packet's time against the announced duration, as ffprobe
     // estimates it: the data wins when the two disagree.
     const int64_t start = fmt_->start_time == AV_NOPTS_VALUE ? 0 : fmt_->start_time;
     const int64_t end = LastPacketEndUs();
     const int64_t measured = end - start;
-    if (end > 0 && measured > 0 && std::llabs(measured - fmt_->duration) > std::max<int64_t>(AV_TIME_BASE, fmt_->duration / 20))
+    if (end > 0 && measured > 0 &&
+        std::llabs(measured - fmt_->duration) > std::max<int64_t>(AV_TIME_BASE, fmt_->duration / 20))
       duration_us_ = measured;
   }
   info_text_ = BuildMediaInfoText(fmt_.get(), path_, file_size_, FileDurationUs());
@@ -134,7 +138,8 @@ int64_t TFFDecoder::LastPacketEndUs() {
   if (avformat_open_input(&raw, path_.c_str(), fmt_->iformat, nullptr) < 0) return -1;  // frees raw
   InputContextPtr tail(raw);
   const int64_t size = avio_size(tail->pb);
-  if (size > kTailWindow && av_seek_frame(tail.get(), -1, size - kTailWindow, AVSEEK_FLAG_BYTE) < 0) return -1;
+  if (size > kTailWindow && av_seek_frame(tail.get(), -1, size - kTailWindow, AVSEEK_FLAG_BYTE) < 0)
+    return -1;
   PacketPtr p = MakePacket();
   if (!p) return -1;
   int64_t end = -1;
@@ -241,7 +246,9 @@ int TFFDecoder::SubtitleStreamCount() const {
   for (int i = 0; i < StreamCount(); ++i) n += StreamIsSubtitle(i);
   return n;
 }
-bool TFFDecoder::StreamIsVideo(int s) const { return s >= 0 && s < StreamCount() && IsVideo(fmt_->streams[s]); }
+bool TFFDecoder::StreamIsVideo(int s) const {
+  return s >= 0 && s < StreamCount() && IsVideo(fmt_->streams[s]);
+}
 bool TFFDecoder::StreamIsAudio(int s) const {
   return s >= 0 && s < StreamCount() && fmt_->streams[s]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO;
 }
@@ -292,7 +299,8 @@ bool TFFDecoder::ReadPacketForVideo(bool* ended) {
     ret = avcodec_send_packet(video_codec_.get(), packet_.get());
     av_packet_unref(packet_.get());
     // A damaged packet is skipped; the decoder resynchronises on the next.
-    if (ret < 0 && ret != AVERROR(EAGAIN) && ret != AVERROR_INVALIDDATA) return Fail("decoding failed: " + AvErrorText(ret));
+    if (ret < 0 && ret != AVERROR(EAGAIN) && ret != AVERROR_INVALIDDATA)
+      return Fail("decoding failed: " + AvErrorText(ret));
     return true;
   }
 }
@@ -311,7 +319,8 @@ bool TFFDecoder::DecodeFrame(int stream) {
     int ret = avcodec_receive_frame(video_codec_.get(), frame_.get());
     if (ret == 0) {
       int64_t pts = frame_->best_effort_timestamp;
-      if (seek_target_ != AV_NOPTS_VALUE && seek_target_ >= 0 && pts != AV_NOPTS_VALUE && pts < seek_target_) {
+      if (seek_target_ != AV_NOPTS_VALUE && seek_target_ >= 0 && pts != AV_NOPTS_VALUE &&
+          pts < seek_target_) {
         av_frame_unref(frame_.get());
         idle_packets = 0;
         continue;
@@ -354,7 +363,9 @@ bool TFFDecoder::ReadKeyPacket() {
     ArmDeadline();
     left_start_ = true;
     const int ret = av_read_frame(fmt_.get(), packet_.get());
-    if (ret < 0) return Fail(ret == AVERROR_EOF ? "no key frame after the position" : "cannot read: " + AvErrorText(ret));
+    if (ret < 0)
+      return Fail(ret == AVERROR_EOF ? "no key frame after the position"
+                                     : "cannot read: " + AvErrorText(ret));
     if (packet_->stream_index == video_stream_ && (packet_->flags & AV_PKT_FLAG_KEY)) return true;
     skipped += packet_->stream_index == video_stream_;
     av_packet_unref(packet_.get());
@@ -371,7 +382,8 @@ bool TFFDecoder::DecodeLonePacket() {
   av_packet_unref(packet_.get());
   if (ret < 0) return false;
   ret = avcodec_receive_frame(c, frame_.get());
-  if (ret == AVERROR(EAGAIN) && avcodec_send_packet(c, nullptr) >= 0) ret = avcodec_receive_frame(c, frame_.get());
+  if (ret == AVERROR(EAGAIN) && avcodec_send_packet(c, nullptr) >= 0)
+    ret = avcodec_receive_frame(c, frame_.get());
   avcodec_flush_buffers(c);  // out of the drained state
   return ret == 0;
 }
@@ -384,9 +396,10 @@ bool TFFDecoder::DecodeLonePacket() {
 // `sought` is where the key packet was found from.
 bool TFFDecoder::FindKeyPacket(int64_t target, int64_t* sought) {
   const AVStream* st = fmt_->streams[video_stream_];
-  const int64_t first = st->start_time != AV_NOPTS_VALUE ? st->start_time
-                                                          : av_rescale_q(fmt_->start_time == AV_NOPTS_VALUE ? 0 : fmt_->start_time,
-                                                                         AV_TIME_BASE_Q, st->time_base);
+  const int64_t first = st->start_time != AV_NOPTS_VALUE
+                            ? st->start_time
+                            : av_rescale_q(fmt_->start_time == AV_NOPTS_VALUE ? 0 : fmt_->start_time,
+                                           AV_TIME_BASE_Q, st->time_base);
   int64_t at = target;
   int64_t step = std::max<int64_t>(1, av_rescale_q(AV_TIME_BASE / 2, AV_TIME_BASE_Q, st->time_base));
   // A demuxer still at the start reads the first key frame as it is; a
@@ -396,8 +409,10 @@ bool TFFDecoder::FindKeyPacket(int64_t target, int64_t* sought) {
     if (seek) (void)SeekVideo(at);
     *sought = at;
     const bool found = ReadKeyPacket();
-    const int64_t pts = found ? (packet_->pts != AV_NOPTS_VALUE ? packet_->pts : packet_->dts) : AV_NOPTS_VALUE;
-    if (!seek || (found && (pts == AV_NOPTS_VALUE || pts <= target)) || at < first || tries == 8) return found;
+    const int64_t pts =
+        found ? (packet_->pts != AV_NOPTS_VALUE ? packet_->pts : packet_->dts) : AV_NOPTS_VALUE;
+    if (!seek || (found && (pts == AV_NOPTS_VALUE || pts <= target)) || at < first || tries == 8)
+      return found;
     av_packet_unref(packet_.get());
     at -= step;  // once before the first time stamp: the file's start
     step *= 2;
@@ -410,7 +425,8 @@ bool TFFDecoder::DecodeKeyFrame(int64_t position_us) {
   if (!video_codec_ && !OpenVideoDecoder(video_stream_)) return false;
   const AVStream* st = fmt_->streams[video_stream_];
   const int64_t start = fmt_->start_time == AV_NOPTS_VALUE ? 0 : fmt_->start_time;
-  const int64_t target = av_rescale_q(std::max<int64_t>(0, position_us) + start, AV_TIME_BASE_Q, st->time_base);
+  const int64_t target =
+      av_rescale_q(std::max<int64_t>(0, position_us) + start, AV_TIME_BASE_Q, st->time_base);
   int64_t sought = target;
   if (FindKeyPacket(target, &sought)) {
     const int64_t ts = packet_->dts != AV_NOPTS_VALUE ? packet_->dts : packet_->pts;
@@ -515,21 +531,22 @@ bool TFFDecoder::FrameToBitmap(FrameBitmap* out, int max_width, int max_height) 
   if (!have_frame_ || frame_->width <= 0 || frame_->height <= 0) return Fail("no decoded picture");
   const int w = frame_->width, h = frame_->height;
   const DisplayOrientation turn = Orientation();
-  const auto [out_w, out_h] = FitWithin(turn.Transpose ? h : w, turn.Transpose ? w : h, max_width, max_height);
+  const auto [out_w, out_h] =
+      FitWithin(turn.Transpose ? h : w, turn.Transpose ? w : h, max_width, max_height);
   // libswscale's output before the turn.
   const int sw = turn.Transpose ? out_h : out_w, sh = turn.Transpose ? out_w : out_h;
   const AVPixelFormat dst_fmt = bitmap_bits_ == 32 ? AV_PIX_FMT_BGRA : AV_PIX_FMT_BGR24;
   const int flags = sw == w && sh == h ? SWS_BILINEAR : SWS_BICUBIC;
-  sws_.reset(sws_getCachedContext(sws_.release(), w, h, static_cast<AVPixelFormat>(frame_->format), sw, sh, dst_fmt,
-                                  flags, nullptr, nullptr, nullptr));
+  sws_.reset(sws_getCachedContext(sws_.release(), w, h, static_cast<AVPixelFormat>(frame_->format), sw, sh,
+                                  dst_fmt, flags, nullptr, nullptr, nullptr));
   if (!sws_) return Fail("no conversion for this picture format");
   out->Width = out_w;
   out->Height = out_h;
   out->Bits = bitmap_bits_;
   out->Stride = bitmap_bits_ == 32 ? out->Width * 4 : (out->Width * 3 + 3) / 4 * 4;
   out->Pixels.assign(size_t(out->Stride) * out->Height, 0);
-  if (!ScaleIntoPacked(sws_.get(), frame_.get(), dst_fmt, bitmap_bits_ / 8, turn, out->Pixels.data(), out->Stride,
-                       scaled_, sw, sh))
+  if (!ScaleIntoPacked(sws_.get(), frame_.get(), dst_fmt, bitmap_bits_ / 8, turn, out->Pixels.data(),
+                       out->Stride, scaled_, sw, sh))
     return Fail("picture conversion failed");
   return true;
 }

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "engine/av_ptr.h"
-#include "engine/media_open.h"
 #include "engine/media_info.h"
+#include "engine/media_open.h"
 #include "engine/packed_picture.h"
 
 namespace engine {
@@ -17,8 +17,8 @@ namespace engine {
 struct FrameBitmap {
   int Width = 0;
   int Height = 0;
-  int Bits = 24;        // 24 or 32
-  int Stride = 0;       // bytes per row
+  int Bits = 24;   // 24 or 32
+  int Stride = 0;  // bytes per row
   std::vector<uint8_t> Pixels;
   bool empty() const { return Width <= 0 || Height <= 0 || Pixels.empty(); }
 };
@@ -141,9 +141,9 @@ class TFFDecoder {
   std::string last_error_;
   int64_t file_size_ = -1;
   int64_t frame_position_ = -1;
-  int64_t duration_us_ = -1;  // the checked duration, when it overrides the container's
+  int64_t duration_us_ = -1;                    // the checked duration, when it overrides the container's
   int decoded_width_ = 0, decoded_height_ = 0;  // of the last decoded picture
-  int64_t seek_target_ = -1;  // stream time base; frames before it are dropped
+  int64_t seek_target_ = -1;                    // stream time base; frames before it are dropped
   bool have_frame_ = false;
   bool eof_ = false;
   bool flushing_ = false;

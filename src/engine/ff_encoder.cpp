@@ -72,7 +72,8 @@ int TFFEncoder::AddTask(const std::string& file_name, const TInputOptions& optio
   }
   TParsedOptions parsed;
   std::string error;
-  if (!ParseOptions(options.Options, TOptionPlace::Input, parsed, error)) return Error("input options: " + error), -1;
+  if (!ParseOptions(options.Options, TOptionPlace::Input, parsed, error))
+    return Error("input options: " + error), -1;
   std::unique_ptr<TranscodeInput> input = OpenTranscodeInput(file_name, parsed, error);
   if (!input) return Error(error), -1;
   auto task = std::make_unique<Task>();
@@ -88,7 +89,8 @@ bool TFFEncoder::AddInput(int task, const std::string& file_name, const TInputOp
   if (!t) return false;
   TParsedOptions parsed;
   std::string error;
-  if (!ParseOptions(options.Options, TOptionPlace::Input, parsed, error)) return Error("input options: " + error);
+  if (!ParseOptions(options.Options, TOptionPlace::Input, parsed, error))
+    return Error("input options: " + error);
   std::unique_ptr<TranscodeInput> input = OpenTranscodeInput(file_name, parsed, error);
   if (!input) return Error(error);
   std::lock_guard<std::mutex> lock(mutex_);
@@ -101,12 +103,14 @@ bool TFFEncoder::SetOutput(int task, const TOutputOptions& output) {
   if (!t) return false;
   TParsedOptions parsed;
   std::string error;
-  if (!ParseOptions(output.Options, TOptionPlace::Output, parsed, error)) return Error("output options: " + error);
+  if (!ParseOptions(output.Options, TOptionPlace::Output, parsed, error))
+    return Error("output options: " + error);
   if (output.FileName.empty()) return Error("no output file name");
   if (!OutputFormatFor(parsed.format, output.FileName))
     return Error(!parsed.format.empty() ? "unknown output format \"" + parsed.format + "\" (option \"-f\")"
-                        : "no output format for \"" + output.FileName + "\"");
-  if (std::string conflict = CopyConflict(*t, parsed); !conflict.empty()) return Error("output options: " + conflict);
+                                        : "no output format for \"" + output.FileName + "\"");
+  if (std::string conflict = CopyConflict(*t, parsed); !conflict.empty())
+    return Error("output options: " + conflict);
   std::lock_guard<std::mutex> lock(mutex_);
   t->output = output;
   t->output_options = parsed;
@@ -203,8 +207,8 @@ void TFFEncoder::LaunchLocked(int index) {
     const int side_by_side = std::min(max_running_, running_ + waiting);
     const int cpus = std::max(1u, std::thread::hardware_concurrency());
     const int budget = side_by_side > 1 ? std::max(1, (cpus + side_by_side - 1) / side_by_side) : 0;
-    t.runner = std::make_unique<TranscodeTask>(index, inputs, t.output, t.output_options, events_,
-                                               &priority_, budget);
+    t.runner = std::make_unique<TranscodeTask>(index, inputs, t.output, t.output_options, events_, &priority_,
+                                               budget);
   }
   threads_.emplace_back([this, index] { RunTask(index); });
 }
@@ -218,8 +222,10 @@ void TFFEncoder::RunTask(int index) {
     events = events_;
   }
   TranscodeResult r;
-  if (runner) r = runner->Run();
-  else r.failed = true, r.error = "task " + std::to_string(index) + ": no output was set";
+  if (runner)
+    r = runner->Run();
+  else
+    r.failed = true, r.error = "task " + std::to_string(index) + ": no output was set";
   if (r.failed) Error(r.error);
   if (r.finished) {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -227,7 +233,8 @@ void TFFEncoder::RunTask(int index) {
   }
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    tasks_[index]->result = TTaskResult{r.finished, r.failed, r.error, r.written_us, r.expected_us, r.dropped_packets};
+    tasks_[index]->result =
+        TTaskResult{r.finished, r.failed, r.error, r.written_us, r.expected_us, r.dropped_packets};
   }
   if (events) events->OnTerminate(index, r.finished, r.failed, r.error);
   std::vector<int> never_started;

@@ -109,7 +109,7 @@ class TFFEncoder {
 
   IEncoderEvents* events_;
   EncoderPriority priority_;
-  mutable std::mutex mutex_;      // guards everything below
+  mutable std::mutex mutex_;  // guards everything below
   std::condition_variable batch_ended_;
   std::vector<std::unique_ptr<Task>> tasks_;
   std::vector<std::thread> threads_;  // control threads of this batch

@@ -1,12 +1,11 @@
 #include "engine/ff_player.h"
 
-#include "engine/packed_picture.h"
-
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <optional>
 
+#include "engine/packed_picture.h"
 #include "engine/player_audio.h"
 #include "engine/player_demux.h"
 #include "engine/player_video.h"
@@ -32,15 +31,15 @@ struct TFFPlayer::Session {
   std::unique_ptr<PlayerAudio> audio;
   std::unique_ptr<PlayerDemuxer> demux;
   std::thread presenter;
-  int audio_stream = -1;  // the chosen audio stream, played or not
-  std::atomic<int> landed{-1};  // the serial whose seek has landed
+  int audio_stream = -1;                  // the chosen audio stream, played or not
+  std::atomic<int> landed{-1};            // the serial whose seek has landed
   std::atomic<int64_t> open_deadline{0};  // steady ns; 0 none
-  std::mutex wake_mutex;  // guards kicks
+  std::mutex wake_mutex;                  // guards kicks
   std::condition_variable wake;
   unsigned kicks = 0;
   // Presenter thread only:
-  int video_done = -1;     // serial whose last picture has been shown
-  int64_t shown_end = 0;   // end of the last shown picture
+  int video_done = -1;    // serial whose last picture has been shown
+  int64_t shown_end = 0;  // end of the last shown picture
   int ended_serial = -1;
 
   static int Interrupt(void* opaque) {
@@ -85,7 +84,8 @@ bool TFFPlayer::Open(const std::string& path, uintptr_t window, int flags) {
   s.fmt.reset(raw);
   raw->probesize = 5 * 1000 * 1000;
   raw->max_analyze_duration = 5 * AV_TIME_BASE;
-  if ((rc = avformat_find_stream_info(raw, nullptr)) < 0) return Fail("cannot read " + path + ": " + AvErrorText(rc));
+  if ((rc = avformat_find_stream_info(raw, nullptr)) < 0)
+    return Fail("cannot read " + path + ": " + AvErrorText(rc));
   s.open_deadline = 0;
 
   PlayerShared& sh = s.shared;
@@ -443,7 +443,8 @@ bool TFFPlayer::ShowDue(PlayerPictureItem& item, bool* keep) {
   *keep = true;
   if (delay > 0) return false;
   if (delay < -item.Duration) {
-    auto next = s.video->Pictures().PeekWith([&](const PlayerPictureItem& n) { return n.Serial == serial && !n.Eof; });
+    auto next = s.video->Pictures().PeekWith(
+        [&](const PlayerPictureItem& n) { return n.Serial == serial && !n.Eof; });
     if (next && *next) {
       ++dropped_;
       *keep = false;

@@ -12,19 +12,19 @@ namespace engine {
 // File-level information.
 struct FileInfo {
   std::string FileName;
-  std::string FormatName;    // the demuxer's short name, "mov,mp4,m4a,3gp,3g2,mj2"
-  int64_t FileSize = -1;     // bytes
-  int64_t Duration = -1;     // microseconds; -1 unknown
-  int64_t StartTime = 0;     // microseconds
-  int64_t BitRate = -1;      // bits per second, overall
+  std::string FormatName;  // the demuxer's short name, "mov,mp4,m4a,3gp,3g2,mj2"
+  int64_t FileSize = -1;   // bytes
+  int64_t Duration = -1;   // microseconds; -1 unknown
+  int64_t StartTime = 0;   // microseconds
+  int64_t BitRate = -1;    // bits per second, overall
   int StreamCount = 0;
 };
 
 struct VideoInfo {
   int StreamIndex = -1;
-  std::string CodecName;     // FFmpeg's short codec name, "h264"
-  int64_t BitRate = -1;      // bits per second
-  int FrameRateNum = 0;      // frame rate as a fraction; 0/0 unknown
+  std::string CodecName;  // FFmpeg's short codec name, "h264"
+  int64_t BitRate = -1;   // bits per second
+  int FrameRateNum = 0;   // frame rate as a fraction; 0/0 unknown
   int FrameRateDen = 0;
   double DisplayAspect = 0;  // display width / height; 0 unknown
   // The displayed picture: a stream turned a quarter by its display
@@ -32,8 +32,8 @@ struct VideoInfo {
   // turned -90), and DisplayAspect likewise.
   int Width = 0;
   int Height = 0;
-  int Rotation = 0;          // the display matrix's angle in degrees, as ffprobe reports it; 0 without one
-  int64_t Duration = -1;     // microseconds
+  int Rotation = 0;       // the display matrix's angle in degrees, as ffprobe reports it; 0 without one
+  int64_t Duration = -1;  // microseconds
 };
 
 struct AudioInfo {

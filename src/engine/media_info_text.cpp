@@ -4,8 +4,8 @@
 #include <string>
 
 #include "engine/av_ptr.h"
-#include "engine/number_text.h"
 #include "engine/media_info.h"
+#include "engine/number_text.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>
@@ -57,13 +57,15 @@ std::string BitRateText(int64_t bps) { return Format(", %" PRId64 " kb/s", bps /
 std::string VideoSummary(const AVStream* st) {
   const AVCodecParameters* par = st->codecpar;
   std::string s = CodecWithProfile(par);
-  if (const char* pix = av_get_pix_fmt_name(static_cast<AVPixelFormat>(par->format))) s += std::string(", ") + pix;
+  if (const char* pix = av_get_pix_fmt_name(static_cast<AVPixelFormat>(par->format)))
+    s += std::string(", ") + pix;
   if (par->width > 0 && par->height > 0) {
     s += Format(", %dx%d", par->width, par->height);
     AVRational sar = st->sample_aspect_ratio.num ? st->sample_aspect_ratio : par->sample_aspect_ratio;
     if (sar.num > 0 && sar.den > 0) {
       AVRational dar;
-      av_reduce(&dar.num, &dar.den, int64_t(par->width) * sar.num, int64_t(par->height) * sar.den, 1024 * 1024);
+      av_reduce(&dar.num, &dar.den, int64_t(par->width) * sar.num, int64_t(par->height) * sar.den,
+                1024 * 1024);
       s += Format(" [SAR %d:%d DAR %d:%d]", sar.num, sar.den, dar.num, dar.den);
     }
   }
@@ -78,9 +80,11 @@ std::string AudioSummary(const AVStream* st) {
   std::string s = CodecWithProfile(par);
   if (par->sample_rate > 0) s += Format(", %d Hz", par->sample_rate);
   char layout[128] = {0};
-  if (par->ch_layout.nb_channels > 0 && av_channel_layout_describe(&par->ch_layout, layout, sizeof layout) > 0)
+  if (par->ch_layout.nb_channels > 0 &&
+      av_channel_layout_describe(&par->ch_layout, layout, sizeof layout) > 0)
     s += std::string(", ") + layout;
-  if (const char* fmt = av_get_sample_fmt_name(static_cast<AVSampleFormat>(par->format))) s += std::string(", ") + fmt;
+  if (const char* fmt = av_get_sample_fmt_name(static_cast<AVSampleFormat>(par->format)))
+    s += std::string(", ") + fmt;
   if (par->bit_rate > 0) s += BitRateText(par->bit_rate);
   return s;
 }
@@ -119,7 +123,8 @@ std::string StreamLine(const AVStream* st, int index) {
 
 std::string ClockWithMillis(int64_t us) {
   int64_t ms = (us + 500) / 1000;
-  return Format("%02" PRId64 ":%02d:%02d.%03d", ms / 3600000, int(ms / 60000 % 60), int(ms / 1000 % 60), int(ms % 1000));
+  return Format("%02" PRId64 ":%02d:%02d.%03d", ms / 3600000, int(ms / 60000 % 60), int(ms / 1000 % 60),
+                int(ms % 1000));
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 #include "engine/number_text.h"
 
+#include <locale.h>
+
 #include <charconv>
 #include <cmath>
-#include <locale.h>
 
 namespace engine {
 namespace {

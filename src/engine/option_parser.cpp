@@ -1,8 +1,8 @@
 #include "engine/option_parser.h"
 
 #include <cerrno>
-#include <cmath>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <sstream>
@@ -22,8 +22,26 @@ extern "C" {
 namespace engine {
 namespace {
 
-enum class Kind { Flag, Int, Number, BitRate, Time, FrameRate, Size, Ratio, Format, Codec, SampleFmt, PixFmt,
-                  Map, Tag, Target, Filters, Strict, Threads };
+enum class Kind {
+  Flag,
+  Int,
+  Number,
+  BitRate,
+  Time,
+  FrameRate,
+  Size,
+  Ratio,
+  Format,
+  Codec,
+  SampleFmt,
+  PixFmt,
+  Map,
+  Tag,
+  Target,
+  Filters,
+  Strict,
+  Threads
+};
 
 // A checked option value; which member is meaningful depends on the kind.
 struct Value {
@@ -67,42 +85,95 @@ const OptionDef kOptions[] = {
     {"-vn", "", Kind::Flag, kBoth, kNoRange, [](TParsedOptions& o, const Value&) { o.no_video = true; }},
     {"-an", "", Kind::Flag, kBoth, kNoRange, [](TParsedOptions& o, const Value&) { o.no_audio = true; }},
     {"-sn", "", Kind::Flag, kBoth, kNoRange, [](TParsedOptions& o, const Value&) { o.no_subtitle = true; }},
-    {"-ar", "", Kind::Int, kBoth, {1, 768000}, [](TParsedOptions& o, const Value& v) { o.sample_rate = int(v.i); }},
+    {"-ar",
+     "",
+     Kind::Int,
+     kBoth,
+     {1, 768000},
+     [](TParsedOptions& o, const Value& v) { o.sample_rate = int(v.i); }},
     {"-ac", "", Kind::Int, kBoth, {1, 64}, [](TParsedOptions& o, const Value& v) { o.channels = int(v.i); }},
     {"-sample_fmt", "", Kind::SampleFmt, kBoth, kNoRange,
      [](TParsedOptions& o, const Value& v) { o.sample_fmt = AVSampleFormat(v.i); }},
-    {"-threads", "", Kind::Threads, kBoth, {0, 1024}, [](TParsedOptions& o, const Value& v) { o.threads = int(v.i); }},
+    {"-threads",
+     "",
+     Kind::Threads,
+     kBoth,
+     {0, 1024},
+     [](TParsedOptions& o, const Value& v) { o.threads = int(v.i); }},
     {"-c:v", "-vcodec -codec:v", Kind::Codec, kOut, kNoRange,
      [](TParsedOptions& o, const Value& v) { o.video_codec = v.text; }},
     {"-c:a", "-acodec -codec:a", Kind::Codec, kOut, kNoRange,
      [](TParsedOptions& o, const Value& v) { o.audio_codec = v.text; }},
-    {"-c:s", "-scodec", Kind::Codec, kOut, kNoRange, [](TParsedOptions& o, const Value& v) { o.subtitle_codec = v.text; }},
+    {"-c:s", "-scodec", Kind::Codec, kOut, kNoRange,
+     [](TParsedOptions& o, const Value& v) { o.subtitle_codec = v.text; }},
     {"-c", "", Kind::Codec, kOut, kNoRange,
      [](TParsedOptions& o, const Value& v) { o.video_codec = o.audio_codec = o.subtitle_codec = v.text; }},
-    {"-b:v", "-b", Kind::BitRate, kOut, {1, kInf},
+    {"-b:v",
+     "-b",
+     Kind::BitRate,
+     kOut,
+     {1, kInf},
      [](TParsedOptions& o, const Value& v) { o.video_opts["b"] = std::to_string(v.i); }},
-    {"-b:a", "-ab", Kind::BitRate, kOut, {1, kInf},
+    {"-b:a",
+     "-ab",
+     Kind::BitRate,
+     kOut,
+     {1, kInf},
      [](TParsedOptions& o, const Value& v) { o.audio_opts["b"] = std::to_string(v.i); }},
-    {"-maxrate", "", Kind::BitRate, kOut, {1, kInf},
+    {"-maxrate",
+     "",
+     Kind::BitRate,
+     kOut,
+     {1, kInf},
      [](TParsedOptions& o, const Value& v) { o.video_opts["maxrate"] = std::to_string(v.i); }},
-    {"-minrate", "", Kind::BitRate, kOut, {1, kInf},
+    {"-minrate",
+     "",
+     Kind::BitRate,
+     kOut,
+     {1, kInf},
      [](TParsedOptions& o, const Value& v) { o.video_opts["minrate"] = std::to_string(v.i); }},
-    {"-bufsize", "", Kind::BitRate, kOut, {1, kInf},
+    {"-bufsize",
+     "",
+     Kind::BitRate,
+     kOut,
+     {1, kInf},
      [](TParsedOptions& o, const Value& v) { o.video_opts["bufsize"] = std::to_string(v.i); }},
-    {"-g", "", Kind::Int, kOut, {0, kIntMax}, [](TParsedOptions& o, const Value& v) { o.video_opts["g"] = std::to_string(v.i); }},
-    {"-qscale", "-q:v", Kind::Number, kOut, {0, 255}, [](TParsedOptions& o, const Value& v) { o.qscale = v.d; }},
+    {"-g",
+     "",
+     Kind::Int,
+     kOut,
+     {0, kIntMax},
+     [](TParsedOptions& o, const Value& v) { o.video_opts["g"] = std::to_string(v.i); }},
+    {"-qscale",
+     "-q:v",
+     Kind::Number,
+     kOut,
+     {0, 255},
+     [](TParsedOptions& o, const Value& v) { o.qscale = v.d; }},
     {"-vol", "", Kind::Int, kOut, {0, 65536}, [](TParsedOptions& o, const Value& v) { o.volume = int(v.i); }},
-    {"-r", "", Kind::FrameRate, kOut, {0.001, 10000}, [](TParsedOptions& o, const Value& v) { o.frame_rate = v.q; }},
-    {"-s", "", Kind::Size, kOut, kNoRange, [](TParsedOptions& o, const Value& v) { o.width = v.w, o.height = v.h; }},
+    {"-r",
+     "",
+     Kind::FrameRate,
+     kOut,
+     {0.001, 10000},
+     [](TParsedOptions& o, const Value& v) { o.frame_rate = v.q; }},
+    {"-s", "", Kind::Size, kOut, kNoRange,
+     [](TParsedOptions& o, const Value& v) { o.width = v.w, o.height = v.h; }},
     {"-aspect", "", Kind::Ratio, kOut, {0.1, 10}, [](TParsedOptions& o, const Value& v) { o.aspect = v.q; }},
-    {"-pix_fmt", "", Kind::PixFmt, kOut, kNoRange, [](TParsedOptions& o, const Value& v) { o.pix_fmt = AVPixelFormat(v.i); }},
-    {"-tag:v", "-vtag", Kind::Tag, kOut, kNoRange, [](TParsedOptions& o, const Value& v) { o.video_tag = uint32_t(v.i); }},
-    {"-astrict", "", Kind::Strict, kOut, kNoRange, [](TParsedOptions& o, const Value& v) { o.audio_opts["strict"] = v.text; }},
-    {"-vstrict", "", Kind::Strict, kOut, kNoRange, [](TParsedOptions& o, const Value& v) { o.video_opts["strict"] = v.text; }},
+    {"-pix_fmt", "", Kind::PixFmt, kOut, kNoRange,
+     [](TParsedOptions& o, const Value& v) { o.pix_fmt = AVPixelFormat(v.i); }},
+    {"-tag:v", "-vtag", Kind::Tag, kOut, kNoRange,
+     [](TParsedOptions& o, const Value& v) { o.video_tag = uint32_t(v.i); }},
+    {"-astrict", "", Kind::Strict, kOut, kNoRange,
+     [](TParsedOptions& o, const Value& v) { o.audio_opts["strict"] = v.text; }},
+    {"-vstrict", "", Kind::Strict, kOut, kNoRange,
+     [](TParsedOptions& o, const Value& v) { o.video_opts["strict"] = v.text; }},
     {"-strict", "", Kind::Strict, kOut, kNoRange,
      [](TParsedOptions& o, const Value& v) { o.video_opts["strict"] = o.audio_opts["strict"] = v.text; }},
-    {"-map", "", Kind::Map, kOut, kNoRange, [](TParsedOptions& o, const Value& v) { o.maps.push_back(v.map); }},
-    {"-vf", "-filter:v", Kind::Filters, kOut, kNoRange, [](TParsedOptions& o, const Value& v) { o.video_filters = v.text; }},
+    {"-map", "", Kind::Map, kOut, kNoRange,
+     [](TParsedOptions& o, const Value& v) { o.maps.push_back(v.map); }},
+    {"-vf", "-filter:v", Kind::Filters, kOut, kNoRange,
+     [](TParsedOptions& o, const Value& v) { o.video_filters = v.text; }},
     {"-target", "", Kind::Target, kOut, kNoRange, ApplyTarget},
     {"-join", "", Kind::Int, kOut, {0, 1}, [](TParsedOptions& o, const Value& v) { o.join = v.i != 0; }},
 };
@@ -117,7 +188,8 @@ void ApplyTarget(TParsedOptions& o, const Value& v) {
   if (kind == "vcd") {
     o.video_codec = "mpeg1video", o.audio_codec = "mp2", o.format = "vcd";
     o.width = 352, o.height = pal ? 288 : 240;
-    o.video_defaults.insert({{"b", "1150000"}, {"maxrate", "1150000"}, {"minrate", "1150000"}, {"bufsize", "327680"}});
+    o.video_defaults.insert(
+        {{"b", "1150000"}, {"maxrate", "1150000"}, {"minrate", "1150000"}, {"bufsize", "327680"}});
     o.audio_defaults["b"] = "224000";
     o.sample_rate = 44100, o.channels = 2;
     o.format_defaults.insert({{"packetsize", "2324"}, {"muxrate", "1411200"}, {"preload", "440000"}});
@@ -125,8 +197,11 @@ void ApplyTarget(TParsedOptions& o, const Value& v) {
     o.video_codec = "mpeg2video", o.audio_codec = "mp2", o.format = "svcd";
     o.width = 480, o.height = pal ? 576 : 480;
     o.pix_fmt = AV_PIX_FMT_YUV420P;
-    o.video_defaults.insert(
-        {{"b", "2040000"}, {"maxrate", "2516000"}, {"minrate", "0"}, {"bufsize", "1835008"}, {"scan_offset", "1"}});
+    o.video_defaults.insert({{"b", "2040000"},
+                             {"maxrate", "2516000"},
+                             {"minrate", "0"},
+                             {"bufsize", "1835008"},
+                             {"scan_offset", "1"}});
     o.audio_defaults["b"] = "224000";
     o.sample_rate = 44100;
     o.format_defaults["packetsize"] = "2324";
@@ -134,7 +209,8 @@ void ApplyTarget(TParsedOptions& o, const Value& v) {
     o.video_codec = "mpeg2video", o.audio_codec = "ac3", o.format = "dvd";
     o.width = 720, o.height = pal ? 576 : 480;
     o.pix_fmt = AV_PIX_FMT_YUV420P;
-    o.video_defaults.insert({{"b", "6000000"}, {"maxrate", "9000000"}, {"minrate", "0"}, {"bufsize", "1835008"}});
+    o.video_defaults.insert(
+        {{"b", "6000000"}, {"maxrate", "9000000"}, {"minrate", "0"}, {"bufsize", "1835008"}});
     o.format_defaults.insert({{"packetsize", "2048"}, {"muxrate", "10080000"}});
     o.audio_defaults["b"] = "448000";
     o.sample_rate = 48000;
@@ -157,13 +233,15 @@ bool ParseNumber(const std::string& s, double& out) { return ParseDouble(s, out)
 bool ParseMap(const std::string& s, TStreamMap& m) {
   std::vector<std::string> parts;
   size_t start = 0;
-  for (size_t p; (p = s.find(':', start)) != std::string::npos; start = p + 1) parts.push_back(s.substr(start, p - start));
+  for (size_t p; (p = s.find(':', start)) != std::string::npos; start = p + 1)
+    parts.push_back(s.substr(start, p - start));
   parts.push_back(s.substr(start));
   int64_t n = 0;
   if (parts.size() > 3 || !ParseInteger(parts[0], n) || n < 0) return false;
   m.file = int(n);
   size_t next = 1;
-  if (parts.size() > 1 && (parts[1] == "v" || parts[1] == "a" || parts[1] == "s")) m.kind = parts[1][0], next = 2;
+  if (parts.size() > 1 && (parts[1] == "v" || parts[1] == "a" || parts[1] == "s"))
+    m.kind = parts[1][0], next = 2;
   if (next < parts.size()) {
     if (next + 1 != parts.size() || !ParseInteger(parts[next], n) || n < 0) return false;
     m.index = int(n);
@@ -188,8 +266,10 @@ bool ResolveFilters(const std::string& graph, std::string& out) {
     std::string part = graph.substr(i, end - i);
     size_t name_at = 0;
     while (name_at < part.size() && (part[name_at] == ' ' || part[name_at] == '[')) {
-      if (part[name_at] == '[') name_at = part.find(']', name_at) + 1;
-      else ++name_at;
+      if (part[name_at] == '[')
+        name_at = part.find(']', name_at) + 1;
+      else
+        ++name_at;
       if (name_at == 0) return false;
     }
     size_t name_end = part.find_first_of("=[ ", name_at);
@@ -211,9 +291,12 @@ bool KnownFormat(const std::string& name, TOptionPlace place) {
 bool CheckValue(Kind kind, TOptionPlace place, const std::string& arg, Value& v) {
   v.text = arg;
   switch (kind) {
-    case Kind::Flag: return true;
-    case Kind::Int: return ParseInteger(arg, v.i);
-    case Kind::Number: return ParseNumber(arg, v.d);
+    case Kind::Flag:
+      return true;
+    case Kind::Int:
+      return ParseInteger(arg, v.i);
+    case Kind::Number:
+      return ParseNumber(arg, v.d);
     case Kind::BitRate: {
       char* end = nullptr;
       double d = av_strtod(arg.c_str(), &end);
@@ -221,18 +304,28 @@ bool CheckValue(Kind kind, TOptionPlace place, const std::string& arg, Value& v)
       v.i = int64_t(std::llround(d));
       return true;
     }
-    case Kind::Time: return av_parse_time(&v.i, arg.c_str(), 1) >= 0;
-    case Kind::FrameRate: return av_parse_video_rate(&v.q, arg.c_str()) >= 0 && v.q.den > 0;
-    case Kind::Size: return av_parse_video_size(&v.w, &v.h, arg.c_str()) >= 0;
-    case Kind::Ratio: return av_parse_ratio(&v.q, arg.c_str(), 255, 0, nullptr) >= 0 && v.q.den > 0;
-    case Kind::Format: return !arg.empty() && KnownFormat(arg, place);
+    case Kind::Time:
+      return av_parse_time(&v.i, arg.c_str(), 1) >= 0;
+    case Kind::FrameRate:
+      return av_parse_video_rate(&v.q, arg.c_str()) >= 0 && v.q.den > 0;
+    case Kind::Size:
+      return av_parse_video_size(&v.w, &v.h, arg.c_str()) >= 0;
+    case Kind::Ratio:
+      return av_parse_ratio(&v.q, arg.c_str(), 255, 0, nullptr) >= 0 && v.q.den > 0;
+    case Kind::Format:
+      return !arg.empty() && KnownFormat(arg, place);
     case Kind::Codec:
       return arg == "copy" || avcodec_find_encoder_by_name(arg.c_str()) ||
              (avcodec_descriptor_get_by_name(arg.c_str()) &&
               avcodec_find_encoder(avcodec_descriptor_get_by_name(arg.c_str())->id));
-    case Kind::SampleFmt: v.i = av_get_sample_fmt(arg.c_str()); return v.i != AV_SAMPLE_FMT_NONE;
-    case Kind::PixFmt: v.i = av_get_pix_fmt(arg.c_str()); return v.i != AV_PIX_FMT_NONE;
-    case Kind::Map: return ParseMap(arg, v.map);
+    case Kind::SampleFmt:
+      v.i = av_get_sample_fmt(arg.c_str());
+      return v.i != AV_SAMPLE_FMT_NONE;
+    case Kind::PixFmt:
+      v.i = av_get_pix_fmt(arg.c_str());
+      return v.i != AV_PIX_FMT_NONE;
+    case Kind::Map:
+      return ParseMap(arg, v.map);
     case Kind::Tag:
       if (arg.size() != 4) return false;
       v.i = MKTAG(arg[0], arg[1], arg[2], arg[3]);
@@ -241,7 +334,8 @@ bool CheckValue(Kind kind, TOptionPlace place, const std::string& arg, Value& v)
       for (const char* t : {"pal-vcd", "ntsc-vcd", "pal-svcd", "ntsc-svcd", "pal-dvd", "ntsc-dvd"})
         if (arg == t) return true;
       return false;
-    case Kind::Filters: return ResolveFilters(arg, v.text);
+    case Kind::Filters:
+      return ResolveFilters(arg, v.text);
     case Kind::Strict:
       for (const char* s : {"very", "strict", "normal", "unofficial", "experimental"})
         if (arg == s) return true;
@@ -257,11 +351,19 @@ bool CheckValue(Kind kind, TOptionPlace place, const std::string& arg, Value& v)
 // other kinds.
 std::optional<double> NumericValue(Kind kind, const Value& v) {
   switch (kind) {
-    case Kind::Int: case Kind::BitRate: case Kind::Threads: return double(v.i);
-    case Kind::Number: return v.d;
-    case Kind::Time: return double(v.i) / 1e6;
-    case Kind::FrameRate: case Kind::Ratio: return av_q2d(v.q);
-    default: return std::nullopt;
+    case Kind::Int:
+    case Kind::BitRate:
+    case Kind::Threads:
+      return double(v.i);
+    case Kind::Number:
+      return v.d;
+    case Kind::Time:
+      return double(v.i) / 1e6;
+    case Kind::FrameRate:
+    case Kind::Ratio:
+      return av_q2d(v.q);
+    default:
+      return std::nullopt;
   }
 }
 
@@ -273,26 +375,43 @@ std::string RangeText(const Range& r) {
 // What an option accepts, for its error text.
 std::string AllowedText(const OptionDef& def, TOptionPlace place) {
   switch (def.kind) {
-    case Kind::Flag: return "no value";
-    case Kind::Int: return "an integer " + RangeText(def.range);
-    case Kind::Number: return "a number " + RangeText(def.range);
-    case Kind::BitRate: return "a bit rate such as 1500k, " + RangeText(def.range) + " bits per second";
-    case Kind::Time: return "a time in seconds or HH:MM:SS, " + RangeText(def.range) + " seconds";
-    case Kind::FrameRate: return "a frame rate such as 25 or 30000/1001, " + RangeText(def.range);
-    case Kind::Size: return "a size such as 640x480";
-    case Kind::Ratio: return "an aspect ratio such as 16:9 or 1.85, " + RangeText(def.range);
+    case Kind::Flag:
+      return "no value";
+    case Kind::Int:
+      return "an integer " + RangeText(def.range);
+    case Kind::Number:
+      return "a number " + RangeText(def.range);
+    case Kind::BitRate:
+      return "a bit rate such as 1500k, " + RangeText(def.range) + " bits per second";
+    case Kind::Time:
+      return "a time in seconds or HH:MM:SS, " + RangeText(def.range) + " seconds";
+    case Kind::FrameRate:
+      return "a frame rate such as 25 or 30000/1001, " + RangeText(def.range);
+    case Kind::Size:
+      return "a size such as 640x480";
+    case Kind::Ratio:
+      return "an aspect ratio such as 16:9 or 1.85, " + RangeText(def.range);
     case Kind::Format:
       return place == TOptionPlace::Output ? "the name of an output format FFmpeg knows"
                                            : "the name of an input format FFmpeg knows";
-    case Kind::Codec: return "the name of an encoder FFmpeg knows, or copy";
-    case Kind::SampleFmt: return "a sample format such as s16";
-    case Kind::PixFmt: return "a pixel format such as yuv420p";
-    case Kind::Map: return "FILE, FILE:INDEX or FILE:v|a|s[:INDEX]";
-    case Kind::Tag: return "four characters";
-    case Kind::Target: return "pal-vcd, ntsc-vcd, pal-svcd, ntsc-svcd, pal-dvd or ntsc-dvd";
-    case Kind::Filters: return "a filter graph of filters FFmpeg knows";
-    case Kind::Strict: return "very, strict, normal, unofficial, experimental or an integer";
-    case Kind::Threads: return "auto or an integer " + RangeText(def.range);
+    case Kind::Codec:
+      return "the name of an encoder FFmpeg knows, or copy";
+    case Kind::SampleFmt:
+      return "a sample format such as s16";
+    case Kind::PixFmt:
+      return "a pixel format such as yuv420p";
+    case Kind::Map:
+      return "FILE, FILE:INDEX or FILE:v|a|s[:INDEX]";
+    case Kind::Tag:
+      return "four characters";
+    case Kind::Target:
+      return "pal-vcd, ntsc-vcd, pal-svcd, ntsc-svcd, pal-dvd or ntsc-dvd";
+    case Kind::Filters:
+      return "a filter graph of filters FFmpeg knows";
+    case Kind::Strict:
+      return "very, strict, normal, unofficial, experimental or an integer";
+    case Kind::Threads:
+      return "auto or an integer " + RangeText(def.range);
   }
   return "";
 }
@@ -349,8 +468,8 @@ bool ParseOptions(const std::string& text, TOptionPlace place, TParsedOptions& o
     const OptionDef* def = FindOption(words[i]);
     if (!def || !(def->places & where)) {
       error = std::string(def ? "option not allowed for an " : "unknown option ") +
-              (def ? (place == TOptionPlace::Input ? "input" : "output") : "") + (def ? " " : "") + "\"" + words[i] +
-              "\"";
+              (def ? (place == TOptionPlace::Input ? "input" : "output") : "") + (def ? " " : "") + "\"" +
+              words[i] + "\"";
       return false;
     }
     Value v;
@@ -362,8 +481,10 @@ bool ParseOptions(const std::string& text, TOptionPlace place, TParsedOptions& o
       ++i;
     }
     const std::string& option = def->kind == Kind::Flag ? words[i] : words[i - 1];
-    if (!CheckValue(def->kind, place, def->kind == Kind::Flag ? std::string() : words[i], v) || !InRange(*def, v)) {
-      error = "bad value \"" + words[i] + "\" for option \"" + option + "\" (allowed: " + AllowedText(*def, place) + ")";
+    if (!CheckValue(def->kind, place, def->kind == Kind::Flag ? std::string() : words[i], v) ||
+        !InRange(*def, v)) {
+      error = "bad value \"" + words[i] + "\" for option \"" + option +
+              "\" (allowed: " + AllowedText(*def, place) + ")";
       return false;
     }
     def->set(out, v);

@@ -27,7 +27,7 @@ struct TStreamMap {
 
 // Typed settings of one input or output. Unset values keep their defaults.
 struct TParsedOptions {
-  std::string format;  // -f (input or output), or the -target's muxer
+  std::string format;                                    // -f (input or output), or the -target's muxer
   std::string video_codec, audio_codec, subtitle_codec;  // encoder names or "copy"
   bool no_video = false, no_audio = false, no_subtitle = false;
   // Encoder AVOptions ("b", "maxrate", "strict", ...) set by options, and
@@ -44,7 +44,7 @@ struct TParsedOptions {
   AVPixelFormat pix_fmt = AV_PIX_FMT_NONE;
   uint32_t video_tag = 0;
   std::vector<TStreamMap> maps;
-  std::string video_filters;  // libavfilter graph, engine names resolved
+  std::string video_filters;        // libavfilter graph, engine names resolved
   std::optional<int64_t> start_us;  // -ss
   int64_t duration_us = -1;         // -t; -1 = not set
   int threads = 0;                  // codec threads, 0 = automatic

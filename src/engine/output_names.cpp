@@ -32,7 +32,8 @@ std::string FreeOutputName(const std::string& stem, const std::string& ext, cons
 std::string NextFreeOutputName(const std::string& path, const NameTaken& taken) {
   const size_t slash = path.rfind('/');
   const size_t dot = path.rfind('.');
-  const size_t ext_at = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1) ? dot : path.size();
+  const size_t ext_at =
+      dot != std::string::npos && (slash == std::string::npos || dot > slash + 1) ? dot : path.size();
   std::string stem = path.substr(0, ext_at);
   const std::string ext = path.substr(ext_at);
   int first = 1;

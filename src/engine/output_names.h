@@ -21,7 +21,8 @@ bool NameExists(const std::string& path);
 // stem + ext when `taken` refuses it, else stem + "_(new_N)" + ext with the
 // smallest free N from 1. Empty when no name is free within kFreeNameTries,
 // or when the name holds a NUL, which no file name can.
-std::string FreeOutputName(const std::string& stem, const std::string& ext, const NameTaken& taken = NameExists);
+std::string FreeOutputName(const std::string& stem, const std::string& ext,
+                           const NameTaken& taken = NameExists);
 
 // The next free name after `path`: a path already numbered "_(new_K)" goes
 // on from K + 1, any other from "_(new_1)". Empty as above.

@@ -74,8 +74,8 @@ void TurnPackedRows(const uint8_t* src, int src_stride, int w, int h, int bpp, c
 }
 
 bool ScaleIntoPacked(SwsContext* sws, const AVFrame* src, AVPixelFormat dst_format, int bpp,
-                     const DisplayOrientation& o, uint8_t* dst, int dst_stride, FramePtr& scratch, int scaled_width,
-                     int scaled_height) {
+                     const DisplayOrientation& o, uint8_t* dst, int dst_stride, FramePtr& scratch,
+                     int scaled_width, int scaled_height) {
   const bool scaled = scaled_width > 0 && scaled_height > 0;
   const int w = scaled ? scaled_width : src->width, h = scaled ? scaled_height : src->height;
   if (!scratch || scratch->width != w || scratch->height != h || scratch->format != dst_format) {
@@ -86,11 +86,13 @@ bool ScaleIntoPacked(SwsContext* sws, const AVFrame* src, AVPixelFormat dst_form
     scratch->format = dst_format;
     if (av_frame_get_buffer(scratch.get(), 0) < 0) return scratch.reset(), false;
   }
-  if (sws_scale(sws, src->data, src->linesize, 0, src->height, scratch->data, scratch->linesize) != h) return false;
+  if (sws_scale(sws, src->data, src->linesize, 0, src->height, scratch->data, scratch->linesize) != h)
+    return false;
   const uint8_t* base = scratch->data[0];
   const int ss = scratch->linesize[0];
   if (o.Upright()) {
-    for (int y = 0; y < h; ++y) std::memcpy(dst + size_t(y) * dst_stride, base + size_t(y) * ss, size_t(w) * bpp);
+    for (int y = 0; y < h; ++y)
+      std::memcpy(dst + size_t(y) * dst_stride, base + size_t(y) * ss, size_t(w) * bpp);
     return true;
   }
   TurnPackedRows(base, ss, w, h, bpp, o, dst, dst_stride);

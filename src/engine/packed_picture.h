@@ -29,8 +29,8 @@ DisplayOrientation OrientationOf(const AVStream* stream);
 
 // Writes the packed picture `src` (w x h, `bpp` bytes a pixel) turned by
 // `orientation` to `dst`; a transposed picture comes out h x w.
-void TurnPackedRows(const uint8_t* src, int src_stride, int w, int h, int bpp, const DisplayOrientation& orientation,
-                    uint8_t* dst, int dst_stride);
+void TurnPackedRows(const uint8_t* src, int src_stride, int w, int h, int bpp,
+                    const DisplayOrientation& orientation, uint8_t* dst, int dst_stride);
 
 // Converts `src` with `sws` (set up for src's size and format into
 // `dst_format`, a packed format of `bytes_per_pixel`) and writes the rows,

@@ -49,8 +49,8 @@ bool PlayerAudio::Open(std::string* error) {
   AVChannelLayout out_layout;
   av_channel_layout_default(&out_layout, spec_.channels);
   SwrContext* swr = nullptr;
-  int rc = swr_alloc_set_opts2(&swr, &out_layout, AV_SAMPLE_FMT_S16, spec_.freq, &codec_->ch_layout, codec_->sample_fmt,
-                           codec_->sample_rate, 0, nullptr);
+  int rc = swr_alloc_set_opts2(&swr, &out_layout, AV_SAMPLE_FMT_S16, spec_.freq, &codec_->ch_layout,
+                               codec_->sample_fmt, codec_->sample_rate, 0, nullptr);
   swr_.reset(swr);
   if (rc < 0 || (rc = swr_init(swr_.get())) < 0) {
     *error = "cannot convert the audio: " + AvErrorText(rc);
@@ -96,7 +96,8 @@ void PlayerAudio::Run() {
 
 bool PlayerAudio::Decoded(AVFrame* frame, int serial, int64_t target) {
   const int64_t pts = shared_.ToPosition(frame->best_effort_timestamp, fmt_->streams[stream_]->time_base);
-  const int64_t length = frame->sample_rate > 0 ? int64_t(frame->nb_samples) * AV_TIME_BASE / frame->sample_rate : 0;
+  const int64_t length =
+      frame->sample_rate > 0 ? int64_t(frame->nb_samples) * AV_TIME_BASE / frame->sample_rate : 0;
   if (pts != AV_NOPTS_VALUE && pts + length <= target) return true;  // wholly before a seek's target
   const int out_samples = swr_get_out_samples(swr_.get(), frame->nb_samples);
   if (out_samples <= 0) return true;
@@ -110,7 +111,8 @@ bool PlayerAudio::Decoded(AVFrame* frame, int serial, int64_t target) {
   if (n <= 0) return true;
   chunk.Data.resize(size_t(n) * spec_.channels * 2);
   if (shared_.AudioHook && shared_.Events)
-    shared_.Events->OnAudioHook(reinterpret_cast<int16_t*>(chunk.Data.data()), n, spec_.channels, chunk.Position);
+    shared_.Events->OnAudioHook(reinterpret_cast<int16_t*>(chunk.Data.data()), n, spec_.channels,
+                                chunk.Position);
   return chunks_.Push(std::move(chunk));
 }
 
@@ -143,7 +145,8 @@ void PlayerAudio::Fill(Uint8* stream, int len) {
       }
     }
     const size_t n = std::min(size_t(len), current_->Data.size() - read_pos_);
-    if (volume > 0) SDL_MixAudioFormat(stream, current_->Data.data() + read_pos_, AUDIO_S16SYS, Uint32(n), volume);
+    if (volume > 0)
+      SDL_MixAudioFormat(stream, current_->Data.data() + read_pos_, AUDIO_S16SYS, Uint32(n), volume);
     stream += n;
     len -= int(n);
     read_pos_ += n;

@@ -34,12 +34,15 @@ std::string AssEventText(const std::string& event) {
   return text;
 }
 
-PlayerDemuxer::PlayerDemuxer(PlayerShared& shared, AVFormatContext* fmt, PlayerVideo* video, PlayerAudio* audio)
+PlayerDemuxer::PlayerDemuxer(PlayerShared& shared, AVFormatContext* fmt, PlayerVideo* video,
+                             PlayerAudio* audio)
     : shared_(shared), fmt_(fmt), video_(video), audio_(audio) {}
 
 PlayerDemuxer::~PlayerDemuxer() { Stop(); }
 
-void PlayerDemuxer::Start() { thread_ = std::thread([this] { Run(); }); }
+void PlayerDemuxer::Start() {
+  thread_ = std::thread([this] { Run(); });
+}
 
 void PlayerDemuxer::Stop() {
   shared_.WakeDemuxer();
@@ -53,7 +56,8 @@ void PlayerDemuxer::Run() {
     int s = 0;
     int64_t target = 0;
     // At the end only a seek (or closing) brings more work: wait for it.
-    if (shared_.TakeSeek(&s, &target, at_end ? std::chrono::milliseconds(500) : std::chrono::milliseconds(0))) {
+    if (shared_.TakeSeek(&s, &target,
+                         at_end ? std::chrono::milliseconds(500) : std::chrono::milliseconds(0))) {
       Seek(target, s);
       serial = s;
       at_end = false;
@@ -80,7 +84,8 @@ void PlayerDemuxer::Seek(int64_t target_us, int serial) {
   const int64_t ts = target_us + shared_.StartTimeUs;
   // The key frame at or before the target; a failure leaves the read
   // position where it was and the decoders still drop what is too early.
-  if (avformat_seek_file(fmt_, -1, INT64_MIN, ts, ts, 0) < 0) (void)av_seek_frame(fmt_, -1, ts, AVSEEK_FLAG_BACKWARD);
+  if (avformat_seek_file(fmt_, -1, INT64_MIN, ts, ts, 0) < 0)
+    (void)av_seek_frame(fmt_, -1, ts, AVSEEK_FLAG_BACKWARD);
   if (video_) video_->Packets().DropStale(serial);
   if (audio_) audio_->Packets().DropStale(serial);
   end_serial_ = -1;
@@ -112,7 +117,8 @@ void PlayerDemuxer::Subtitle(const AVPacket* packet) {
   if (!subtitle_codec_) return;
   AVSubtitle sub{};
   int got = 0;
-  if (avcodec_decode_subtitle2(subtitle_codec_.get(), &sub, &got, const_cast<AVPacket*>(packet)) < 0 || !got) return;
+  if (avcodec_decode_subtitle2(subtitle_codec_.get(), &sub, &got, const_cast<AVPacket*>(packet)) < 0 || !got)
+    return;
   std::string text;
   for (unsigned i = 0; i < sub.num_rects; ++i) {
     const AVSubtitleRect* r = sub.rects[i];
@@ -120,8 +126,9 @@ void PlayerDemuxer::Subtitle(const AVPacket* packet) {
     if (!t.empty()) text += (text.empty() ? "" : "\n") + t;
   }
   const int64_t start = shared_.ToPosition(packet->pts, st->time_base);
-  const int64_t length = packet->duration > 0 ? av_rescale_q(packet->duration, st->time_base, AVRational{1, AV_TIME_BASE})
-                                              : int64_t(sub.end_display_time) * 1000;
+  const int64_t length = packet->duration > 0
+                             ? av_rescale_q(packet->duration, st->time_base, AVRational{1, AV_TIME_BASE})
+                             : int64_t(sub.end_display_time) * 1000;
   avsubtitle_free(&sub);
   if (start == AV_NOPTS_VALUE || text.empty()) return;
   std::lock_guard<std::mutex> lock(subtitle_mutex_);

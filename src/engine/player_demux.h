@@ -43,7 +43,7 @@ class PlayerDemuxer {
   // The subtitle decoder and events, for SubtitleStream.
   int subtitle_stream_ = -1;
   CodecContextPtr subtitle_codec_;
-  mutable std::mutex subtitle_mutex_;  // guards subtitles_
+  mutable std::mutex subtitle_mutex_;                             // guards subtitles_
   std::map<int64_t, std::pair<int64_t, std::string>> subtitles_;  // start -> (end, text)
 };
 

@@ -2,7 +2,8 @@
 
 namespace engine {
 
-bool OpenStreamDecoder(const AVStream* st, bool threads, const char* kind, CodecContextPtr& out, std::string* error) {
+bool OpenStreamDecoder(const AVStream* st, bool threads, const char* kind, CodecContextPtr& out,
+                       std::string* error) {
   const AVCodec* codec = avcodec_find_decoder(st->codecpar->codec_id);
   if (!codec) {
     *error = std::string("no decoder for the ") + kind + " stream";

@@ -18,7 +18,8 @@ namespace engine {
 
 // Opens the decoder of `st` into `out` (`threads`: the codec's own choice
 // of threads). False with `error` naming the `kind` of stream.
-bool OpenStreamDecoder(const AVStream* st, bool threads, const char* kind, CodecContextPtr& out, std::string* error);
+bool OpenStreamDecoder(const AVStream* st, bool threads, const char* kind, CodecContextPtr& out,
+                       std::string* error);
 
 // A packet for a decoder; `eof` marks the end of the file for `serial`.
 struct PlayerPacket {

@@ -22,9 +22,9 @@ struct TPlayerPicture {
   int Height = 0;
   int Stride = 0;
   int BitsPerPixel = 32;
-  int64_t Position = 0;      // presentation time, microseconds from the file's start
-  uintptr_t Window = 0;      // the window handle given to OpenMedia
-  std::string SubtitleText;  // the chosen subtitle stream's text at Position ("" none)
+  int64_t Position = 0;            // presentation time, microseconds from the file's start
+  uintptr_t Window = 0;            // the window handle given to OpenMedia
+  std::string SubtitleText;        // the chosen subtitle stream's text at Position ("" none)
   std::shared_ptr<AVFrame> Frame;  // owns the pixels
 };
 

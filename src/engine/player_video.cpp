@@ -1,8 +1,8 @@
 #include "engine/player_video.h"
 
-#include "engine/packed_picture.h"
-
 #include <algorithm>
+
+#include "engine/packed_picture.h"
 
 extern "C" {
 #include <libavutil/imgutils.h>
@@ -19,7 +19,8 @@ constexpr int64_t kTargetSlackUs = 0;
 // The size to show `f` at inside the box, as displayed: a transposed
 // picture fits with its sides swapped.
 void FitSize(const AVFrame* f, bool transpose, int box_w, int box_h, int* w, int* h) {
-  double sar = f->sample_aspect_ratio.num > 0 && f->sample_aspect_ratio.den > 0 ? av_q2d(f->sample_aspect_ratio) : 1.0;
+  double sar =
+      f->sample_aspect_ratio.num > 0 && f->sample_aspect_ratio.den > 0 ? av_q2d(f->sample_aspect_ratio) : 1.0;
   double dw = f->width * sar, dh = f->height;
   if (transpose) std::swap(dw, dh);
   if (box_w <= 0 || box_h <= 0) {
@@ -71,7 +72,9 @@ bool PlayerVideo::Open(std::string* error) {
   return frame_ && candidate_;
 }
 
-void PlayerVideo::Start() { thread_ = std::thread([this] { Run(); }); }
+void PlayerVideo::Start() {
+  thread_ = std::thread([this] { Run(); });
+}
 
 void PlayerVideo::Stop() {
   packets_.Abort();
@@ -140,9 +143,10 @@ bool PlayerVideo::Emit(AVFrame* frame, int serial) {
     THookFrame hook{const_cast<uint8_t*>(picture->Bits), picture->Width, picture->Height, picture->Stride};
     shared_.Events->OnVideoHook(hook, picture->Position);
   }
-  int64_t duration = frame->pkt_duration > 0
-                         ? av_rescale_q(frame->pkt_duration, fmt_->streams[stream_]->time_base, AVRational{1, AV_TIME_BASE})
-                         : frame_duration_;
+  int64_t duration =
+      frame->pkt_duration > 0
+          ? av_rescale_q(frame->pkt_duration, fmt_->streams[stream_]->time_base, AVRational{1, AV_TIME_BASE})
+          : frame_duration_;
   return pictures_.Push({std::move(picture), serial, false, duration});
 }
 
@@ -157,8 +161,8 @@ std::shared_ptr<TPlayerPicture> PlayerVideo::Convert(AVFrame* frame) {
   // layout is 32-bit; a hook gets the depth it asked for.
   const bool bgr24 = shared_.VideoHook && shared_.HookBits == 24;
   const AVPixelFormat fmt = bgr24 ? AV_PIX_FMT_BGR24 : AV_PIX_FMT_BGRA;
-  sws_.reset(sws_getCachedContext(sws_.release(), frame->width, frame->height, AVPixelFormat(frame->format), sw, sh,
-                                  fmt, SWS_BILINEAR, nullptr, nullptr, nullptr));
+  sws_.reset(sws_getCachedContext(sws_.release(), frame->width, frame->height, AVPixelFormat(frame->format),
+                                  sw, sh, fmt, SWS_BILINEAR, nullptr, nullptr, nullptr));
   if (!sws_) return nullptr;
   const int bpp = bgr24 ? 3 : 4;
   std::shared_ptr<AVFrame> out = PackedFrame(sw, sh, bpp, fmt);
@@ -168,7 +172,8 @@ std::shared_ptr<TPlayerPicture> PlayerVideo::Convert(AVFrame* frame) {
   if (!orientation_.Upright()) {
     std::shared_ptr<AVFrame> turned = PackedFrame(w, h, bpp, fmt);
     if (!turned) return nullptr;
-    TurnPackedRows(out->data[0], out->linesize[0], sw, sh, bpp, orientation_, turned->data[0], turned->linesize[0]);
+    TurnPackedRows(out->data[0], out->linesize[0], sw, sh, bpp, orientation_, turned->data[0],
+                   turned->linesize[0]);
     out = std::move(turned);
   }
   const int stride = out->linesize[0];

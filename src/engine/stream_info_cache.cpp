@@ -66,12 +66,15 @@ bool SameHeader(const AVStream* st, const StreamFacts& f) {
   const AVCodecParameters* h = st->codecpar;
   const AVCodecParameters* p = f.par.get();
   auto agrees = [](int64_t header, int64_t learnt) { return header <= 0 || header == learnt; };
-  return h->codec_type == p->codec_type && h->codec_id == p->codec_id && av_cmp_q(st->time_base, f.time_base) == 0 &&
-         st->nb_frames == f.nb_frames && agrees(h->width, p->width) && agrees(h->height, p->height) &&
-         agrees(h->sample_rate, p->sample_rate) && agrees(h->ch_layout.nb_channels, p->ch_layout.nb_channels) &&
+  return h->codec_type == p->codec_type && h->codec_id == p->codec_id &&
+         av_cmp_q(st->time_base, f.time_base) == 0 && st->nb_frames == f.nb_frames &&
+         agrees(h->width, p->width) && agrees(h->height, p->height) &&
+         agrees(h->sample_rate, p->sample_rate) &&
+         agrees(h->ch_layout.nb_channels, p->ch_layout.nb_channels) &&
          (st->duration == AV_NOPTS_VALUE || st->duration == f.duration) &&
-         (h->extradata_size == 0 || (h->extradata_size == p->extradata_size &&
-                                     std::memcmp(h->extradata, p->extradata, size_t(h->extradata_size)) == 0));
+         (h->extradata_size == 0 ||
+          (h->extradata_size == p->extradata_size &&
+           std::memcmp(h->extradata, p->extradata, size_t(h->extradata_size)) == 0));
 }
 
 constexpr size_t kEntries = 64;

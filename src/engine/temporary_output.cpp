@@ -1,14 +1,14 @@
 #include "engine/temporary_output.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-
-#include <fcntl.h>
-#include <signal.h>
-#include <unistd.h>
 
 #include "engine/output_names.h"
 
@@ -61,7 +61,8 @@ int MoveNoReplace(const std::string& from, const std::string& to) {
 
 void RemoveStaleTemporaryOutputs(const std::string& folder) {
   std::error_code ec;
-  for (fs::directory_iterator it(folder.empty() ? "." : folder, ec), end; !ec && it != end; it.increment(ec)) {
+  for (fs::directory_iterator it(folder.empty() ? "." : folder, ec), end; !ec && it != end;
+       it.increment(ec)) {
     const pid_t writer = WriterOf(it->path().filename().string());
     std::error_code e2;
     if (writer > 0 && !Runs(writer) && it->is_regular_file(e2)) fs::remove(it->path(), e2);

@@ -61,7 +61,8 @@ void TranscodeAudio::Finish() {
 bool TranscodeAudio::Decoded(AVFrame* frame) {
   const AVRational tb = s_.in.time_base;
   int64_t ts = frame->best_effort_timestamp;
-  if (ts == AV_NOPTS_VALUE) ts = next_pts_ != AV_NOPTS_VALUE ? next_pts_ : av_rescale_q(s_.source_start_us, AV_TIME_BASE_Q, tb);
+  if (ts == AV_NOPTS_VALUE)
+    ts = next_pts_ != AV_NOPTS_VALUE ? next_pts_ : av_rescale_q(s_.source_start_us, AV_TIME_BASE_Q, tb);
   next_pts_ = ts + av_rescale_q(frame->nb_samples, AVRational{1, frame->sample_rate}, tb);
   const int64_t rel = ts - av_rescale_q(s_.offset_us, AV_TIME_BASE_Q, tb);
   if (next_pts_ - av_rescale_q(s_.offset_us, AV_TIME_BASE_Q, tb) <= 0) {
@@ -86,14 +87,20 @@ bool TranscodeAudio::CreateGraph(const AVFrame* first) {
   if (!graph_) return Fail("filter", "out of memory");
   char layout[128] = {0}, args[512];
   AVChannelLayout in_layout{};
-  if (first->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) av_channel_layout_default(&in_layout, first->ch_layout.nb_channels);
-  else av_channel_layout_copy(&in_layout, &first->ch_layout);
+  if (first->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
+    av_channel_layout_default(&in_layout, first->ch_layout.nb_channels);
+  else
+    av_channel_layout_copy(&in_layout, &first->ch_layout);
   av_channel_layout_describe(&in_layout, layout, sizeof layout);
   av_channel_layout_uninit(&in_layout);
-  snprintf(args, sizeof args, "time_base=%d/%d:sample_rate=%d:sample_fmt=%s:channel_layout=%s", s_.in.time_base.num,
-           s_.in.time_base.den, first->sample_rate, av_get_sample_fmt_name(source), layout);
-  int rc = avfilter_graph_create_filter(&src_, avfilter_get_by_name("abuffer"), "in", args, nullptr, graph_.get());
-  if (rc >= 0) rc = avfilter_graph_create_filter(&sink_, avfilter_get_by_name("abuffersink"), "out", nullptr, nullptr, graph_.get());
+  snprintf(args, sizeof args, "time_base=%d/%d:sample_rate=%d:sample_fmt=%s:channel_layout=%s",
+           s_.in.time_base.num, s_.in.time_base.den, first->sample_rate, av_get_sample_fmt_name(source),
+           layout);
+  int rc =
+      avfilter_graph_create_filter(&src_, avfilter_get_by_name("abuffer"), "in", args, nullptr, graph_.get());
+  if (rc >= 0)
+    rc = avfilter_graph_create_filter(&sink_, avfilter_get_by_name("abuffersink"), "out", nullptr, nullptr,
+                                      graph_.get());
   if (rc < 0) return Fail("filter", AvErrorText(rc));
   std::string chain;
   if (o.volume != 256) chain = "volume=" + NumberText(o.volume / 256.0) + ",";
@@ -123,7 +130,8 @@ bool TranscodeAudio::OpenEncoder() {
     rc = avcodec_open2(e, s_.encoder, &arg.raw);
   }
   if (rc < 0) return Fail("encoder", std::string("cannot open ") + s_.encoder->name + ": " + AvErrorText(rc));
-  if ((rc = avcodec_parameters_from_context(s_.out_stream->codecpar, e)) < 0) return Fail("encoder", AvErrorText(rc));
+  if ((rc = avcodec_parameters_from_context(s_.out_stream->codecpar, e)) < 0)
+    return Fail("encoder", AvErrorText(rc));
   if (!(s_.encoder->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE) && e->frame_size > 0)
     av_buffersink_set_frame_size(sink_, unsigned(e->frame_size));
   s_.out_stream->time_base = e->time_base;

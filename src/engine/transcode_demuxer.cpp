@@ -2,8 +2,9 @@
 
 namespace engine {
 
-TranscodeDemuxer::TranscodeDemuxer(TranscodeContext& ctx, TranscodeInput& input, std::vector<DemuxRoute> routes,
-                                   TranscodeMuxer& mux, int64_t seek_us, int64_t offset_us, int64_t duration_us)
+TranscodeDemuxer::TranscodeDemuxer(TranscodeContext& ctx, TranscodeInput& input,
+                                   std::vector<DemuxRoute> routes, TranscodeMuxer& mux, int64_t seek_us,
+                                   int64_t offset_us, int64_t duration_us)
     : ctx_(ctx),
       input_(input),
       routes_(std::move(routes)),
@@ -21,8 +22,10 @@ bool TranscodeDemuxer::HasRoutes() const {
 void TranscodeDemuxer::EndRoute(DemuxRoute& r) {
   if (!r.open) return;
   r.open = false;
-  if (r.decoder) r.decoder->Push(nullptr);
-  else mux_.Input().Push(MuxItem{r.copy_stream, nullptr, {1, 1}});
+  if (r.decoder)
+    r.decoder->Push(nullptr);
+  else
+    mux_.Input().Push(MuxItem{r.copy_stream, nullptr, {1, 1}});
 }
 
 bool TranscodeDemuxer::Copy(DemuxRoute& r, PacketPtr packet) {

@@ -19,8 +19,8 @@ class TranscodeDemuxer : public TranscodeWorker {
  public:
   // routes: one per input stream. offset_us: input time that becomes output
   // 0 (copied packets are shifted by it); duration_us: -t or -1.
-  TranscodeDemuxer(TranscodeContext& ctx, TranscodeInput& input, std::vector<DemuxRoute> routes, TranscodeMuxer& mux,
-                   int64_t seek_us, int64_t offset_us, int64_t duration_us);
+  TranscodeDemuxer(TranscodeContext& ctx, TranscodeInput& input, std::vector<DemuxRoute> routes,
+                   TranscodeMuxer& mux, int64_t seek_us, int64_t offset_us, int64_t duration_us);
   void Run() override;  // the thread body
   bool HasRoutes() const;
 

@@ -68,8 +68,10 @@ FramePtr TranscodeHook::Apply(const AVFrame* frame, int64_t time_us, AVPixelForm
   if (ctx_.events) {
     THookFrame hf{bgr->data[0], w, h, bgr->linesize[0]};
     std::lock_guard<std::mutex> lock(ctx_.hook_mutex);
-    if (point_ == Point::Input) ctx_.events->OnVideoInputHook(ctx_.task, hf, time_us);
-    else ctx_.events->OnVideoOutputHook(ctx_.task, hf, time_us);
+    if (point_ == Point::Input)
+      ctx_.events->OnVideoInputHook(ctx_.task, hf, time_us);
+    else
+      ctx_.events->OnVideoOutputHook(ctx_.task, hf, time_us);
   }
   if (handed_on) return std::move(bgr_);
   int rc;
@@ -104,14 +106,16 @@ bool TranscodeHook::ToBgr(const AVFrame* frame, const DisplayOrientation& orient
   const int w = frame->width, h = frame->height;
   if (orientation.Upright() && w % int(av_cpu_max_align()) == 0 && bgr->linesize[0] == w * 3)
     return to_bgr_.Scale(frame, bgr, Threads());
-  if (!EnsureFrame(scaled_, w, h, AV_PIX_FMT_BGR24) || !to_bgr_.Scale(frame, scaled_.get(), Threads())) return false;
+  if (!EnsureFrame(scaled_, w, h, AV_PIX_FMT_BGR24) || !to_bgr_.Scale(frame, scaled_.get(), Threads()))
+    return false;
   const uint8_t* rows = scaled_->data[0];
   const int stride = scaled_->linesize[0];
   if (!orientation.Upright()) {
     TurnPackedRows(rows, stride, w, h, 3, orientation, bgr->data[0], bgr->linesize[0]);
     return true;
   }
-  for (int y = 0; y < h; ++y) std::memcpy(bgr->data[0] + size_t(y) * bgr->linesize[0], rows + size_t(y) * stride, size_t(w) * 3);
+  for (int y = 0; y < h; ++y)
+    std::memcpy(bgr->data[0] + size_t(y) * bgr->linesize[0], rows + size_t(y) * stride, size_t(w) * 3);
   return true;
 }
 

@@ -37,8 +37,8 @@ class TranscodeHook {
   SliceScaler to_bgr_, from_bgr_;
   SwsPtr band_to_bgr_, band_from_bgr_;
   FramePtr band_bgr_;  // the hook's picture in band mode, kept between frames
-  FramePtr scaled_;  // padded target of the conversion to BGR
-  FramePtr bgr_;     // the hook's picture, kept while it is converted back
+  FramePtr scaled_;    // padded target of the conversion to BGR
+  FramePtr bgr_;       // the hook's picture, kept while it is converted back
 };
 
 // Formats whose rows can be cut into bands on the chroma grid and

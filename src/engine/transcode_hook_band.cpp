@@ -30,7 +30,8 @@ void BandView(const AVFrame* frame, int y0, AVFrame& view) {
 
 bool HookBandFormat(AVPixelFormat f) {
   const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(f);
-  if (!d || (d->flags & (AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_HWACCEL | AV_PIX_FMT_FLAG_BITSTREAM))) return false;
+  if (!d || (d->flags & (AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_HWACCEL | AV_PIX_FMT_FLAG_BITSTREAM)))
+    return false;
   return sws_isSupportedInput(f) && sws_isSupportedOutput(f);
 }
 
@@ -47,11 +48,11 @@ FramePtr TranscodeHook::ApplyBand(AVFrame* frame, int64_t time_us, int first_row
   AVFrame src_band{};
   BandView(frame, y0, src_band);
   const AVPixelFormat format = AVPixelFormat(frame->format);
-  band_to_bgr_.reset(sws_getCachedContext(band_to_bgr_.release(), w, bh, format, w, bh, AV_PIX_FMT_BGR24, SWS_BICUBIC,
-                                          nullptr, nullptr, nullptr));
+  band_to_bgr_.reset(sws_getCachedContext(band_to_bgr_.release(), w, bh, format, w, bh, AV_PIX_FMT_BGR24,
+                                          SWS_BICUBIC, nullptr, nullptr, nullptr));
   uint8_t* rows = bgr->data[0] + ptrdiff_t(y0) * bgr->linesize[0];
-  if (!band_to_bgr_ ||
-      !ScaleIntoPacked(band_to_bgr_.get(), &src_band, AV_PIX_FMT_BGR24, 3, DisplayOrientation{}, rows, bgr->linesize[0], scaled_))
+  if (!band_to_bgr_ || !ScaleIntoPacked(band_to_bgr_.get(), &src_band, AV_PIX_FMT_BGR24, 3,
+                                        DisplayOrientation{}, rows, bgr->linesize[0], scaled_))
     return ctx_.Fail("input hook", "cannot convert the picture to BGR"), nullptr;
   if (ctx_.events) {
     THookFrame hf{bgr->data[0], w, h, bgr->linesize[0]};
@@ -69,7 +70,8 @@ FramePtr TranscodeHook::ApplyBand(AVFrame* frame, int64_t time_us, int first_row
                                             SWS_BICUBIC, nullptr, nullptr, nullptr));
   const uint8_t* src[4] = {rows, nullptr, nullptr, nullptr};
   const int stride[4] = {bgr->linesize[0], 0, 0, 0};
-  if (!band_from_bgr_ || sws_scale(band_from_bgr_.get(), src, stride, 0, bh, dst_band.data, dst_band.linesize) < 0)
+  if (!band_from_bgr_ ||
+      sws_scale(band_from_bgr_.get(), src, stride, 0, bh, dst_band.data, dst_band.linesize) < 0)
     return ctx_.Fail("input hook", "cannot convert the picture back from BGR"), nullptr;
   return out;
 }

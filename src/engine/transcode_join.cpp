@@ -15,7 +15,8 @@ bool Wanted(AVMediaType t, const TParsedOptions& o) {
 
 class Joiner {
  public:
-  Joiner(TranscodeContext& ctx, const std::vector<TranscodeInput*>& inputs, const TParsedOptions& o, int64_t total)
+  Joiner(TranscodeContext& ctx, const std::vector<TranscodeInput*>& inputs, const TParsedOptions& o,
+         int64_t total)
       : ctx_(ctx), inputs_(inputs), o_(o), total_us_(total) {}
 
   void Run(const std::string& target, const std::string& temp) {
@@ -64,8 +65,8 @@ class Joiner {
         if (map_[s] < 0) continue;
         if (s >= part.StreamCount() || part.Stream(s).type != first.Stream(s).type ||
             part.Stream(s).par->codec_id != first.Stream(s).par->codec_id)
-          return ctx_.Fail("join", "part " + std::to_string(k) + " (\"" + part.Name() + "\") does not match the first part in stream " +
-                                       std::to_string(s)),
+          return ctx_.Fail("join", "part " + std::to_string(k) + " (\"" + part.Name() +
+                                       "\") does not match the first part in stream " + std::to_string(s)),
                  false;
       }
     }
@@ -89,7 +90,8 @@ class Joiner {
       if (p->pts != AV_NOPTS_VALUE) p->pts += shift;
       if (p->dts != AV_NOPTS_VALUE) p->dts += shift;
       const int64_t ts = p->pts != AV_NOPTS_VALUE ? p->pts : p->dts;
-      if (ts != AV_NOPTS_VALUE) length_us = std::max(length_us, av_rescale_q(ts + p->duration, tb, AV_TIME_BASE_Q) - offset_us);
+      if (ts != AV_NOPTS_VALUE)
+        length_us = std::max(length_us, av_rescale_q(ts + p->duration, tb, AV_TIME_BASE_Q) - offset_us);
       if (!mux.Process(MuxItem{map_[s], std::move(p), tb})) return false;
     }
     return true;
@@ -105,8 +107,9 @@ class Joiner {
 
 }  // namespace
 
-void JoinInputs(TranscodeContext& ctx, const std::vector<TranscodeInput*>& inputs, const TParsedOptions& options,
-                const std::string& target, const std::string& temp, int64_t total_us) {
+void JoinInputs(TranscodeContext& ctx, const std::vector<TranscodeInput*>& inputs,
+                const TParsedOptions& options, const std::string& target, const std::string& temp,
+                int64_t total_us) {
   PriorityScope scope(ctx.priority);
   Joiner(ctx, inputs, options, total_us).Run(target, temp);
 }

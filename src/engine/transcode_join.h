@@ -13,7 +13,8 @@ namespace engine {
 
 // Runs on the calling thread; failures and stops are recorded in `ctx`.
 // Writes `temp`; the caller renames or removes it.
-void JoinInputs(TranscodeContext& ctx, const std::vector<TranscodeInput*>& inputs, const TParsedOptions& options,
-                const std::string& target, const std::string& temp, int64_t total_us);
+void JoinInputs(TranscodeContext& ctx, const std::vector<TranscodeInput*>& inputs,
+                const TParsedOptions& options, const std::string& target, const std::string& temp,
+                int64_t total_us);
 
 }  // namespace engine

@@ -5,7 +5,8 @@
 namespace engine {
 namespace {
 int64_t NowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
 }  // namespace
@@ -56,7 +57,8 @@ bool TranscodeMuxer::Write(MuxItem& item) {
   }
   int rc = av_interleaved_write_frame(oc_, p);
   if (rc < 0) {
-    return Fail("muxer", "cannot write a packet of stream " + std::to_string(item.stream) + ": " + AvErrorText(rc));
+    return Fail("muxer",
+                "cannot write a packet of stream " + std::to_string(item.stream) + ": " + AvErrorText(rc));
   }
   Progress(false);
   return true;
@@ -73,7 +75,8 @@ void TranscodeMuxer::Progress(bool force) {
 bool TranscodeMuxer::Process(MuxItem item) {
   const size_t n = oc_->nb_streams;
   if (!item.packet) {
-    if (!ready_[item.stream]) return Fail("muxer", "stream " + std::to_string(item.stream) + " ended without any data");
+    if (!ready_[item.stream])
+      return Fail("muxer", "stream " + std::to_string(item.stream) + " ended without any data");
     if (!ended_[item.stream]) ended_[item.stream] = true, ++ended_count_;
   } else {
     waiting_.push_back(std::move(item));

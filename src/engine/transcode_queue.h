@@ -21,7 +21,9 @@ class TranscodeQueue final : private StopSignal::Waiter {
   // default at once, when one was taken). A low mark lets a producer and a
   // consumer of equal pace trade places in runs instead of at every item.
   TranscodeQueue(size_t capacity, StopSignal& stop, size_t resume_at = SIZE_MAX)
-      : capacity_(capacity), resume_at_(resume_at < capacity ? resume_at : (capacity > 0 ? capacity - 1 : 0)), stop_(stop) {
+      : capacity_(capacity),
+        resume_at_(resume_at < capacity ? resume_at : (capacity > 0 ? capacity - 1 : 0)),
+        stop_(stop) {
     stop_.Attach(this);
   }
   ~TranscodeQueue() { stop_.Detach(this); }

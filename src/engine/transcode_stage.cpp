@@ -29,8 +29,8 @@ DictPtr EncoderOptions(const std::map<std::string, std::string>& opts,
   return DictPtr(d);
 }
 
-bool LinkFilterChain(AVFilterGraph* graph, AVFilterContext* src, AVFilterContext* sink, const std::string& chain,
-                     std::string& error) {
+bool LinkFilterChain(AVFilterGraph* graph, AVFilterContext* src, AVFilterContext* sink,
+                     const std::string& chain, std::string& error) {
   AVFilterInOut* outputs = avfilter_inout_alloc();
   AVFilterInOut* inputs = avfilter_inout_alloc();
   if (!outputs || !inputs) {

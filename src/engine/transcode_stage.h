@@ -57,11 +57,11 @@ inline int VideoEncoderThreads(int requested, int budget) {
 
 // Encoder AVOptions: explicit values first, preset defaults only where unset.
 DictPtr EncoderOptions(const std::map<std::string, std::string>& opts,
-                             const std::map<std::string, std::string>& defaults);
+                       const std::map<std::string, std::string>& defaults);
 
 // Connects `src` and `sink` through the graph text `chain` and configures
 // the graph; false with `error` set on failure.
-bool LinkFilterChain(AVFilterGraph* graph, AVFilterContext* src, AVFilterContext* sink, const std::string& chain,
-                     std::string& error);
+bool LinkFilterChain(AVFilterGraph* graph, AVFilterContext* src, AVFilterContext* sink,
+                     const std::string& chain, std::string& error);
 
 }  // namespace engine

@@ -1,6 +1,6 @@
 // Stream selection and the set-up of each output stream of a task.
-#include "engine/transcode_pipeline.h"
 #include "engine/transcode_copy.h"
+#include "engine/transcode_pipeline.h"
 #include "engine/transcode_subtitle.h"
 
 namespace engine {
@@ -14,7 +14,10 @@ bool Disabled(AVMediaType t, const TParsedOptions& out, const TParsedOptions& in
 }
 
 char KindLetter(AVMediaType t) {
-  return t == AVMEDIA_TYPE_VIDEO ? 'v' : t == AVMEDIA_TYPE_AUDIO ? 'a' : t == AVMEDIA_TYPE_SUBTITLE ? 's' : '?';
+  return t == AVMEDIA_TYPE_VIDEO      ? 'v'
+         : t == AVMEDIA_TYPE_AUDIO    ? 'a'
+         : t == AVMEDIA_TYPE_SUBTITLE ? 's'
+                                      : '?';
 }
 
 // The encoder for a stream: the named one, or the muxer's default.
@@ -31,7 +34,9 @@ bool TranscodeTask::SelectStreams(Pipeline& p, std::vector<std::pair<int, int>>&
   const AVOutputFormat* of = p.oc->oformat;
   if (!options_.maps.empty()) {
     for (const TStreamMap& m : options_.maps) {
-      if (m.file >= int(inputs_.size())) return ctx_.Fail("output", "-map names input " + std::to_string(m.file) + ", which does not exist"), false;
+      if (m.file >= int(inputs_.size()))
+        return ctx_.Fail("output", "-map names input " + std::to_string(m.file) + ", which does not exist"),
+               false;
       TranscodeInput& in = *inputs_[m.file];
       int seen = 0;
       bool any = false;
@@ -75,7 +80,8 @@ bool TranscodeTask::SelectStreams(Pipeline& p, std::vector<std::pair<int, int>>&
   if (video.first < 0 && of->video_codec != AV_CODEC_ID_NONE)
     for (int i = 0; i < int(inputs_.size()) && video.first < 0; ++i)
       for (int s = 0; s < inputs_[i]->StreamCount() && video.first < 0; ++s)
-        if (inputs_[i]->Stream(s).type == AVMEDIA_TYPE_VIDEO && !Disabled(AVMEDIA_TYPE_VIDEO, options_, inputs_[i]->Options()))
+        if (inputs_[i]->Stream(s).type == AVMEDIA_TYPE_VIDEO &&
+            !Disabled(AVMEDIA_TYPE_VIDEO, options_, inputs_[i]->Options()))
           video = {i, s};
   for (auto s : {video, audio, subtitle})
     if (s.first >= 0) picked.push_back(s);
@@ -100,19 +106,28 @@ bool TranscodeTask::AddStream(Pipeline& p, int input, int stream) {
     if (!copy) {
       const AVCodecDescriptor* d = avcodec_descriptor_get(info.par->codec_id);
       if (!wanted || wanted->type != AVMEDIA_TYPE_SUBTITLE)
-        return ctx_.Fail("output", label + ": no subtitle encoder " + (name.empty() ? std::string("for ") + oc->oformat->name : name)), false;
+        return ctx_.Fail("output", label + ": no subtitle encoder " +
+                                       (name.empty() ? std::string("for ") + oc->oformat->name : name)),
+               false;
       if (!d || !(d->props & AV_CODEC_PROP_TEXT_SUB))
-        return ctx_.Fail("output", label + ": " + avcodec_get_name(info.par->codec_id) + " subtitles are pictures and cannot become " + wanted->name), false;
+        return ctx_.Fail("output", label + ": " + avcodec_get_name(info.par->codec_id) +
+                                       " subtitles are pictures and cannot become " + wanted->name),
+               false;
       encoder = wanted;
     }
   }
   if (!copy && info.type != AVMEDIA_TYPE_SUBTITLE) {
-    AVCodecID fallback = info.type == AVMEDIA_TYPE_VIDEO ? oc->oformat->video_codec : oc->oformat->audio_codec;
+    AVCodecID fallback =
+        info.type == AVMEDIA_TYPE_VIDEO ? oc->oformat->video_codec : oc->oformat->audio_codec;
     encoder = FindEncoder(name, fallback);
     if (!encoder)
-      return ctx_.Fail("output", label + ": no encoder " + (name.empty() ? std::string("for ") + oc->oformat->name : name)), false;
+      return ctx_.Fail("output", label + ": no encoder " +
+                                     (name.empty() ? std::string("for ") + oc->oformat->name : name)),
+             false;
     if (encoder->type != info.type)
-      return ctx_.Fail("output", label + ": " + encoder->name + " does not encode " + av_get_media_type_string(info.type)), false;
+      return ctx_.Fail("output", label + ": " + encoder->name + " does not encode " +
+                                     av_get_media_type_string(info.type)),
+             false;
   }
   if (copy) {
     std::string error;

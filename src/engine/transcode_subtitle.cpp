@@ -17,7 +17,8 @@ struct SubtitleGuard {
 }  // namespace
 
 bool MuxerTakesSubtitle(const AVOutputFormat* format, AVCodecID id) {
-  if (format->subtitle_codec == id || (format->subtitle_codec == AV_CODEC_ID_ASS && id == AV_CODEC_ID_SSA)) return true;
+  if (format->subtitle_codec == id || (format->subtitle_codec == AV_CODEC_ID_ASS && id == AV_CODEC_ID_SSA))
+    return true;
   return avformat_query_codec(format, id, FF_COMPLIANCE_NORMAL) == 1;
 }
 
@@ -39,7 +40,8 @@ bool TranscodeSubtitle::Open(std::string& error) {
   }
   int rc = avcodec_open2(e, s_.encoder, nullptr);
   if (rc < 0) return error = std::string("cannot open ") + s_.encoder->name + ": " + AvErrorText(rc), false;
-  if ((rc = avcodec_parameters_from_context(s_.out_stream->codecpar, e)) < 0) return error = AvErrorText(rc), false;
+  if ((rc = avcodec_parameters_from_context(s_.out_stream->codecpar, e)) < 0)
+    return error = AvErrorText(rc), false;
   s_.out_stream->time_base = AVRational{1, 1000};
   s_.mux->SetReady(index_);
   return true;
@@ -54,9 +56,11 @@ bool TranscodeSubtitle::Convert(const AVPacket& packet) {
   SubtitleGuard g;
   int got = 0;
   AVPacket* in = const_cast<AVPacket*>(&packet);  // the decoder only reads it
-  if (avcodec_decode_subtitle2(dec_.get(), &g.sub, &got, in) < 0 || !got) return true;  // a damaged cue is skipped
+  if (avcodec_decode_subtitle2(dec_.get(), &g.sub, &got, in) < 0 || !got)
+    return true;  // a damaged cue is skipped
   int64_t pts = g.sub.pts;
-  if (pts == AV_NOPTS_VALUE && packet.pts != AV_NOPTS_VALUE) pts = av_rescale_q(packet.pts, s_.in.time_base, AV_TIME_BASE_Q);
+  if (pts == AV_NOPTS_VALUE && packet.pts != AV_NOPTS_VALUE)
+    pts = av_rescale_q(packet.pts, s_.in.time_base, AV_TIME_BASE_Q);
   if (pts == AV_NOPTS_VALUE) return true;
   const int64_t start = pts + int64_t(g.sub.start_display_time) * 1000 - s_.offset_us;
   const int64_t length = (int64_t(g.sub.end_display_time) - g.sub.start_display_time) * 1000;
@@ -66,7 +70,8 @@ bool TranscodeSubtitle::Convert(const AVPacket& packet) {
   g.sub.end_display_time = uint32_t(std::max<int64_t>(0, length / 1000));
   g.sub.start_display_time = 0;
   PacketPtr out = MakePacket();
-  if (!out || av_new_packet(out.get(), kMaxEncodedSubtitle) < 0) return ctx_.Fail("subtitle encoder", "out of memory"), false;
+  if (!out || av_new_packet(out.get(), kMaxEncodedSubtitle) < 0)
+    return ctx_.Fail("subtitle encoder", "out of memory"), false;
   const int size = avcodec_encode_subtitle(enc_.get(), out->data, kMaxEncodedSubtitle, &g.sub);
   if (size < 0) return ctx_.Fail("subtitle encoder", AvErrorText(size)), false;
   if (size == 0) return true;

@@ -1,20 +1,19 @@
 #include "engine/transcode_task.h"
 
-
 #include <filesystem>
 #include <thread>
 
 #include "engine/encoder_formats.h"
 #include "engine/number_text.h"
+#include "engine/temporary_output.h"
 #include "engine/transcode_join.h"
 #include "engine/transcode_pipeline.h"
-#include "engine/temporary_output.h"
 
 namespace engine {
 
 TranscodeTask::TranscodeTask(int task, std::vector<TranscodeInput*> inputs, const TOutputOptions& output,
-                             const TParsedOptions& options, IEncoderEvents* events,
-                             EncoderPriority* priority, int thread_budget)
+                             const TParsedOptions& options, IEncoderEvents* events, EncoderPriority* priority,
+                             int thread_budget)
     : inputs_(std::move(inputs)), output_(output), options_(options) {
   ctx_.task = task;
   ctx_.events = events;
@@ -37,10 +36,13 @@ int64_t TranscodeTask::ExpectedDurationUs() const {
     int64_t d = in->DurationUs();
     if (d < 0) continue;
     const int64_t ss = in->Options().start_us.value_or(0) + options_.start_us.value_or(0);
-    if (options_.join) total = (total < 0 ? 0 : total) + d;
-    else total = std::max(total, std::max<int64_t>(0, d - ss));
+    if (options_.join)
+      total = (total < 0 ? 0 : total) + d;
+    else
+      total = std::max(total, std::max<int64_t>(0, d - ss));
   }
-  if (!options_.join && options_.duration_us >= 0) total = total < 0 ? options_.duration_us : std::min(total, options_.duration_us);
+  if (!options_.join && options_.duration_us >= 0)
+    total = total < 0 ? options_.duration_us : std::min(total, options_.duration_us);
   return total < 0 ? 0 : total;
 }
 
@@ -58,8 +60,10 @@ TranscodeResult TranscodeTask::Run() {
     JoinInputs(ctx_, inputs_, options_, output_.FileName, temp, ExpectedDurationUs());
   } else {
     Pipeline p;
-    if (Build(p, temp)) Execute(p);
-    else ctx_.stop.Set();
+    if (Build(p, temp))
+      Execute(p);
+    else
+      ctx_.stop.Set();
     const bool complete = p.mux && p.mux->Completed() && !ctx_.stop;
     if (p.mux) written = p.mux->WrittenUs();
     p = Pipeline();  // closes the file before it is renamed
@@ -86,7 +90,9 @@ bool TranscodeTask::Build(Pipeline& p, const std::string& temp) {
   if (!of) return ctx_.Fail("output", "no output format for \"" + output_.FileName + "\""), false;
   AVFormatContext* raw = nullptr;
   int rc = avformat_alloc_output_context2(&raw, of, nullptr, temp.c_str());
-  if (rc < 0 || !raw) return ctx_.Fail("output", "cannot set up the " + std::string(of->name) + " muxer: " + AvErrorText(rc)), false;
+  if (rc < 0 || !raw)
+    return ctx_.Fail("output", "cannot set up the " + std::string(of->name) + " muxer: " + AvErrorText(rc)),
+           false;
   p.oc.reset(raw);
   p.routes.resize(inputs_.size());
   for (size_t i = 0; i < inputs_.size(); ++i) p.routes[i].resize(inputs_[i]->StreamCount());
@@ -94,9 +100,10 @@ bool TranscodeTask::Build(Pipeline& p, const std::string& temp) {
   if (!SelectStreams(p, picked)) return false;
   for (auto [in, st] : picked)
     if (!AddStream(p, in, st)) return false;
-  if (p.oc->nb_streams == 0) return ctx_.Fail("output", "no stream to write to \"" + output_.FileName + "\""), false;
-  p.mux = std::make_unique<TranscodeMuxer>(ctx_, p.oc.get(), EncoderOptions(options_.format_opts, options_.format_defaults),
-                                           ExpectedDurationUs());
+  if (p.oc->nb_streams == 0)
+    return ctx_.Fail("output", "no stream to write to \"" + output_.FileName + "\""), false;
+  p.mux = std::make_unique<TranscodeMuxer>(
+      ctx_, p.oc.get(), EncoderOptions(options_.format_opts, options_.format_defaults), ExpectedDurationUs());
   for (int index : p.copied) p.mux->SetReady(index);
   std::string error;
   for (Pipeline::PendingStage& ps : p.pending) {
@@ -105,7 +112,9 @@ bool TranscodeTask::Build(Pipeline& p, const std::string& temp) {
     const int index = s.out_stream->index;
     DemuxRoute& route = p.routes[ps.input][ps.stream];
     route.open = true;
-    const char* kind = s.in.type == AVMEDIA_TYPE_VIDEO ? "video decoder" : s.in.type == AVMEDIA_TYPE_SUBTITLE ? "subtitle decoder" : "audio decoder";
+    const char* kind = s.in.type == AVMEDIA_TYPE_VIDEO      ? "video decoder"
+                       : s.in.type == AVMEDIA_TYPE_SUBTITLE ? "subtitle decoder"
+                                                            : "audio decoder";
     std::unique_ptr<TranscodeStage<PacketPtr>> front;
     if (s.in.type == AVMEDIA_TYPE_VIDEO) {
       auto encoder = std::make_unique<TranscodeVideoEncoder>(s, index);
@@ -148,8 +157,8 @@ void TranscodeTask::Execute(Pipeline& p) {
   for (size_t i = 0; i < inputs_.size(); ++i) {
     const TParsedOptions& io = inputs_[i]->Options();
     const int64_t ss = io.start_us.value_or(0) + options_.start_us.value_or(0);
-    auto d = std::make_unique<TranscodeDemuxer>(ctx_, *inputs_[i], p.routes[i], *mux, ss, inputs_[i]->StartUs() + ss,
-                                                options_.duration_us);
+    auto d = std::make_unique<TranscodeDemuxer>(ctx_, *inputs_[i], p.routes[i], *mux, ss,
+                                                inputs_[i]->StartUs() + ss, options_.duration_us);
     TranscodeWorker* dp = d.get();
     if (d->HasRoutes()) start([dp] { dp->Run(); });
     p.demuxers.push_back(std::move(d));

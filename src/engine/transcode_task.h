@@ -24,8 +24,8 @@ class TranscodeTask {
  public:
   // The inputs are owned by the caller and outlive Run().
   TranscodeTask(int task, std::vector<TranscodeInput*> inputs, const TOutputOptions& output,
-                const TParsedOptions& options, IEncoderEvents* events,
-                EncoderPriority* priority, int thread_budget);
+                const TParsedOptions& options, IEncoderEvents* events, EncoderPriority* priority,
+                int thread_budget);
   ~TranscodeTask();
   // Runs on the calling thread until the task ends.
   TranscodeResult Run();

@@ -11,7 +11,8 @@ namespace engine {
 AVRational OutputFrameRate(const StageSetup& s) {
   AVRational rate = s.out->frame_rate.num > 0 ? s.out->frame_rate : s.in.frame_rate;
   if (rate.num <= 0 || rate.den <= 0 || av_q2d(rate) > 1000) rate = AVRational{25, 1};
-  if (s.encoder->supported_framerates) rate = s.encoder->supported_framerates[av_find_nearest_q_idx(rate, s.encoder->supported_framerates)];
+  if (s.encoder->supported_framerates)
+    rate = s.encoder->supported_framerates[av_find_nearest_q_idx(rate, s.encoder->supported_framerates)];
   return rate;
 }
 
@@ -63,9 +64,12 @@ bool TranscodeVideo::Decoded(AVFrame* frame) {
         std::lock_guard<std::mutex> lock(ctx_.hook_mutex);  // the hook's state, as for its calls
         first = ctx_.events->VideoInputHookFirstRow(ctx_.task, frame->height, source_us);
       }
-      if (first <= 0) hooked = in_hook_.Apply(frame, source_us, source_format);
-      else if (first < frame->height) hooked = in_hook_.ApplyBand(frame, source_us, first);
-      else skip = true;
+      if (first <= 0)
+        hooked = in_hook_.Apply(frame, source_us, source_format);
+      else if (first < frame->height)
+        hooked = in_hook_.ApplyBand(frame, source_us, first);
+      else
+        skip = true;
     }
     if (!skip && !hooked) return false;
     if (hooked) feed = hooked.get();
@@ -81,25 +85,29 @@ bool TranscodeVideo::CreateGraph(const AVFrame* first, AVPixelFormat source_form
   const TParsedOptions& o = *s_.out;
   enc_format_ = o.pix_fmt;
   if (enc_format_ == AV_PIX_FMT_NONE)
-    enc_format_ = s_.encoder->pix_fmts ? avcodec_find_best_pix_fmt_of_list(s_.encoder->pix_fmts, source_format, 0, nullptr)
-                                       : source_format;
+    enc_format_ = s_.encoder->pix_fmts
+                      ? avcodec_find_best_pix_fmt_of_list(s_.encoder->pix_fmts, source_format, 0, nullptr)
+                      : source_format;
   // DV takes 4:2:0 only for PAL; NTSC frames must be 4:1:1.
-  if (o.pix_fmt == AV_PIX_FMT_NONE && s_.encoder->id == AV_CODEC_ID_DVVIDEO && enc_format_ == AV_PIX_FMT_YUV420P &&
-      (o.height ? o.height : first->height) == 480)
+  if (o.pix_fmt == AV_PIX_FMT_NONE && s_.encoder->id == AV_CODEC_ID_DVVIDEO &&
+      enc_format_ == AV_PIX_FMT_YUV420P && (o.height ? o.height : first->height) == 480)
     enc_format_ = AV_PIX_FMT_YUV411P;
   graph_.reset(avfilter_graph_alloc());
   if (!graph_) return Fail("filter", "out of memory");
   graph_->scale_sws_opts = av_strdup("flags=bicubic");
   const bool turned_by_hook = s_.input_hook && s_.in.orientation.Transpose;
-  AVRational sar = first->sample_aspect_ratio.num ? first->sample_aspect_ratio
+  AVRational sar = first->sample_aspect_ratio.num                  ? first->sample_aspect_ratio
                    : turned_by_hook && s_.in.sample_aspect.num > 0 ? av_inv_q(s_.in.sample_aspect)
                                                                    : s_.in.sample_aspect;
   if (sar.num <= 0 || sar.den <= 0) sar = AVRational{0, 1};
   char args[256];
   snprintf(args, sizeof args, "video_size=%dx%d:pix_fmt=%d:time_base=%d/%d:pixel_aspect=%d/%d", first->width,
            first->height, first->format, s_.in.time_base.num, s_.in.time_base.den, sar.num, sar.den);
-  int rc = avfilter_graph_create_filter(&src_, avfilter_get_by_name("buffer"), "in", args, nullptr, graph_.get());
-  if (rc >= 0) rc = avfilter_graph_create_filter(&sink_, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr, graph_.get());
+  int rc =
+      avfilter_graph_create_filter(&src_, avfilter_get_by_name("buffer"), "in", args, nullptr, graph_.get());
+  if (rc >= 0)
+    rc = avfilter_graph_create_filter(&sink_, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr,
+                                      graph_.get());
   if (rc < 0) return Fail("filter", AvErrorText(rc));
   // Pictures are turned upright first (as the ffmpeg tool's autorotate
   // does), so that crop, scale and pad work on what the viewer sees.

@@ -40,7 +40,8 @@ std::string VideoCopyConflict(const TParsedOptions& out, const TVideoSourceFacts
     size_t end = out.video_filters.find(',', start);
     if (end == std::string::npos) end = out.video_filters.size();
     const std::string filter = out.video_filters.substr(start, end - start);
-    if (!ScaleToSource(filter, src)) return Conflict("-vf", "a copied stream cannot be filtered (\"" + filter + "\")");
+    if (!ScaleToSource(filter, src))
+      return Conflict("-vf", "a copied stream cannot be filtered (\"" + filter + "\")");
     start = end + 1;
   }
   const std::string size = std::to_string(src.Width) + "x" + std::to_string(src.Height);

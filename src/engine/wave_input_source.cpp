@@ -7,12 +7,18 @@ namespace {
 
 AVCodecID PcmCodec(AVSampleFormat f) {
   switch (f) {
-    case AV_SAMPLE_FMT_U8: return AV_CODEC_ID_PCM_U8;
-    case AV_SAMPLE_FMT_S16: return AV_CODEC_ID_PCM_S16LE;
-    case AV_SAMPLE_FMT_S32: return AV_CODEC_ID_PCM_S32LE;
-    case AV_SAMPLE_FMT_FLT: return AV_CODEC_ID_PCM_F32LE;
-    case AV_SAMPLE_FMT_DBL: return AV_CODEC_ID_PCM_F64LE;
-    default: return AV_CODEC_ID_NONE;
+    case AV_SAMPLE_FMT_U8:
+      return AV_CODEC_ID_PCM_U8;
+    case AV_SAMPLE_FMT_S16:
+      return AV_CODEC_ID_PCM_S16LE;
+    case AV_SAMPLE_FMT_S32:
+      return AV_CODEC_ID_PCM_S32LE;
+    case AV_SAMPLE_FMT_FLT:
+      return AV_CODEC_ID_PCM_F32LE;
+    case AV_SAMPLE_FMT_DBL:
+      return AV_CODEC_ID_PCM_F64LE;
+    default:
+      return AV_CODEC_ID_NONE;
   }
 }
 
@@ -29,7 +35,8 @@ class WaveInputSource : public TranscodeInput {
     AVSampleFormat fmt = o.sample_fmt == AV_SAMPLE_FMT_NONE ? AV_SAMPLE_FMT_S16 : o.sample_fmt;
     AVCodecID codec = PcmCodec(av_get_packed_sample_fmt(fmt));
     if (codec == AV_CODEC_ID_NONE) {
-      error = "bad value \"" + std::string(av_get_sample_fmt_name(fmt)) + "\" for option \"-sample_fmt\" of waveinput";
+      error = "bad value \"" + std::string(av_get_sample_fmt_name(fmt)) +
+              "\" for option \"-sample_fmt\" of waveinput";
       return false;
     }
     par_.reset(avcodec_parameters_alloc());

@@ -11,14 +11,14 @@ namespace maintenance {
 int ProcessorCount();
 
 struct OptionValues {
-  int BatchCount = 0;      // "Auto", "1" .. "10"
-  int ThreadMode = 3;      // "Idle" .. "Highest"
+  int BatchCount = 0;  // "Auto", "1" .. "10"
+  int ThreadMode = 3;  // "Idle" .. "Highest"
   bool Sound = true;
   std::string SoundFile;   // default: ProgramFolder + "Complete.wav"
   int CpuCore = 0;         // "1" .. processors; default all of them
   int DownloadThread = 4;  // "1" .. "5"
   bool Updata = true;
-  int Autoupdata = 1;      // "Every Day", "Every Week", "Every Month"
+  int Autoupdata = 1;  // "Every Day", "Every Week", "Every Month"
   bool LoadDVDTip = true;
 };
 

@@ -37,7 +37,8 @@ UpdateCheckResult CheckManifest(const UpdateSource& source, double installed) {
     return result;
   }
   result.Manifest = std::move(*manifest);
-  result.Status = result.Manifest.Version > installed ? UpdateCheckStatus::kNewer : UpdateCheckStatus::kNotNewer;
+  result.Status =
+      result.Manifest.Version > installed ? UpdateCheckStatus::kNewer : UpdateCheckStatus::kNotNewer;
   return result;
 }
 

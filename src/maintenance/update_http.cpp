@@ -1,9 +1,9 @@
 #include "maintenance/update_http.h"
 
-#include "net/curl_handle.h"
-
 #include <cstdio>
 #include <memory>
+
+#include "net/curl_handle.h"
 
 namespace maintenance {
 namespace {

@@ -87,7 +87,8 @@ std::optional<std::string> UpdateTargetPath(const std::string& program_folder, c
 
   size_t slash = file.Url.rfind('/');
   std::string name = slash == std::string::npos ? file.Url : file.Url.substr(slash + 1);
-  if (name.empty() || name == "." || name == ".." || name.find('\\') != std::string::npos) return std::nullopt;
+  if (name.empty() || name == "." || name == ".." || name.find('\\') != std::string::npos)
+    return std::nullopt;
 
   fs::path target = fs::path(program_folder) / relative / name;
   std::string text = target.lexically_normal().string();

@@ -55,8 +55,10 @@ int main(int argc, char** argv) {
   settings::SettingsStore store(folder);
   maintenance::InstallResult result =
       maintenance::InstallStagedUpdate(folder, store.Link(settings::links::kPublisherKey), stop_after);
-  if (result == maintenance::InstallResult::kRefused) std::fprintf(stderr, "upgrade: the staged update is not signed by the publisher\n");
-  if (result == maintenance::InstallResult::kRolledBack) std::fprintf(stderr, "upgrade: the update could not be put in place; the old files are back\n");
+  if (result == maintenance::InstallResult::kRefused)
+    std::fprintf(stderr, "upgrade: the staged update is not signed by the publisher\n");
+  if (result == maintenance::InstallResult::kRolledBack)
+    std::fprintf(stderr, "upgrade: the update could not be put in place; the old files are back\n");
   StartProgram(folder);
   return result == maintenance::InstallResult::kInstalled ? 0 : 1;
 }

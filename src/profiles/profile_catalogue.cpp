@@ -92,14 +92,17 @@ class Parser {
       throw GrammarError{LineName(i) + ": <" + name + "> expected, found \"" + line + "\""};
     return ElementValue(line);
   }
-  bool At(const char* marker) const { return pos_ < lines_.size() && lines_[pos_].find(marker) != std::string::npos; }
+  bool At(const char* marker) const {
+    return pos_ < lines_.size() && lines_[pos_].find(marker) != std::string::npos;
+  }
 
   void Header(TFormat& f) {
     const std::string& h = Line(pos_);
     std::vector<size_t> quotes;
     for (size_t i = 0; i < h.size() && quotes.size() < 10; ++i)
       if (h[i] == '"') quotes.push_back(i);
-    if (quotes.size() < 10) throw GrammarError{"line " + std::to_string(pos_ + 1) + ": a record header needs five quoted values"};
+    if (quotes.size() < 10)
+      throw GrammarError{"line " + std::to_string(pos_ + 1) + ": a record header needs five quoted values"};
     auto quoted = [&](int n) { return h.substr(quotes[2 * n] + 1, quotes[2 * n + 1] - quotes[2 * n] - 1); };
     f.Id = ToInteger<int>(quoted(0), pos_);
     f.Ext = quoted(1);
@@ -125,7 +128,8 @@ class Parser {
     const size_t line = pos_;
     Int v = NextInteger<Int>(name);
     if (!range.Holds(v))
-      throw GrammarError{LineName(line) + ": " + name + " " + std::to_string(v) + " is outside " + range.Text()};
+      throw GrammarError{LineName(line) + ": " + name + " " + std::to_string(v) + " is outside " +
+                         range.Text()};
     return v;
   }
 

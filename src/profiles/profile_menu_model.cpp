@@ -97,7 +97,9 @@ void ProfileMenuModel::Tick() {
 }
 
 namespace {
-bool StrictlyInside(const MenuRect& r, int x, int y) { return r.Left < x && x < r.Right && r.Top < y && y < r.Bottom; }
+bool StrictlyInside(const MenuRect& r, int x, int y) {
+  return r.Left < x && x < r.Right && r.Top < y && y < r.Bottom;
+}
 }  // namespace
 
 bool ProfileMenuModel::MouseMove(int x, int y) {

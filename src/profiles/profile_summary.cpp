@@ -12,7 +12,9 @@ std::string Upper(std::string s) {
 }
 
 // "-1" and an empty name both mean the container's default encoder.
-std::string CodecText(const std::string& encoder) { return encoder == "-1" || encoder.empty() ? "Smart Fit" : encoder; }
+std::string CodecText(const std::string& encoder) {
+  return encoder == "-1" || encoder.empty() ? "Smart Fit" : encoder;
+}
 
 }  // namespace
 

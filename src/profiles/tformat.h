@@ -22,26 +22,26 @@ struct TFormat {
   std::string ChannelList;
   std::string AudioEnclist;
   std::string VideoEnclist;
-  int Width = 0;               // -1 as the source; 0 x 0 is an audio-only profile
+  int Width = 0;  // -1 as the source; 0 x 0 is an audio-only profile
   int Height = 0;
-  int64_t Video_Bitrate = 0;   // bits per second, -1 as the source
-  double Frame_Rate = 0;       // frames per second, <= 0 as the source
-  int64_t Sample_Rate = 0;     // Hz, -1 as the source
-  int64_t Audio_Bitrate = 0;   // bits per second, -1 as the source
-  int Channels = 0;            // -1 as the source
+  int64_t Video_Bitrate = 0;  // bits per second, -1 as the source
+  double Frame_Rate = 0;      // frames per second, <= 0 as the source
+  int64_t Sample_Rate = 0;    // Hz, -1 as the source
+  int64_t Audio_Bitrate = 0;  // bits per second, -1 as the source
+  int Channels = 0;           // -1 as the source
   int Interpolation = 0;
   int ResizeStyle = 0;
   int Zoom = 0;
-  std::string AudioEncoder;    // "-1", "Smart Fit" or empty: container default
+  std::string AudioEncoder;  // "-1", "Smart Fit" or empty: container default
   std::string VideoEncoder;
-  int Norm = 0;                // 0 "Auto", 1 "PAL", 2 "NTSC"
+  int Norm = 0;  // 0 "Auto", 1 "PAL", 2 "NTSC"
   int Formate = 0;
 };
 
 // The fourteen profile menu pages, by category index.
 inline constexpr int kCategoryCount = 14;
 inline constexpr const char* kCategoryNames[kCategoryCount] = {
-    "Custom", "Recent", "Video", "Audio", "HD", "DVD/VCD", "Web",
-    "Apple", "Samsung", "HTC", "Blackberry", "Nokia", "Sony", "Others"};
+    "Custom", "Recent",  "Video", "Audio",      "HD",    "DVD/VCD", "Web",
+    "Apple",  "Samsung", "HTC",   "Blackberry", "Nokia", "Sony",    "Others"};
 
 }  // namespace profiles

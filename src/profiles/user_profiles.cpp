@@ -46,7 +46,8 @@ Section ReadSection(const settings::IniFile& ini, int n) {
   if ((v.Width == 0) != (v.Height == 0)) v.Width = v.Height = -1;
   v.Video_Bitrate = Checked(ini.ReadInt64(s, "Video_Bitrate", -1), kVideoBitrateRange);
   v.Frame_Rate = ini.ReadFloat(s, "Frame_Rate", -1.0);
-  if (!std::isfinite(v.Frame_Rate) || !kFrameRateRange.Holds(std::llround(std::clamp(v.Frame_Rate, -1.0, 1e9) * 1000)))
+  if (!std::isfinite(v.Frame_Rate) ||
+      !kFrameRateRange.Holds(std::llround(std::clamp(v.Frame_Rate, -1.0, 1e9) * 1000)))
     v.Frame_Rate = -1.0;
   v.Sample_Rate = Checked(ini.ReadInt64(s, "Sample_Rate", -1), kSampleRateRange);
   v.Audio_Bitrate = Checked(ini.ReadInt64(s, "Audio_Bitrate", -1), kAudioBitrateRange);
@@ -107,13 +108,17 @@ void Overlay(TFormat& f, const Section& v) {
   f.Formate = v.Formate;
 }
 
-bool IsCatalogueEntry(const ProfileCatalogue& c, int index) { return index >= 0 && index <= c.CatalogueHigh && c.Valid(index); }
+bool IsCatalogueEntry(const ProfileCatalogue& c, int index) {
+  return index >= 0 && index <= c.CatalogueHigh && c.Valid(index);
+}
 
 int UserCount(const ProfileCatalogue& c) { return int(c.Profiles.size()) - (c.CatalogueHigh + 1); }
 
 }  // namespace
 
-settings::IniFile UserIni(const std::string& program_folder) { return settings::IniFile(program_folder + "User.ini"); }
+settings::IniFile UserIni(const std::string& program_folder) {
+  return settings::IniFile(program_folder + "User.ini");
+}
 
 int LoadUserProfiles(const settings::IniFile& user_ini, ProfileCatalogue& catalogue) {
   int added = 0;
@@ -153,8 +158,8 @@ int UserProfileShift::MapOrBase(int old) const {
   return DroppedBase >= 0 && DroppedBase <= CatalogueHigh ? DroppedBase : 0;
 }
 
-UserProfileShift SaveUserProfile(const settings::IniFile& user_ini, ProfileCatalogue& catalogue, int profile_index,
-                                 const std::string& name, const TFormat& values) {
+UserProfileShift SaveUserProfile(const settings::IniFile& user_ini, ProfileCatalogue& catalogue,
+                                 int profile_index, const std::string& name, const TFormat& values) {
   UserProfileShift shift;
   shift.CatalogueHigh = catalogue.CatalogueHigh;
   shift.OldEnd = int(catalogue.Profiles.size());
@@ -164,8 +169,8 @@ UserProfileShift SaveUserProfile(const settings::IniFile& user_ini, ProfileCatal
   int base = UserProfileBase(user_ini, catalogue, profile_index);
   if (base == -1) base = profile_index;
   const TFormat* origin = IsCatalogueEntry(catalogue, base) ? &catalogue.Profiles[size_t(base)]
-                          : catalogue.Valid(profile_index) ? &catalogue.Profiles[size_t(profile_index)]
-                                                           : nullptr;
+                          : catalogue.Valid(profile_index)  ? &catalogue.Profiles[size_t(profile_index)]
+                                                            : nullptr;
   TFormat record = origin ? *origin : TFormat{};
 
   for (int n = kUserProfileCount - 1; n >= 1; --n) {

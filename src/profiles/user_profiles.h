@@ -32,9 +32,9 @@ int UserProfileBase(const settings::IniFile& user_ini, const ProfileCatalogue& c
 // the oldest is dropped.
 struct UserProfileShift {
   int CatalogueHigh = -1;
-  int OldEnd = 0;           // catalogue size before the save
-  bool Dropped = false;     // the oldest user profile fell off
-  int DroppedBase = -1;     // that profile's catalogue base, -1 when none
+  int OldEnd = 0;        // catalogue size before the save
+  bool Dropped = false;  // the oldest user profile fell off
+  int DroppedBase = -1;  // that profile's catalogue base, -1 when none
 
   // The new index of profile `old`; -1 for the dropped profile. Indexes that
   // are no user profile stay as they are.
@@ -55,8 +55,8 @@ struct UserProfileShift {
 // stores that profile's own catalogue base, so it loads again after a
 // restart. CurrentProfile follows its profile. Returns the shift, for the
 // holders of other indexes (task items, the recent list) to follow.
-UserProfileShift SaveUserProfile(const settings::IniFile& user_ini, ProfileCatalogue& catalogue, int profile_index,
-                                 const std::string& name, const TFormat& values);
+UserProfileShift SaveUserProfile(const settings::IniFile& user_ini, ProfileCatalogue& catalogue,
+                                 int profile_index, const std::string& name, const TFormat& values);
 
 // Moves the indexes kept in Se001.ini (ProFiles/Default and the recent
 // list) along with a save; a dropped profile leaves an empty recent place.

@@ -1,5 +1,7 @@
 #include "settings/ini_file.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -9,8 +11,6 @@
 #include <optional>
 #include <sstream>
 #include <vector>
-
-#include <unistd.h>
 
 namespace settings {
 namespace {
@@ -94,7 +94,8 @@ Place Find(const std::vector<std::string>& lines, const std::string& section, co
   return p;
 }
 
-std::optional<std::string> Lookup(const std::string& path, const std::string& section, const std::string& key) {
+std::optional<std::string> Lookup(const std::string& path, const std::string& section,
+                                  const std::string& key) {
   std::vector<std::string> lines = ReadLines(path);
   Place p = Find(lines, section, key);
   if (p.key_line < 0) return std::nullopt;
@@ -130,7 +131,8 @@ bool IniFile::HasKey(const std::string& section, const std::string& key) const {
   return Lookup(path_, section, key).has_value();
 }
 
-std::string IniFile::ReadText(const std::string& section, const std::string& key, const std::string& def) const {
+std::string IniFile::ReadText(const std::string& section, const std::string& key,
+                              const std::string& def) const {
   return Lookup(path_, section, key).value_or(def);
 }
 

@@ -12,10 +12,10 @@ namespace settings {
 // values are dropped, and a value wrapped in double quotes loses them.
 // Reads never fail: a missing or unreadable file, section or key gives the
 // default, and so does a value holding a control character (a NUL, a tab, a
-// line break), which no setting can hold; such values are not written either. A write creates the file, section and key as needed and keeps
-// every other line as it was; the new text replaces the file in one rename,
-// so a failed write leaves the old file whole. Writes report failure only
-// through their return value. Main thread only.
+// line break), which no setting can hold; such values are not written either. A write creates the file,
+// section and key as needed and keeps every other line as it was; the new text replaces the file in one
+// rename, so a failed write leaves the old file whole. Writes report failure only through their return value.
+// Main thread only.
 class IniFile {
  public:
   explicit IniFile(std::string path) : path_(std::move(path)) {}

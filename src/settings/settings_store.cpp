@@ -38,7 +38,9 @@ std::string SettingsStore::MergeTip() const { return ini_.ReadText(kSetup, "Merg
 void SettingsStore::SetMergeTip(const std::string& v) const { ini_.WriteText(kSetup, "Merge_Tip", v); }
 bool SettingsStore::LoadDVDTip() const { return ini_.ReadBool(kSetup, "LoadDVDTip", true); }
 void SettingsStore::SetLoadDVDTip(bool v) const { ini_.WriteBool(kSetup, "LoadDVDTip", v); }
-std::string SettingsStore::SoundFile() const { return ini_.ReadText(kSetup, "SoundFile", folder_ + "Complete.wav"); }
+std::string SettingsStore::SoundFile() const {
+  return ini_.ReadText(kSetup, "SoundFile", folder_ + "Complete.wav");
+}
 void SettingsStore::SetSoundFile(const std::string& v) const { ini_.WriteText(kSetup, "SoundFile", v); }
 int SettingsStore::BatchCount() const { return ini_.ReadInteger(kSetup, "BatchCount", 0); }
 void SettingsStore::SetBatchCount(int v) const { ini_.WriteInteger(kSetup, "BatchCount", v); }
@@ -62,7 +64,9 @@ void SettingsStore::SetDownloadThread(int v) const { ini_.WriteInteger(kSetup, "
 int SettingsStore::DefaultProfile() const { return ini_.ReadInteger(kProFiles, "Default", 0); }
 void SettingsStore::SetDefaultProfile(int v) const { ini_.WriteInteger(kProFiles, "Default", v); }
 
-int SettingsStore::Recent(int n) const { return ini_.ReadInteger(kProFiles, "Recent_" + std::to_string(n), -1); }
+int SettingsStore::Recent(int n) const {
+  return ini_.ReadInteger(kProFiles, "Recent_" + std::to_string(n), -1);
+}
 void SettingsStore::SetRecent(int n, int profile) const {
   ini_.WriteInteger(kProFiles, "Recent_" + std::to_string(n), profile);
 }

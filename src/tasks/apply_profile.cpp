@@ -30,7 +30,6 @@ void CopyProfileValues(TDVDItem& item, const profiles::TFormat& f, int index) {
 }
 namespace {
 
-
 // The length the output will have: the trimmed section when there is one.
 int64_t OutputLength(const TDVDItem& item) {
   if (item.Trimmed && item.TrimEnd > item.TrimStart) return item.TrimEnd - item.TrimStart;
@@ -104,7 +103,8 @@ double SizeTextMegabytes(const std::string& text) {
 }
 
 std::string MegabytesText(double megabytes) {
-  if (megabytes >= 1024) return engine::FixedText(double(RoundHalfEven(megabytes / 1024 * 10)) / 10, 1) + " GB";
+  if (megabytes >= 1024)
+    return engine::FixedText(double(RoundHalfEven(megabytes / 1024 * 10)) / 10, 1) + " GB";
   return std::to_string(RoundHalfEven(megabytes)) + " MB";
 }
 

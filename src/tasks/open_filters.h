@@ -7,10 +7,12 @@ struct OpenFilter {
   const char* Patterns;  // ";"-separated
 };
 
-#define Q_AUDIO_PATTERNS \
-  "*.MP3;*.AAC;*.WAV;*.WMA;*.CDA;*.FLAC;*.M4A;*.MID;*.MKA;*.MP2;*.MPA;*.MPC;*.APE;*.OFR;*.OGG;*.RA;*.WV;*.TTA;*.AC3;*.DTS"
-#define Q_VIDEO_PATTERNS                                                                                        \
-  "*.AVI;*.AVM;*.ASF;*.WMV;*.AVS;*.FLV;*.SWF;*.MKV;*.MOV;*.3GP;*.MP4;*.MPG;*.MPEG;*.DAT;*.OGM;*.VOB;*.RM;*.RMVB;" \
+#define Q_AUDIO_PATTERNS                                                                                    \
+  "*.MP3;*.AAC;*.WAV;*.WMA;*.CDA;*.FLAC;*.M4A;*.MID;*.MKA;*.MP2;*.MPA;*.MPC;*.APE;*.OFR;*.OGG;*.RA;*.WV;*." \
+  "TTA;*.AC3;*.DTS"
+#define Q_VIDEO_PATTERNS                                                                                     \
+  "*.AVI;*.AVM;*.ASF;*.WMV;*.AVS;*.FLV;*.SWF;*.MKV;*.MOV;*.3GP;*.MP4;*.MPG;*.MPEG;*.DAT;*.OGM;*.VOB;*.RM;*." \
+  "RMVB;"                                                                                                    \
   "*.TS;*.TP;*.IFO;*.NSV;*.M2TS;*.MTS"
 
 inline constexpr int kOpenFilterCount = 13;
@@ -27,7 +29,8 @@ inline constexpr OpenFilter kOpenFilters[kOpenFilterCount] = {
      "*.mp4;*.3gp;*.mkv;*.ogm;*.ts;*.tp;*.ifo;*.nsv;*.m2ts;*.mts"},
     {"All Supported Audio Files  " Q_AUDIO_PATTERNS, Q_AUDIO_PATTERNS},
     {"All Supported Video Files  " Q_VIDEO_PATTERNS, Q_VIDEO_PATTERNS},
-    {"All Supported Files  " Q_VIDEO_PATTERNS ";" Q_AUDIO_PATTERNS ";*.M1V", Q_VIDEO_PATTERNS ";" Q_AUDIO_PATTERNS ";*.M1V"},
+    {"All Supported Files  " Q_VIDEO_PATTERNS ";" Q_AUDIO_PATTERNS ";*.M1V",
+     Q_VIDEO_PATTERNS ";" Q_AUDIO_PATTERNS ";*.M1V"},
     {"All Files *.*", "*.*"},
 };
 

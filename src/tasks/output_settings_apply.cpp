@@ -43,7 +43,9 @@ std::string LeadingDigitsAndPoints(const std::string& text) {
 
 bool IsSmartFit(const std::string& text) { return text.find(kSmartFit) != std::string::npos; }
 
-int64_t LengthOf(const TDVDItem& item) { return item.Trimmed ? item.TrimEnd - item.TrimStart : item.Duration; }
+int64_t LengthOf(const TDVDItem& item) {
+  return item.Trimmed ? item.TrimEnd - item.TrimStart : item.Duration;
+}
 
 void ApplySize(TDVDItem& item, const std::string& text) {
   if (IsSmartFit(text)) {
@@ -63,7 +65,8 @@ void ApplyRates(TDVDItem& item, const OutputSettingsTexts& t) {
   if (IsSmartFit(t.video_quality1))
     item.VideoBitrate = -1;
   else
-    item.VideoBitrate = Number<int64_t>(UpToBlank(t.video_quality1)).value_or(item.VideoBitrate / 1000) * 1000;
+    item.VideoBitrate =
+        Number<int64_t>(UpToBlank(t.video_quality1)).value_or(item.VideoBitrate / 1000) * 1000;
 
   if (IsSmartFit(t.audio_quality1)) {
     item.AudioBitrate = -1;
@@ -145,10 +148,10 @@ void FollowShift(TaskList& list, const profiles::UserProfileShift& shift) {
 }
 
 OutputValuesSnapshot::Values OutputValuesSnapshot::Of(const TDVDItem& i) {
-  return {i.ProfileIndex, i.ProfileName,  i.ShortName,    i.OutputExt,     i.OutWidth,      i.OutHeight,
-          i.VideoBitrate, i.FrameRate,    i.SampleRate,   i.AudioBitrate,  i.Channels,      i.Interpolation,
-          i.ResizeStyle,  i.Zoom,         i.AudioEncoder, i.VideoEncoder,  i.AspectRatio,   i.Norm,
-          i.Volume,       i.Formate,      i.OutputSizeText, i.StatusText};
+  return {i.ProfileIndex, i.ProfileName, i.ShortName,      i.OutputExt,    i.OutWidth,    i.OutHeight,
+          i.VideoBitrate, i.FrameRate,   i.SampleRate,     i.AudioBitrate, i.Channels,    i.Interpolation,
+          i.ResizeStyle,  i.Zoom,        i.AudioEncoder,   i.VideoEncoder, i.AspectRatio, i.Norm,
+          i.Volume,       i.Formate,     i.OutputSizeText, i.StatusText};
 }
 
 void OutputValuesSnapshot::Put(TDVDItem& i, const Values& v) {

@@ -41,13 +41,16 @@ std::string ChannelText(int channels) {
 
 OutputSettingsFill FillOutputSettings(profiles::TFormat& profile, TDVDItem& item) {
   OutputSettingsFill f;
-  f.Video_size1 = Fill(SplitList(profile.SizeList), std::to_string(item.OutWidth) + "*" + std::to_string(item.OutHeight));
-  f.video_quality1 = Fill(SplitList(profile.VideoBitrateList), std::to_string(item.VideoBitrate / 1000) + " kbps");
+  f.Video_size1 =
+      Fill(SplitList(profile.SizeList), std::to_string(item.OutWidth) + "*" + std::to_string(item.OutHeight));
+  f.video_quality1 =
+      Fill(SplitList(profile.VideoBitrateList), std::to_string(item.VideoBitrate / 1000) + " kbps");
   f.Video_FrameRate = Fill(SplitList(profile.FrameRateList), FloatText(item.FrameRate) + " fps");
   if (profile.VideoEnclist.empty()) profile.VideoEnclist = "-1";
   if (item.VideoEncoder.empty()) item.VideoEncoder = "-1";
   f.Video_Encoder = Fill(SplitList(profile.VideoEnclist), item.VideoEncoder);
-  f.audio_quality1 = Fill(SplitList(profile.AudioBitrateList), FloatText(double(item.AudioBitrate) / 1000) + " kbps");
+  f.audio_quality1 =
+      Fill(SplitList(profile.AudioBitrateList), FloatText(double(item.AudioBitrate) / 1000) + " kbps");
   f.Audio_SampleRate = Fill(SplitList(profile.SampleRateList), std::to_string(item.SampleRate) + " Hz");
   f.Channels = Fill(SplitList(profile.ChannelList), ChannelText(item.Channels));
   if (profile.AudioEnclist.empty()) profile.AudioEnclist = "Default";
@@ -57,9 +60,9 @@ OutputSettingsFill FillOutputSettings(profiles::TFormat& profile, TDVDItem& item
   f.Norm.Selected = profile.Norm >= 0 && profile.Norm < 3 ? profile.Norm : 0;
   f.Subtitle_item.Items = {"Keep original", "Disable"};
   f.Subtitle_item.Selected = 0;
-  f.Enabled = {"Video_size1",     "video_quality1", "Video_FrameRate", "Video_Encoder", "AspectRatio",
-               "audio_quality1",  "Audio_SampleRate", "Channels",      "Audio_Encoder", "Audio_Volume",
-               "Subtitle_item",   "Join_check",     "VBR_CHECK",       "Vbr_value",     "Norm"};
+  f.Enabled = {"Video_size1",    "video_quality1",   "Video_FrameRate", "Video_Encoder", "AspectRatio",
+               "audio_quality1", "Audio_SampleRate", "Channels",        "Audio_Encoder", "Audio_Volume",
+               "Subtitle_item",  "Join_check",       "VBR_CHECK",       "Vbr_value",     "Norm"};
   f.Disabled = {"audiochannels_item", "Deinterlace_check", "Label20"};
   f.Emptied = {"audiochannels_item"};
   return f;

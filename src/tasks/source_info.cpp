@@ -27,7 +27,9 @@ std::string CodecOnLine(const std::string& line, const std::string& kind) {
 }
 
 // Unknown numbers are -1; a text that shows a minus sign stays empty.
-std::string Known(const std::string& text) { return text.find('-') == std::string::npos ? text : std::string(); }
+std::string Known(const std::string& text) {
+  return text.find('-') == std::string::npos ? text : std::string();
+}
 
 void SplitPath(const std::string& path, SourceInfoFields* f) {
   std::filesystem::path p(path);

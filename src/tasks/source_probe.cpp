@@ -33,13 +33,13 @@ std::vector<StreamKind> StreamKinds(const engine::TFFDecoder& d) {
   return kinds;
 }
 
-
 // The key frame at or before `position`, converted straight to the row's
 // size.
 QImage VideoThumbnail(engine::TFFDecoder& d, int64_t position) {
   engine::FrameBitmap bmp;
   d.SetBitmapBits(24);
-  if (d.DecodeKeyFrame(position) && d.FrameToBitmap(&bmp, kThumbnailWidth, kThumbnailHeight)) return MakeThumbnail(bmp);
+  if (d.DecodeKeyFrame(position) && d.FrameToBitmap(&bmp, kThumbnailWidth, kThumbnailHeight))
+    return MakeThumbnail(bmp);
   return MakeThumbnail(engine::FrameBitmap{});
 }
 
@@ -47,7 +47,9 @@ QImage VideoThumbnail(engine::TFFDecoder& d, int64_t position) {
 // one thread and gets its setting back afterwards.
 class OneDecoderThread {
  public:
-  explicit OneDecoderThread(engine::TFFDecoder& d) : d_(d), saved_(d.DecoderThreads()) { d.SetDecoderThreads(1); }
+  explicit OneDecoderThread(engine::TFFDecoder& d) : d_(d), saved_(d.DecoderThreads()) {
+    d.SetDecoderThreads(1);
+  }
   ~OneDecoderThread() { d_.SetDecoderThreads(saved_); }
   OneDecoderThread(const OneDecoderThread&) = delete;
   OneDecoderThread& operator=(const OneDecoderThread&) = delete;
@@ -156,8 +158,9 @@ ProbeOutcome Probe(engine::TFFDecoder& d, const std::string& file, const ProbeIn
   item->SourceSizeText = SourceSizeTextOf(info);
   FillStreamLists(StreamLists(info), StreamKinds(d), *item);
   // The thumbnail: the key frame at or before 2 % into the source.
-  item->Thumbnail = d.VideoStreamCount() == 0 ? AudioThumbnail(in.AudioPicture)
-                                              : VideoThumbnail(d, RoundHalfEven(double(item->Duration) * 0.02));
+  item->Thumbnail = d.VideoStreamCount() == 0
+                        ? AudioThumbnail(in.AudioPicture)
+                        : VideoThumbnail(d, RoundHalfEven(double(item->Duration) * 0.02));
   CopyProfileValues(*item, *in.Profile, in.ProfileIndex);
   item->OutWidth = in.Profile->Width;
   item->OutHeight = in.Profile->Height;
@@ -174,12 +177,14 @@ ProbeOutcome Probe(engine::TFFDecoder& d, const std::string& file, const ProbeIn
   item->VideoStreamCount = d.VideoStreamCount();
   item->AudioStreamCount = d.AudioStreamCount();
 
-  item->Duration = CheckedDuration(item->Duration, file_size, item->SourceVideoBitrate, item->SourceAudioBitrate);
+  item->Duration =
+      CheckedDuration(item->Duration, file_size, item->SourceVideoBitrate, item->SourceAudioBitrate);
   item->DurationText = ClockText(item->Duration);
   item->TrimStart = 0;
   item->TrimEnd = item->Duration;
-  item->OutputSizeText = OutputSizeEstimate(item->Duration, in.Profile->Video_Bitrate, in.Profile->Audio_Bitrate,
-                                            item->SourceVideoBitrate, item->SourceAudioBitrate);
+  item->OutputSizeText =
+      OutputSizeEstimate(item->Duration, in.Profile->Video_Bitrate, in.Profile->Audio_Bitrate,
+                         item->SourceVideoBitrate, item->SourceAudioBitrate);
   item->StatusText = "Ready";
   d.CloseMedia();
   out.Item = std::move(item);

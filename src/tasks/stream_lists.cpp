@@ -106,7 +106,8 @@ StreamListEntries StreamLists(const std::string& info) {
   return out;
 }
 
-void FillStreamLists(const StreamListEntries& entries, const std::vector<StreamKind>& streams, TDVDItem& item) {
+void FillStreamLists(const StreamListEntries& entries, const std::vector<StreamKind>& streams,
+                     TDVDItem& item) {
   item.AudioTracks.clear();
   item.Subtitles.clear();
   char buf[48];

@@ -12,9 +12,9 @@ struct TDVDItem;
 // Two-letter language codes and their names; a language text is matched on
 // its first two letters ("eng" is English, "ger" matches nothing).
 inline constexpr std::pair<const char*, const char*> LanguageNames[] = {
-    {"en", "English"}, {"fr", "French"},    {"es", "Spanish"}, {"de", "German"},  {"da", "Danish"},
+    {"en", "English"}, {"fr", "French"},    {"es", "Spanish"},  {"de", "German"},     {"da", "Danish"},
     {"fi", "Finnish"}, {"it", "Italian"},   {"ja", "Japanese"}, {"pt", "Portuguese"}, {"ru", "Russian"},
-    {"ar", "Arabic"},  {"no", "Norwegian"}, {"tr", "Turkish"}, {"zh", "Chinese"}, {"ko", "Korean"}};
+    {"ar", "Arabic"},  {"no", "Norwegian"}, {"tr", "Turkish"},  {"zh", "Chinese"},    {"ko", "Korean"}};
 
 // The language name for a language text, or the text itself.
 std::string LanguageName(const std::string& text);
@@ -37,6 +37,7 @@ enum class StreamKind { Video, Audio, Subtitle, Other };
 // or subtitle stream in stream order ("Language N" / "Subtitle N" where the
 // entries run out); "None" when there is no audio track; Subtitles gets
 // "None" first and "Add subtitle" last.
-void FillStreamLists(const StreamListEntries& entries, const std::vector<StreamKind>& streams, TDVDItem& item);
+void FillStreamLists(const StreamListEntries& entries, const std::vector<StreamKind>& streams,
+                     TDVDItem& item);
 
 }  // namespace tasks

@@ -72,7 +72,7 @@ struct TDVDItem {
   int64_t ProgressTotal = 0;
   int64_t Elapsed = 0;
   std::string RemainingText;
-  std::string SourceExt;  // upper case, no dot
+  std::string SourceExt;           // upper case, no dot
   int64_t SourceVideoBitrate = 0;  // bits per second, at most 10,000,000
   double SourceFrameRate = 0;
   int64_t SourceSampleRate = 0;

@@ -34,7 +34,8 @@ std::string OutputSizeEstimate(int64_t length_us, int64_t video_bitrate, int64_t
   double a = double(audio_bitrate == -1 ? source_audio_bitrate : audio_bitrate);
   double rate = a / 1000 / 8 + v / 1000 / 8;  // kilobytes per second
   double megabytes = double(length_us) / 1000000 * rate / 1000;
-  if (megabytes >= 1000) return engine::FixedText(double(RoundHalfEven(megabytes / 1000 * 10)) / 10, 1) + " GB";
+  if (megabytes >= 1000)
+    return engine::FixedText(double(RoundHalfEven(megabytes / 1000 * 10)) / 10, 1) + " GB";
   return std::to_string(RoundHalfEven(megabytes)) + " MB";
 }
 

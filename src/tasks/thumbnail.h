@@ -12,7 +12,8 @@ inline constexpr int kThumbnailHeight = 99;
 
 // The picture shrunk (never enlarged) to fit width x height, centred on
 // black, 24-bit. An empty bitmap gives a black picture.
-QImage MakeThumbnail(const engine::FrameBitmap& frame, int width = kThumbnailWidth, int height = kThumbnailHeight);
+QImage MakeThumbnail(const engine::FrameBitmap& frame, int width = kThumbnailWidth,
+                     int height = kThumbnailHeight);
 QImage FitOnBlack(const QImage& picture, int width, int height);
 
 // The thumbnail of a source without video: `picture` fitted as above, or a

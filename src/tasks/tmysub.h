@@ -1,8 +1,8 @@
 #pragma once
 // One timed subtitle event, owned by its task item's SubtitleEvents. The
 // subtitle reader fills it; the frame drawing reads it.
-#include <QFont>
 #include <QColor>
+#include <QFont>
 #include <cstdint>
 #include <string>
 

@@ -8,9 +8,7 @@
 
 namespace ui {
 
-PlayerScreen::PlayerScreen(QWidget* parent) : QWidget(parent) {
-  setAttribute(Qt::WA_OpaquePaintEvent);
-}
+PlayerScreen::PlayerScreen(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
 
 void PlayerScreen::ShowPicture(std::shared_ptr<const engine::TPlayerPicture> picture) {
   if (!picture || !picture->Bits) return;

@@ -31,7 +31,10 @@ class PlayerScreen : public QWidget {
   void ClearPicture();
   const QImage& Image() const { return image_; }
   // The caption shown while there is no picture ("Perview").
-  void SetCaption(const QString& text) { caption_ = text; update(); }
+  void SetCaption(const QString& text) {
+    caption_ = text;
+    update();
+  }
 
  signals:
   // The panel's size changed; the player should make pictures for it.

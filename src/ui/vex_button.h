@@ -17,10 +17,19 @@ class TVexButton : public QAbstractButton {
   // Text drawn over the picture (the format button's profile name).
   void SetCaption(const QString& text);
   const QString& Caption() const { return caption_; }
-  void SetCaptionColor(const QColor& c) { caption_color_ = c; update(); }
+  void SetCaptionColor(const QColor& c) {
+    caption_color_ = c;
+    update();
+  }
   // Fallback look for a button without pictures.
-  void SetFallbackText(const QString& text) { fallback_text_ = text; update(); }
-  void SetAccent(bool on) { accent_ = on; update(); }
+  void SetFallbackText(const QString& text) {
+    fallback_text_ = text;
+    update();
+  }
+  void SetAccent(bool on) {
+    accent_ = on;
+    update();
+  }
 
   QSize sizeHint() const override;
 

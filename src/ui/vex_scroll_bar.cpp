@@ -77,6 +77,8 @@ void TVexScrollBar::mouseReleaseEvent(QMouseEvent*) {
   update();
 }
 
-void TVexScrollBar::wheelEvent(QWheelEvent* e) { SetPosition(position_ + (e->angleDelta().y() > 0 ? -30 : 30)); }
+void TVexScrollBar::wheelEvent(QWheelEvent* e) {
+  SetPosition(position_ + (e->angleDelta().y() > 0 ? -30 : 30));
+}
 
 }  // namespace ui

@@ -13,7 +13,8 @@
 namespace ui {
 
 TForm_wait::TForm_wait(QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), back_(SkinPicture("wait_back")) {
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      back_(SkinPicture("wait_back")) {
   setObjectName("TForm_wait");
   setFixedSize(358, 85);
   setMask(RoundedRegion(358, 85, 9));

@@ -1,10 +1,11 @@
 // The crop and effects dialogs opened from a row, their choices stored by OK
 // and converted: the output shows what the dialog's right view showed.
+#include <gtest/gtest.h>
+
 #include <QTest>
 #include <QTimer>
 #include <cmath>
 #include <filesystem>
-#include <gtest/gtest.h>
 
 #include "app/main_window.h"
 #include "editing/windows/crop_dialog.h"
@@ -45,8 +46,9 @@ double Psnr(const effects::TFastBMP& a, const std::string& rgb) {
 
 // The first frame of `file` as RGB at w x h.
 std::string FirstFrame(const std::string& file, int w, int h) {
-  return testsupport::RunCommand("ffmpeg -v error -i '" + file + "' -frames:v 1 -vf scale=" + std::to_string(w) + ":" +
-                                 std::to_string(h) + ":flags=bicubic -f rawvideo -pix_fmt rgb24 - 2>/dev/null");
+  return testsupport::RunCommand("ffmpeg -v error -i '" + file +
+                                 "' -frames:v 1 -vf scale=" + std::to_string(w) + ":" + std::to_string(h) +
+                                 ":flags=bicubic -f rawvideo -pix_fmt rgb24 - 2>/dev/null");
 }
 
 class EditDialogs : public ::testing::Test {
@@ -56,9 +58,7 @@ class EditDialogs : public ::testing::Test {
     ASSERT_EQ(w_->Initialise(), "");
     w_->show();
   }
-  void TearDown() override {
-    w_.reset();
-  }
+  void TearDown() override { w_.reset(); }
   // Runs `act` inside the dialog the row's request opens.
   void WithDialog(QDialog* d, std::function<void()> request, std::function<void()> act) {
     bool acted = false;
@@ -83,8 +83,8 @@ class EditDialogs : public ::testing::Test {
   }
 
   testsupport::ProgramFolderScope dir_{testsupport::ProgramFolderScope::kData |
-                                        testsupport::ProgramFolderScope::kCatalogue |
-                                        testsupport::ProgramFolderScope::kOutputVideo};
+                                       testsupport::ProgramFolderScope::kCatalogue |
+                                       testsupport::ProgramFolderScope::kOutputVideo};
   testsupport::RecordedMessages recorded_;
   std::vector<std::string>& messages_ = recorded_.texts;
   std::unique_ptr<app::TOrvane> w_;
@@ -95,18 +95,21 @@ TEST_F(EditDialogs, ACroppedFlippedTurnedPictureConvertsAsTheDialogShowsIt) {
   ASSERT_EQ(w_->TaskList().count(), 1);
   editing::TForm_crop* crop = w_->crop;
   effects::TFastBMP shown;
-  WithDialog(crop, [&] { emit w_->PaintBox1->CropRequested(0); }, [&] {
-    // The top-left quarter of the drawn frame, flipped and turned right.
-    editing::BandRect whole = crop->band->Band();
-    crop->band->SetBand({whole.Left, whole.Top, (whole.Left + whole.Right) / 2, (whole.Top + whole.Bottom) / 2});
-    emit crop->band->Resized();
-    crop->FlipHorizontalClick();
-    crop->Rotate(90);
-    EXPECT_TRUE(crop->Changed());
-    EXPECT_TRUE(crop->rest_button->isEnabled());
-    shown = crop->Result();
-    crop->OK_button->click();
-  });
+  WithDialog(
+      crop, [&] { emit w_->PaintBox1->CropRequested(0); },
+      [&] {
+        // The top-left quarter of the drawn frame, flipped and turned right.
+        editing::BandRect whole = crop->band->Band();
+        crop->band->SetBand(
+            {whole.Left, whole.Top, (whole.Left + whole.Right) / 2, (whole.Top + whole.Bottom) / 2});
+        emit crop->band->Resized();
+        crop->FlipHorizontalClick();
+        crop->Rotate(90);
+        EXPECT_TRUE(crop->Changed());
+        EXPECT_TRUE(crop->rest_button->isEnabled());
+        shown = crop->Result();
+        crop->OK_button->click();
+      });
   const tasks::TDVDItem& item = w_->TaskList()[0];
   EXPECT_TRUE(item.Cropped);
   EXPECT_EQ(item.CropBox.Right - item.CropBox.Left, 160);
@@ -119,33 +122,37 @@ TEST_F(EditDialogs, ACroppedFlippedTurnedPictureConvertsAsTheDialogShowsIt) {
 
   // Opened again it shows what was stored; Cancel after a change asks, and
   // "no" keeps the item as it was.
-  WithDialog(crop, [&] { emit w_->PaintBox1->CropRequested(0); }, [&] {
-    EXPECT_TRUE(crop->FlipHorizontal());
-    EXPECT_EQ(crop->Rotation(), 90);
-    crop->Rotate(90);
-    messages_.clear();
-    crop->cancel_button->click();
-    EXPECT_EQ(messages_, std::vector<std::string>{"Do you want to save changes?"});
-  });
+  WithDialog(
+      crop, [&] { emit w_->PaintBox1->CropRequested(0); },
+      [&] {
+        EXPECT_TRUE(crop->FlipHorizontal());
+        EXPECT_EQ(crop->Rotation(), 90);
+        crop->Rotate(90);
+        messages_.clear();
+        crop->cancel_button->click();
+        EXPECT_EQ(messages_, std::vector<std::string>{"Do you want to save changes?"});
+      });
   EXPECT_EQ(w_->TaskList()[0].Rotation, 90);
 }
 
 TEST_F(EditDialogs, TheWholeFrameIsNotACropAndResetUndoesTheTurns) {
   w_->AddFiles({testsupport::Fixture("av.mp4")});
   editing::TForm_crop* crop = w_->crop;
-  WithDialog(crop, [&] { emit w_->PaintBox1->CropRequested(0); }, [&] {
-    editing::BandRect whole = crop->band->Band();
-    crop->band->SetBand({whole.Left + 20, whole.Top, whole.Right, whole.Bottom});
-    emit crop->band->Resized();
-    crop->band->SetBand(whole);
-    emit crop->band->Resized();
-    for (int i = 0; i < 4; ++i) crop->Rotate(90);
-    EXPECT_EQ(crop->Result().Width(), 320);  // a whole turn: no square fitting
-    crop->rest_button->click();
-    EXPECT_EQ(crop->Rotation(), 0);
-    EXPECT_FALSE(crop->rest_button->isEnabled());
-    crop->OK_button->click();
-  });
+  WithDialog(
+      crop, [&] { emit w_->PaintBox1->CropRequested(0); },
+      [&] {
+        editing::BandRect whole = crop->band->Band();
+        crop->band->SetBand({whole.Left + 20, whole.Top, whole.Right, whole.Bottom});
+        emit crop->band->Resized();
+        crop->band->SetBand(whole);
+        emit crop->band->Resized();
+        for (int i = 0; i < 4; ++i) crop->Rotate(90);
+        EXPECT_EQ(crop->Result().Width(), 320);  // a whole turn: no square fitting
+        crop->rest_button->click();
+        EXPECT_EQ(crop->Rotation(), 0);
+        EXPECT_FALSE(crop->rest_button->isEnabled());
+        crop->OK_button->click();
+      });
   EXPECT_FALSE(w_->TaskList()[0].Cropped);
   EXPECT_EQ(w_->TaskList()[0].Rotation, 0);
 }
@@ -160,21 +167,25 @@ TEST_F(EditDialogs, EveryEffectConvertsAndNoneLeavesThePictureAlone) {
     SCOPED_TRACE(effect);
     w_->TaskList()[0].Done = false;
     w_->TaskList()[0].Checked = true;
-    WithDialog(edit, [&] { emit w_->PaintBox1->EffectRequested(0); }, [&] {
-      edit->Effects[effect]->click();
-      if (effect != 0) {
-        EXPECT_TRUE(edit->Effects[effect]->isChecked());
-      }
-      for (int k = 1; k < 12; ++k) {
-        if (k != effect) {
-          EXPECT_FALSE(edit->Effects[k]->isChecked()) << k;
-        }
-      }
-      edit->OK_button->click();
-    });
+    WithDialog(
+        edit, [&] { emit w_->PaintBox1->EffectRequested(0); },
+        [&] {
+          edit->Effects[effect]->click();
+          if (effect != 0) {
+            EXPECT_TRUE(edit->Effects[effect]->isChecked());
+          }
+          for (int k = 1; k < 12; ++k) {
+            if (k != effect) {
+              EXPECT_FALSE(edit->Effects[k]->isChecked()) << k;
+            }
+          }
+          edit->OK_button->click();
+        });
     std::string out = Convert();
-    std::string probe = testsupport::RunCommand("ffprobe -v error -count_frames -select_streams v -show_entries "
-                                                "stream=nb_read_frames -of csv=p=0 '" + out + "'");
+    std::string probe = testsupport::RunCommand(
+        "ffprobe -v error -count_frames -select_streams v -show_entries "
+        "stream=nb_read_frames -of csv=p=0 '" +
+        out + "'");
     EXPECT_EQ(std::atoi(probe.c_str()), 50);
     if (effect == 0) {
       effects::TFastBMP reference(320, 240);
@@ -191,14 +202,16 @@ TEST_F(EditDialogs, EveryEffectConvertsAndNoneLeavesThePictureAlone) {
   // press leaves no effect at all.
   w_->TaskList()[0].OldFilmLevel = 0;
   w_->TaskList()[0].SaturationLevel = -255;
-  WithDialog(edit, [&] { emit w_->PaintBox1->EffectRequested(0); }, [&] {
-    EXPECT_TRUE(edit->Effects[3]->isChecked());
-    EXPECT_FALSE(edit->Effects[0]->isChecked());
-    edit->Effects[3]->click();
-    EXPECT_EQ(edit->Levels().SaturationLevel, 0);
-    for (int k = 0; k < 12; ++k) EXPECT_FALSE(edit->Effects[k]->isChecked()) << k;
-    edit->OK_button->click();
-  });
+  WithDialog(
+      edit, [&] { emit w_->PaintBox1->EffectRequested(0); },
+      [&] {
+        EXPECT_TRUE(edit->Effects[3]->isChecked());
+        EXPECT_FALSE(edit->Effects[0]->isChecked());
+        edit->Effects[3]->click();
+        EXPECT_EQ(edit->Levels().SaturationLevel, 0);
+        for (int k = 0; k < 12; ++k) EXPECT_FALSE(edit->Effects[k]->isChecked()) << k;
+        edit->OK_button->click();
+      });
   EXPECT_EQ(w_->TaskList()[0].SaturationLevel, 0);
 }
 
@@ -224,8 +237,10 @@ TEST_F(EditDialogs, ShortAndBrokenSourcesGetTheirMessages) {
         if (d->isVisible()) d->reject();
       });
       poll.start();
-      if (d == w_->crop) emit w_->PaintBox1->CropRequested(0);
-      else emit w_->PaintBox1->EffectRequested(0);
+      if (d == w_->crop)
+        emit w_->PaintBox1->CropRequested(0);
+      else
+        emit w_->PaintBox1->EffectRequested(0);
       EXPECT_EQ(messages_, std::vector<std::string>{c.message}) << d->objectName().toStdString();
     }
   }

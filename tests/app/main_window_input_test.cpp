@@ -1,5 +1,7 @@
 // The main window from the keyboard and with dropped files, as a desktop
 // user works it.
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
@@ -12,7 +14,6 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
-#include <gtest/gtest.h>
 
 #include "app/main_window.h"
 #include "profiles/windows/profile_menu.h"
@@ -60,7 +61,7 @@ class MainWindowInput : public ::testing::Test {
   }
 
   testsupport::ProgramFolderScope dir_{testsupport::ProgramFolderScope::kData |
-                                        testsupport::ProgramFolderScope::kCatalogue};
+                                       testsupport::ProgramFolderScope::kCatalogue};
   testsupport::RecordedMessages recorded_;
   std::vector<std::string>& messages_ = recorded_.texts;
   app::TOrvane w_;
@@ -85,11 +86,13 @@ TEST_F(MainWindowInput, ADroppedFolderAddsItsMediaFilesInNameOrder) {
 }
 
 TEST_F(MainWindowInput, DeleteRemovesTheSelectedRowAndEnterShowsItsInformation) {
-  w_.AddFiles({testsupport::Fixture("av.mp4"), testsupport::Fixture("wide.mkv"), testsupport::Fixture("audio.mp3")});
+  w_.AddFiles(
+      {testsupport::Fixture("av.mp4"), testsupport::Fixture("wide.mkv"), testsupport::Fixture("audio.mp3")});
   ASSERT_EQ(w_.TaskList().count(), 3);
   w_.TaskList().CurrentTask = 1;
   SystemKey(w_.Edit3, Qt::Key_Delete);
-  EXPECT_EQ(Sources(), (std::vector<std::string>{testsupport::Fixture("av.mp4"), testsupport::Fixture("audio.mp3")}));
+  EXPECT_EQ(Sources(),
+            (std::vector<std::string>{testsupport::Fixture("av.mp4"), testsupport::Fixture("audio.mp3")}));
   EXPECT_TRUE(w_.Edit3->text().isEmpty());
 
   // The close button's rules: nothing goes while a run is active.

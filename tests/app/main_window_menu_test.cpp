@@ -1,10 +1,11 @@
 // The profile menu inside the main window: where the keyboard focus goes
 // afterwards, what a press on the panel's margin does, and how a user
 // profile is named on the format button and in the summary.
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include "app/main_window.h"
 #include "profiles/windows/profile_menu.h"

@@ -1,21 +1,22 @@
 // The main window's merge, driven as a user drives it: add files, group
 // three of them in the merge dialog, reorder, OK, convert alongside the
 // fourth.
+#include <gtest/gtest.h>
+
 #include <QCheckBox>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
-#include <gtest/gtest.h>
 
 #include "app/main_window.h"
 #include "conversion/windows/merge_dialog.h"
 #include "conversion/windows/merge_paint_box.h"
 #include "profiles/windows/output_settings_dialog.h"
-#include "tasks/list_geometry.h"
-#include "tasks/windows/task_list_view.h"
 #include "support/fixtures.h"
 #include "support/program_folder.h"
 #include "support/recorded_messages.h"
+#include "tasks/list_geometry.h"
+#include "tasks/windows/task_list_view.h"
 #include "ui/message_dialog.h"
 #include "ui/skin.h"
 #include "ui/vex_button.h"
@@ -28,8 +29,8 @@ namespace {
 class MainWindowMerge : public ::testing::Test {
  protected:
   testsupport::ProgramFolderScope dir_{testsupport::ProgramFolderScope::kData |
-                                        testsupport::ProgramFolderScope::kCatalogue |
-                                        testsupport::ProgramFolderScope::kOutputVideo};
+                                       testsupport::ProgramFolderScope::kCatalogue |
+                                       testsupport::ProgramFolderScope::kOutputVideo};
   testsupport::RecordedMessages recorded_;
   std::vector<std::string>& messages_ = recorded_.texts;
 };
@@ -76,8 +77,8 @@ TEST_F(MainWindowMerge, MergeThreeReorderAndConvertWithTheFourth) {
   EXPECT_TRUE(w->TaskList()[0].Done);
   const std::string joined = (dir_.path() / "OutputVideo" / ("Merge Item 1" + merged.OutputExt)).string();
   ASSERT_TRUE(fs::exists(joined)) << joined;
-  EXPECT_NEAR(std::atof(testsupport::RunCommand("ffprobe -v error -show_entries format=duration -of csv=p=0 '" +
-                                                joined + "'")
+  EXPECT_NEAR(std::atof(testsupport::RunCommand(
+                            "ffprobe -v error -show_entries format=duration -of csv=p=0 '" + joined + "'")
                             .c_str()),
               6.0, 0.3);
   EXPECT_EQ(testsupport::RunCommand("ffmpeg -v error -i '" + joined + "' -f null - 2>&1"), "");

@@ -1,9 +1,10 @@
 // The message dialog over the main window, answered with the mouse as a
 // user answers it: nothing else takes clicks while a question shows.
+#include <gtest/gtest.h>
+
 #include <QActionGroup>
 #include <QSignalSpy>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include "app/main_window.h"
 #include "maintenance/windows/options_dialog.h"
@@ -44,8 +45,8 @@ class MainWindowModal : public ::testing::Test {
   }
 
   testsupport::ProgramFolderScope dir_{testsupport::ProgramFolderScope::kData |
-                                        testsupport::ProgramFolderScope::kCatalogue |
-                                        testsupport::ProgramFolderScope::kOutputVideo};
+                                       testsupport::ProgramFolderScope::kCatalogue |
+                                       testsupport::ProgramFolderScope::kOutputVideo};
   ui::TForm_Tips tips_;
 };
 
@@ -53,10 +54,12 @@ TEST_F(MainWindowModal, AClickOnTheMainWindowWhileAQuestionShowsDoesNothing) {
   auto w = Open();
   QList<ui::TVexButton*> buttons{w->yyysys_max, w->FORMAT_BUTTON, w->VexButton1};
   std::vector<std::unique_ptr<QSignalSpy>> spies;
-  for (ui::TVexButton* b : buttons) spies.push_back(std::make_unique<QSignalSpy>(b, &QAbstractButton::clicked));
+  for (ui::TVexButton* b : buttons)
+    spies.push_back(std::make_unique<QSignalSpy>(b, &QAbstractButton::clicked));
   WhenShown(&tips_, [&] {
     for (ui::TVexButton* b : buttons) SystemClick(b);
-    for (int i = 0; i < buttons.size(); ++i) EXPECT_EQ(spies[i]->count(), 0) << buttons[i]->objectName().toStdString();
+    for (int i = 0; i < buttons.size(); ++i)
+      EXPECT_EQ(spies[i]->count(), 0) << buttons[i]->objectName().toStdString();
     EXPECT_FALSE(w->PRO_MENU->IsOpen());
     ClickToClose(tips_, tips_.Cancel_button);
   });
@@ -98,10 +101,11 @@ TEST_F(MainWindowModal, TheSaveQuestionAnswersBothWaysWithTheMouse) {
 
 TEST_F(MainWindowModal, TheExitQuestionCannotBecomeTheCancelQuestion) {
   auto w = Open();
-  w->option->ComboBox2->setCurrentIndex(1);       // one task at a time
+  w->option->ComboBox2->setCurrentIndex(1);          // one task at a time
   w->done_group->actions().at(0)->setChecked(true);  // "No Action" afterwards
   std::vector<std::string> files;
-  for (const char* f : {"av.mp4", "wide.mkv", "two_audio.mkv", "subs.mkv"}) files.push_back(testsupport::Fixture(f));
+  for (const char* f : {"av.mp4", "wide.mkv", "two_audio.mkv", "subs.mkv"})
+    files.push_back(testsupport::Fixture(f));
   w->AddFiles(files);
   ASSERT_EQ(w->TaskList().count(), 4);
   w->run_button->click();

@@ -1,10 +1,11 @@
 // The main window driven as a user drives it, on the offscreen platform:
 // add files, choose a profile in the menu, run, cancel.
+#include <gtest/gtest.h>
+
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
 #include <filesystem>
-#include <gtest/gtest.h>
 
 #include "app/main_window.h"
 #include "profiles/windows/profile_menu.h"
@@ -45,16 +46,16 @@ class MainWindowRun : public ::testing::Test {
   }
 
   testsupport::ProgramFolderScope dir_{testsupport::ProgramFolderScope::kData |
-                                        testsupport::ProgramFolderScope::kCatalogue |
-                                        testsupport::ProgramFolderScope::kOutputVideo};
+                                       testsupport::ProgramFolderScope::kCatalogue |
+                                       testsupport::ProgramFolderScope::kOutputVideo};
   testsupport::RecordedMessages recorded_{[](const std::string& t) { return t == "Cancel conversion?"; }};
   std::vector<std::string>& messages_ = recorded_.texts;
 };
 
 TEST_F(MainWindowRun, AddChooseConvertAndAsk) {
   auto w = Open();
-  w->AddFiles({testsupport::Fixture("av.mp4"), testsupport::Fixture("wide.mkv"), testsupport::Fixture("audio.mp3"),
-               testsupport::Fixture("random.avi")});
+  w->AddFiles({testsupport::Fixture("av.mp4"), testsupport::Fixture("wide.mkv"),
+               testsupport::Fixture("audio.mp3"), testsupport::Fixture("random.avi")});
   ASSERT_EQ(w->TaskList().count(), 3);  // the random bytes are left out without a word
   EXPECT_TRUE(messages_.empty());
   EXPECT_FALSE(w->LOGO_IMAGE->isVisible());
@@ -69,8 +70,8 @@ TEST_F(MainWindowRun, AddChooseConvertAndAsk) {
     const tasks::TDVDItem& item = w->TaskList()[i];
     EXPECT_TRUE(item.Done) << i;
     EXPECT_EQ(item.Progress, 100) << i;
-    std::string probe = testsupport::RunCommand("ffprobe -v error -show_entries format=format_name -of csv=p=0 '" +
-                                                Output(item) + "'");
+    std::string probe = testsupport::RunCommand(
+        "ffprobe -v error -show_entries format=format_name -of csv=p=0 '" + Output(item) + "'");
     EXPECT_FALSE(probe.empty()) << Output(item);
   }
   ASSERT_FALSE(messages_.empty());
@@ -80,14 +81,16 @@ TEST_F(MainWindowRun, AddChooseConvertAndAsk) {
   messages_.clear();
   w->run_button->click();
   ASSERT_EQ(messages_.size(), 1u);
-  EXPECT_EQ(messages_[0], "Please select at least ONE file to Run process!\r(Finished task can not be converted agian.)");
+  EXPECT_EQ(messages_[0],
+            "Please select at least ONE file to Run process!\r(Finished task can not be converted agian.)");
   EXPECT_TRUE(w->run_button->isVisible());
 }
 
 TEST_F(MainWindowRun, CancelLeavesNoPartialOutputAndNoQuestion) {
   auto w = Open();
   std::vector<std::string> files;
-  for (const char* f : {"av.mp4", "wide.mkv", "two_audio.mkv", "subs.mkv"}) files.push_back(testsupport::Fixture(f));
+  for (const char* f : {"av.mp4", "wide.mkv", "two_audio.mkv", "subs.mkv"})
+    files.push_back(testsupport::Fixture(f));
   w->AddFiles(files);
   ASSERT_EQ(w->TaskList().count(), 4);
   ChooseAppleProfile(*w);
@@ -102,7 +105,8 @@ TEST_F(MainWindowRun, CancelLeavesNoPartialOutputAndNoQuestion) {
     EXPECT_EQ(item.Progress, 0) << i;
     EXPECT_FALSE(fs::exists(Output(item))) << Output(item);
   }
-  for (const std::string& m : messages_) EXPECT_EQ(m.find("Do you want to open output folder?"), std::string::npos);
+  for (const std::string& m : messages_)
+    EXPECT_EQ(m.find("Do you want to open output folder?"), std::string::npos);
   EXPECT_TRUE(w->run_button->isEnabled());
 }
 
@@ -122,7 +126,8 @@ namespace {
 
 TEST_F(MainWindowRun, ClosingDuringARunAsksAndDecliningKeepsItGoing) {
   auto w = Open();
-  w->AddFiles({testsupport::Fixture("av.mp4"), testsupport::Fixture("wide.mkv"), testsupport::Fixture("subs.mkv")});
+  w->AddFiles(
+      {testsupport::Fixture("av.mp4"), testsupport::Fixture("wide.mkv"), testsupport::Fixture("subs.mkv")});
   ChooseAppleProfile(*w);
   w->run_button->click();
   ASSERT_TRUE(QTest::qWaitFor([&] { return w->cancel_button->isVisible(); }, 60000));

@@ -1,11 +1,12 @@
 // Subtitles chosen in the rows' drop-down lists reach the converted files:
 // an embedded Matroska stream (extracted behind the wait dialog) for one
 // item, an added SRT file for the other.
+#include <gtest/gtest.h>
+
 #include <QListWidget>
 #include <QTest>
 #include <filesystem>
 #include <fstream>
-#include <gtest/gtest.h>
 
 #include "app/main_window.h"
 #include "support/fixtures.h"
@@ -25,9 +26,10 @@ namespace {
 // of the frame at `seconds`, scaled to 320x240.
 std::pair<int, int> BrightBelowAndAbove(const std::string& file, double seconds) {
   int status = 0;
-  std::string gray = testsupport::RunCommand("ffmpeg -v error -ss " + std::to_string(seconds) + " -i '" + file +
-                                                 "' -frames:v 1 -vf scale=320:240 -f rawvideo -pix_fmt gray - 2>/dev/null",
-                                             &status);
+  std::string gray =
+      testsupport::RunCommand("ffmpeg -v error -ss " + std::to_string(seconds) + " -i '" + file +
+                                  "' -frames:v 1 -vf scale=320:240 -f rawvideo -pix_fmt gray - 2>/dev/null",
+                              &status);
   if (status != 0 || gray.size() != 320 * 240) return {-1, -1};
   int below = 0, above = 0;
   for (int y = 0; y < 240; ++y)
@@ -49,8 +51,8 @@ class MainWindowSubtitles : public ::testing::Test {
   }
 
   testsupport::ProgramFolderScope dir_{testsupport::ProgramFolderScope::kData |
-                                        testsupport::ProgramFolderScope::kCatalogue |
-                                        testsupport::ProgramFolderScope::kOutputVideo};
+                                       testsupport::ProgramFolderScope::kCatalogue |
+                                       testsupport::ProgramFolderScope::kOutputVideo};
   testsupport::TempDir media_;
   testsupport::RecordedMessages recorded_;
   std::vector<std::string>& messages_ = recorded_.texts;
@@ -66,9 +68,9 @@ TEST_F(MainWindowSubtitles, EmbeddedAndAddedSubtitlesAreBurntIn) {
                               media_.file("dark.mkv") + "'",
                           &status);
   ASSERT_EQ(status, 0);
-  testsupport::RunCommand("ffmpeg -v error" + dark + "-c:v libx264 -pix_fmt yuv420p -b:v 800k '" +
-                              media_.file("dark.mp4") + "'",
-                          &status);
+  testsupport::RunCommand(
+      "ffmpeg -v error" + dark + "-c:v libx264 -pix_fmt yuv420p -b:v 800k '" + media_.file("dark.mp4") + "'",
+      &status);
   ASSERT_EQ(status, 0);
 
   auto w = std::make_unique<app::TOrvane>();
@@ -104,13 +106,16 @@ TEST_F(MainWindowSubtitles, EmbeddedAndAddedSubtitlesAreBurntIn) {
     int output;
     double at;
     bool due;
-  } frames[] = {{0, 0.2, false}, {0, 0.7, true}, {0, 1.4, false}, {1, 0.7, false}, {1, 1.4, true}, {1, 1.9, false}};
+  } frames[] = {{0, 0.2, false}, {0, 0.7, true}, {0, 1.4, false},
+                {1, 0.7, false}, {1, 1.4, true}, {1, 1.9, false}};
   for (const auto& f : frames) {
     SCOPED_TRACE(outputs[f.output] + " at " + std::to_string(f.at));
     auto [below, above] = BrightBelowAndAbove(outputs[f.output], f.at);
     EXPECT_EQ(above, 0);
-    if (f.due) EXPECT_GT(below, 20);
-    else EXPECT_EQ(below, 0);
+    if (f.due)
+      EXPECT_GT(below, 20);
+    else
+      EXPECT_EQ(below, 0);
   }
   // A second run of a new item reuses the extracted file.
   const auto written = fs::last_write_time(extracted);

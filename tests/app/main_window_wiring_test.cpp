@@ -6,13 +6,14 @@
 // To add a window: put it in Senders(). To add a signal: add its row to
 // Requests(). When a feature connects a hidden control, turn its row into
 // kReceiver.
+#include <gtest/gtest.h>
+
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QMenu>
 #include <QMetaMethod>
 #include <QRadioButton>
 #include <functional>
-#include <gtest/gtest.h>
 #include <map>
 #include <set>
 
@@ -57,12 +58,21 @@ bool Connected(const QObject* o, const char* signature) {
 
 // The windows whose requests the main window answers, by the name rows use.
 std::map<std::string, QObject*> Senders(TOrvane& w) {
-  return {{"PaintBox1", w.PaintBox1}, {"VexScrollBar1", w.VexScrollBar1}, {"PRO_MENU", w.PRO_MENU},
-          {"set_dialog", w.set_dialog}, {"saveof", w.saveof},           {"option", w.option},
-          {"info", w.info},           {"about", w.about},                {"help", w.help},
-          {"progress_window", w.progress_window}, {"merge_dialog", w.merge_dialog},
-          {"crop", w.crop},           {"effects_dialog", w.effects_dialog},
-          {"downloadfile", w.downloadfile}, {"download_dialog", w.download_dialog}};
+  return {{"PaintBox1", w.PaintBox1},
+          {"VexScrollBar1", w.VexScrollBar1},
+          {"PRO_MENU", w.PRO_MENU},
+          {"set_dialog", w.set_dialog},
+          {"saveof", w.saveof},
+          {"option", w.option},
+          {"info", w.info},
+          {"about", w.about},
+          {"help", w.help},
+          {"progress_window", w.progress_window},
+          {"merge_dialog", w.merge_dialog},
+          {"crop", w.crop},
+          {"effects_dialog", w.effects_dialog},
+          {"downloadfile", w.downloadfile},
+          {"download_dialog", w.download_dialog}};
 }
 
 enum class Answer { kReceiver, kHidden };
@@ -118,7 +128,7 @@ class MainWindowWiring : public ::testing::Test {
   void TearDown() override { ui::ClearSkinCache(); }
 
   testsupport::ProgramFolderScope dir_{testsupport::ProgramFolderScope::kData |
-                                        testsupport::ProgramFolderScope::kCatalogue};
+                                       testsupport::ProgramFolderScope::kCatalogue};
   TOrvane w_;
 };
 
@@ -140,7 +150,8 @@ TEST_F(MainWindowWiring, EveryRequestIsReceivedOrItsControlHidden) {
     SCOPED_TRACE(std::string(r.sender) + "::" + r.signal);
     ASSERT_TRUE(senders.count(r.sender));
     QObject* sender = senders[r.sender];
-    ASSERT_GE(sender->metaObject()->indexOfSignal(QMetaObject::normalizedSignature(r.signal)), 0) << "no such signal";
+    ASSERT_GE(sender->metaObject()->indexOfSignal(QMetaObject::normalizedSignature(r.signal)), 0)
+        << "no such signal";
     if (r.answer == Answer::kReceiver) {
       EXPECT_TRUE(Connected(sender, r.signal)) << "nothing receives it";
     } else {
@@ -154,14 +165,16 @@ TEST_F(MainWindowWiring, EveryRequestIsReceivedOrItsControlHidden) {
 TEST_F(MainWindowWiring, EveryShownButtonAndMenuCommandIsReceived) {
   std::vector<QWidget*> windows{&w_};
   for (const auto& [name, sender] : Senders(w_))
-    if (auto* widget = qobject_cast<QWidget*>(sender); widget && widget->isWindow()) windows.push_back(widget);
+    if (auto* widget = qobject_cast<QWidget*>(sender); widget && widget->isWindow())
+      windows.push_back(widget);
   for (QWidget* window : windows) {
     for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
       if (b->isHidden() || qobject_cast<QCheckBox*>(b) || qobject_cast<QRadioButton*>(b)) continue;
       bool received = false;
-      for (const char* s : {"clicked(bool)", "pressed()", "released()", "toggled(bool)"}) received |= Connected(b, s);
-      EXPECT_TRUE(received) << window->objectName().toStdString() << ": button " << b->objectName().toStdString()
-                            << " shows but does nothing";
+      for (const char* s : {"clicked(bool)", "pressed()", "released()", "toggled(bool)"})
+        received |= Connected(b, s);
+      EXPECT_TRUE(received) << window->objectName().toStdString() << ": button "
+                            << b->objectName().toStdString() << " shows but does nothing";
     }
     for (QMenu* menu : window->findChildren<QMenu*>()) {
       for (QAction* a : menu->actions()) {

@@ -1,19 +1,21 @@
+#include "app/startup.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <filesystem>
 #include <fstream>
-#include <gtest/gtest.h>
 
 #include "app/main_window.h"
 #include "app/single_instance.h"
 #include "app/splash_screen.h"
-#include "app/startup.h"
-#include "ui/message_dialog.h"
-#include <QApplication>
 #include "settings/program_folder.h"
 #include "support/fixtures.h"
 #include "support/program_folder.h"
+#include "ui/message_dialog.h"
 #include "ui/skin.h"
 #include "ui/vex_button.h"
 
@@ -194,7 +196,8 @@ TEST(StartupFailure, IsShownAndEndsTheProgram) {
     EXPECT_EQ(status, 1) << c.code;
     ASSERT_EQ(shown.size(), 1u) << c.code;
     EXPECT_EQ(shown[0], QString("Initialization failed, please reinstall! Code=") + c.code);
-    for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
+    for (QWidget* w : QApplication::topLevelWidgets())
+      EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
   }
 }
 

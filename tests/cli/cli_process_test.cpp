@@ -1,6 +1,9 @@
 // quintara-cli as a separate process, stopped by the signals a user, a
 // terminal or the system sends.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
@@ -9,10 +12,6 @@
 #include <set>
 #include <sstream>
 #include <thread>
-
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "engine/encoder_test_support.h"
 #include "support/fixtures.h"
@@ -69,16 +68,20 @@ class CliProcess : public ::testing::Test {
     source_dir_ = new testsupport::TempDir;
     const std::string first = source_dir_->file("clip1.avi");
     int status = 0;
-    testsupport::RunCommand("ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc=size=320x240:rate=25:duration=30 "
-                            "-f lavfi -i sine=duration=30 -c:v mpeg4 -q:v 6 -c:a libmp3lame '" + first + "'",
-                            &status);
+    testsupport::RunCommand(
+        "ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc=size=320x240:rate=25:duration=30 "
+        "-f lavfi -i sine=duration=30 -c:v mpeg4 -q:v 6 -c:a libmp3lame '" +
+            first + "'",
+        &status);
     ASSERT_EQ(status, 0);
-    for (int i = 2; i <= 4; ++i) fs::create_hard_link(first, source_dir_->file("clip" + std::to_string(i) + ".avi"));
+    for (int i = 2; i <= 4; ++i)
+      fs::create_hard_link(first, source_dir_->file("clip" + std::to_string(i) + ".avi"));
   }
   static void TearDownTestSuite() { delete source_dir_; }
 
   std::vector<std::string> ConvertArgs() const {
-    std::vector<std::string> args = {"convert", "--profile", "0", "--tasks", "1", "--out", out_.path().string()};
+    std::vector<std::string> args = {"convert", "--profile",         "0", "--tasks", "1",
+                                     "--out",   out_.path().string()};
     for (int i = 1; i <= 4; ++i) args.push_back(source_dir_->file("clip" + std::to_string(i) + ".avi"));
     return args;
   }
@@ -130,8 +133,8 @@ TEST_F(CliProcess, AKilledProgramsLeftoverGoesWithTheNextConversion) {
 // free name; once they shared its .part too. Now each writes its own and
 // the one that ends second takes the next free name.
 TEST_F(CliProcess, TwoProgramsConvertingOneSourceKeepBothOutputs) {
-  const std::vector<std::string> args = {"convert", "--profile", "0", "--out", out_.path().string(),
-                                         source_dir_->file("clip1.avi")};
+  const std::vector<std::string> args = {"convert", "--profile",          "0",
+                                         "--out",   out_.path().string(), source_dir_->file("clip1.avi")};
   pid_t pids[2] = {Spawn(args, logs_.file("one")), Spawn(args, logs_.file("two"))};
   std::set<std::string> printed;
   for (int i = 0; i < 2; ++i) {

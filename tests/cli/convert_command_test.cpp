@@ -1,10 +1,11 @@
+#include "cli/convert_command.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
-#include "cli/convert_command.h"
 #include "engine/encoder_test_support.h"
 #include "settings/program_folder.h"
 #include "support/fixtures.h"
@@ -20,15 +21,18 @@ class ConvertCommand : public ::testing::Test {
     out_.str(""), err_.str("");
     return cli::RunConvert(args, out_, err_);
   }
-  bool Has(const std::ostringstream& s, const std::string& part) { return s.str().find(part) != std::string::npos; }
+  bool Has(const std::ostringstream& s, const std::string& part) {
+    return s.str().find(part) != std::string::npos;
+  }
   testsupport::ProgramFolderScope dir_{testsupport::ProgramFolderScope::kCatalogue |
-                                        testsupport::ProgramFolderScope::kOutputVideo};
+                                       testsupport::ProgramFolderScope::kOutputVideo};
   std::ostringstream out_, err_;
 };
 
 TEST_F(ConvertCommand, ConvertsEveryFileAndReportsEachTask) {
   const std::string out_dir = dir_.file("out");  // made when missing
-  ASSERT_EQ(Convert({"--profile", "0", "--out", out_dir, "--tasks", "2", Fixture("av.mp4"), Fixture("av.avi")}), 0)
+  ASSERT_EQ(
+      Convert({"--profile", "0", "--out", out_dir, "--tasks", "2", Fixture("av.mp4"), Fixture("av.avi")}), 0)
       << err_.str();
   const std::string first = out_dir + "/av_mp4_Output_1.mp4", second = out_dir + "/av_avi_Output_2.mp4";
   EXPECT_EQ(out_.str(), first + "\n" + second + "\n");
@@ -51,8 +55,11 @@ TEST_F(ConvertCommand, ConvertsEveryFileAndReportsEachTask) {
 TEST_F(ConvertCommand, ACutSourceSaysWhatWasConverted) {
   const std::string cut = dir_.file("cut.mp4");
   int status = 0;
-  testsupport::RunCommand("ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=320x240:rate=25:duration=6 "
-                          "-c:v libx264 -preset veryfast -pix_fmt yuv420p -movflags +faststart '" + cut + "'", &status);
+  testsupport::RunCommand(
+      "ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=320x240:rate=25:duration=6 "
+      "-c:v libx264 -preset veryfast -pix_fmt yuv420p -movflags +faststart '" +
+          cut + "'",
+      &status);
   ASSERT_EQ(status, 0);
   std::filesystem::resize_file(cut, std::filesystem::file_size(cut) / 2);
   ASSERT_EQ(Convert({"--profile", "0", "--out", dir_.file("out"), cut}), 0) << err_.str();

@@ -35,7 +35,8 @@ double StreamEnd(const std::string& file, const char* kind) {
 
 int FrameCount(const std::string& file) {
   return std::atoi(RunCommand("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
-                              "stream=nb_read_frames -of csv=p=0 '" + file + "'")
+                              "stream=nb_read_frames -of csv=p=0 '" +
+                              file + "'")
                        .c_str());
 }
 

@@ -1,3 +1,5 @@
+#include "cli/options_command.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -6,7 +8,6 @@
 #include <sstream>
 #include <thread>
 
-#include "cli/options_command.h"
 #include "cli/profiles_command.h"
 #include "engine/option_parser.h"
 #include "settings/program_folder.h"
@@ -32,7 +33,7 @@ class CliProgramFolder : public ::testing::Test {
     return cli::RunOptions(args, out_, err_);
   }
   testsupport::ProgramFolderScope dir_{testsupport::ProgramFolderScope::kCatalogue |
-                                        testsupport::ProgramFolderScope::kOutputVideo};
+                                       testsupport::ProgramFolderScope::kOutputVideo};
   std::ostringstream out_, err_;
 };
 
@@ -84,7 +85,8 @@ TEST_F(CliProgramFolder, OptionsPrintsWhatTheBuilderMakes) {
   EXPECT_TRUE(engine::ParseOptions(opts, engine::TOptionPlace::Output, parsed, error)) << error;
   EXPECT_EQ(lines[2], "output_file=" + dir_.file("OutputVideo/av_mp4_Output_1.mp4"));
 
-  ASSERT_EQ(Options({"--out", dir_.file("elsewhere"), "--profile", "0", Fixture("audio.mp3")}), 0) << err_.str();
+  ASSERT_EQ(Options({"--out", dir_.file("elsewhere"), "--profile", "0", Fixture("audio.mp3")}), 0)
+      << err_.str();
   lines = Lines(out_.str());
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0], "input_options= -vn");

@@ -1,3 +1,5 @@
+#include "cli/probe_command.h"
+
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
@@ -9,7 +11,6 @@
 
 #include "cli/cli_dispatch.h"
 #include "cli/json_writer.h"
-#include "cli/probe_command.h"
 #include "settings/program_folder.h"
 #include "support/fixtures.h"
 #include "support/program_folder.h"
@@ -21,7 +22,6 @@ namespace {
 // A program folder of its own, with an output folder, for each test.
 class ProbeCommand : public ::testing::Test {
  protected:
-
   std::vector<QJsonObject> Run(const std::vector<std::string>& files, int* status) {
     std::ostringstream out, err;
     *status = cli::RunProbe(files, out, err);

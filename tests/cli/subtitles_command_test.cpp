@@ -36,9 +36,10 @@ TEST(SubtitlesCommand, PrintsOneJsonLinePerEvent) {
 // Rows holding bright pixels in the frame at `seconds`.
 int BrightRowsTop(const std::string& file, double seconds, int* count) {
   int status = 0;
-  std::string gray = testsupport::RunCommand("ffmpeg -v error -ss " + std::to_string(seconds) + " -i '" + file +
-                                                 "' -frames:v 1 -vf scale=320:240 -f rawvideo -pix_fmt gray - 2>/dev/null",
-                                             &status);
+  std::string gray =
+      testsupport::RunCommand("ffmpeg -v error -ss " + std::to_string(seconds) + " -i '" + file +
+                                  "' -frames:v 1 -vf scale=320:240 -f rawvideo -pix_fmt gray - 2>/dev/null",
+                              &status);
   int top = 1000;
   *count = 0;
   if (status != 0 || gray.size() != 320 * 240) return -1;
@@ -55,15 +56,18 @@ TEST(SubtitlesCommand, ConvertBurnsTheFileIntoEveryOutput) {
   const std::string source = dir.file("black.mkv");
   // Dark noise keeps the source's bit rate, which the profile keeps, high
   // enough for legible text.
-  testsupport::RunCommand("ffmpeg -v error -f lavfi -i color=0x202020:s=320x240:r=25:d=2 -vf noise=alls=12:allf=t "
-                          "-c:v libx264 -pix_fmt yuv420p -b:v 800k '" + source + "'",
-                          &status);
+  testsupport::RunCommand(
+      "ffmpeg -v error -f lavfi -i color=0x202020:s=320x240:r=25:d=2 -vf noise=alls=12:allf=t "
+      "-c:v libx264 -pix_fmt yuv420p -b:v 800k '" +
+          source + "'",
+      &status);
   ASSERT_EQ(status, 0);
   std::ofstream(dir.file("cue.srt")) << "1\n00:00:01,000 --> 00:00:01,800\nBURNT IN\n";
   std::ostringstream out, err;
-  ASSERT_EQ(cli::RunConvert({"--profile", "0", "--out", dir.file("out"), "--subtitle", dir.file("cue.srt"), source},
-                            out, err),
-            0)
+  ASSERT_EQ(
+      cli::RunConvert({"--profile", "0", "--out", dir.file("out"), "--subtitle", dir.file("cue.srt"), source},
+                      out, err),
+      0)
       << err.str();
   const std::string output = out.str().substr(0, out.str().find('\n'));
   int before = 0, during = 0;

@@ -23,13 +23,26 @@ TEST(TimeArgument, SecondsOrClockTime) {
     bool ok;
     int64_t us;
   } cases[] = {
-      {"0", true, 0},           {"12", true, 12000000},       {"1.5", true, 1500000},
-      {"0.000001", true, 1},    {"00:00:03.250", true, 3250000}, {"01:02:03", true, 3723000000},
-      {"100:00:00", true, 360000000000}, {"", false, 0},      {"-1", false, 0},
-      {"1.", false, 0},         {".5", false, 0},             {"1.2345678", false, 0},
-      {"1:2", false, 0},        {"00:60:00", false, 0},       {"00:00:61", false, 0},
-      {"0:0:0:0", false, 0},    {"1e3", false, 0},            {"+3", false, 0},
-      {"00:00:3", false, 0},    {"ten", false, 0},
+      {"0", true, 0},
+      {"12", true, 12000000},
+      {"1.5", true, 1500000},
+      {"0.000001", true, 1},
+      {"00:00:03.250", true, 3250000},
+      {"01:02:03", true, 3723000000},
+      {"100:00:00", true, 360000000000},
+      {"", false, 0},
+      {"-1", false, 0},
+      {"1.", false, 0},
+      {".5", false, 0},
+      {"1.2345678", false, 0},
+      {"1:2", false, 0},
+      {"00:60:00", false, 0},
+      {"00:00:61", false, 0},
+      {"0:0:0:0", false, 0},
+      {"1e3", false, 0},
+      {"+3", false, 0},
+      {"00:00:3", false, 0},
+      {"ten", false, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -48,13 +61,15 @@ class TrimCommand : public ::testing::Test {
     return cli::RunConvert(args, out_, err_);
   }
   testsupport::ProgramFolderScope dir_{testsupport::ProgramFolderScope::kCatalogue |
-                                        testsupport::ProgramFolderScope::kOutputVideo};
+                                       testsupport::ProgramFolderScope::kOutputVideo};
   std::ostringstream out_, err_;
 };
 
 double VideoDuration(const std::string& file) {
-  std::istringstream in(RunCommand("ffprobe -v error -select_streams v:0 -show_entries frame=pts_time,pkt_duration_time "
-                                   "-of csv=p=0 '" + file + "'"));
+  std::istringstream in(
+      RunCommand("ffprobe -v error -select_streams v:0 -show_entries frame=pts_time,pkt_duration_time "
+                 "-of csv=p=0 '" +
+                 file + "'"));
   double first = -1, last = 0, step = 0;
   for (std::string line; std::getline(in, line);) {
     if (line.empty()) continue;
@@ -67,13 +82,16 @@ double VideoDuration(const std::string& file) {
 }
 
 // PSNR of the output's first picture against the ffmpeg tool's picture at `from`.
-double FirstPicturePsnr(const std::string& output, const std::string& source, double from, const std::string& dir) {
+double FirstPicturePsnr(const std::string& output, const std::string& source, double from,
+                        const std::string& dir) {
   const std::string a = dir + "/a.png", b = dir + "/b.png";
   RunCommand("ffmpeg -v error -y -i '" + output + "' -frames:v 1 '" + a + "'");
-  RunCommand("ffmpeg -v error -y -ss " + std::to_string(from) + " -i '" + source + "' -frames:v 1 '" + b + "'");
+  RunCommand("ffmpeg -v error -y -ss " + std::to_string(from) + " -i '" + source + "' -frames:v 1 '" + b +
+             "'");
   std::string log = RunCommand("ffmpeg -v info -i '" + a + "' -i '" + b + "' -lavfi psnr -f null - 2>&1");
   std::smatch m;
-  if (std::regex_search(log, m, std::regex("average:([0-9.]+|inf)"))) return m[1] == "inf" ? 99 : std::stod(m[1]);
+  if (std::regex_search(log, m, std::regex("average:([0-9.]+|inf)")))
+    return m[1] == "inf" ? 99 : std::stod(m[1]);
   return 0;
 }
 

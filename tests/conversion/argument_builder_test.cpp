@@ -1,10 +1,11 @@
+#include "conversion/argument_builder.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
 
-#include "conversion/argument_builder.h"
 #include "conversion/container_encoder.h"
 #include "engine/encoder_formats.h"
 #include "engine/option_parser.h"
@@ -80,17 +81,29 @@ int Count(const std::string& s, const std::string& part) {
 
 const std::vector<Case>& Cases() {
   static const std::vector<Case> cases = {
-      {"worked example", [](TDVDItem&, BuildContext&) {},
+      {"worked example",
+       [](TDVDItem&, BuildContext&) {},
        " -b:v 1500k -b:a 128k -vol 256 -ac 2 -ar 44100 -r 25 -c:a aac -astrict experimental -c:v libx264"
        " -aspect 1.77777777777778 -t 90 -sn -vf \"scale=640:360\"",
-       {}, {}, "/out/clip_avi_Output_1.mp4", 0, 0, 0},
+       {},
+       {},
+       "/out/clip_avi_Output_1.mp4",
+       0,
+       0,
+       0},
       {"audio profile",
        [](TDVDItem& it, BuildContext&) {
          it.OutputExt = ".mp3", it.OutWidth = it.OutHeight = 0;
          it.FlipVertical = true;  // an edit, but there is no picture to hook
          it.Subtitles = {"None", "x.srt"}, it.SubtitleIndex = 1;
        },
-       " -b:a 128k -vol 256 -ac 2 -ar 44100 -vn  -t 90", {}, {"-b:v", "-r ", "-aspect", "-vf"}, ".mp3", -1, 0, 0},
+       " -b:a 128k -vol 256 -ac 2 -ar 44100 -vn  -t 90",
+       {},
+       {"-b:v", "-r ", "-aspect", "-vf"},
+       ".mp3",
+       -1,
+       0,
+       0},
       {"mkv to mkv copies both streams",
        [](TDVDItem& it, BuildContext&) {
          it.SourcePath = "/media/clip.mkv", it.SourceExt = "MKV", it.OutputExt = ".mkv";
@@ -98,7 +111,12 @@ const std::vector<Case>& Cases() {
        },
        " -b:v 2000k -b:a 128k -ac 2 -ar 48000 -r 25 -c:a copy -c:v copy -aspect 1.77777777777778 -t 90 -sn"
        " -vf \"scale=1280:720\"",
-       {}, {"-vol"}, ".mkv", 1, 0, 0},
+       {},
+       {"-vol"},
+       ".mkv",
+       1,
+       0,
+       0},
       // A copied stream cannot take a rate, size, aspect or filter that
       // changes its picture: the copy keeps the source's rate where the item
       // asks for that, and gives way to encoding where the item asks for a change.
@@ -108,176 +126,311 @@ const std::vector<Case>& Cases() {
          KeepSource(it);
          it.SourceFrameRate = 60000.0 / 1001;
        },
-       "", {"-c:v copy"}, {"-r "}},
+       "",
+       {"-c:v copy"},
+       {"-r "}},
       {"a chosen aspect encodes instead of copying",
        [](TDVDItem& it, BuildContext&) {
          it.SourcePath = "/media/clip.mkv", it.SourceExt = "MKV", it.OutputExt = ".mkv";
          KeepSource(it);
          it.AspectRatio = "4:3";
        },
-       "", {"-c:v libx264", "-aspect 4:3"}, {"-c:v copy"}},
+       "",
+       {"-c:v libx264", "-aspect 4:3"},
+       {"-c:v copy"}},
       {"anamorphic avi is padded, not copied",
        [](TDVDItem& it, BuildContext&) {
          it.OutputExt = ".avi";
          KeepSource(it);
          it.SourceAspect = "2.35";
        },
-       "", {"pad="}, {"-c:v copy"}},
-      {"PAL vob under the NTSC norm is encoded",
-       [](TDVDItem& it, BuildContext& c) { PalVobAsItIs(it), c.Norm = "Auto"; }, "", {"-target ntsc-dvd"},
+       "",
+       {"pad="},
        {"-c:v copy"}},
-      {"PAL vob under the PAL norm is copied", [](TDVDItem& it, BuildContext& c) { PalVobAsItIs(it), c.Norm = "PAL"; },
-       "", {"-target pal-dvd", "-c:v copy"}},
+      {"PAL vob under the NTSC norm is encoded",
+       [](TDVDItem& it, BuildContext& c) { PalVobAsItIs(it), c.Norm = "Auto"; },
+       "",
+       {"-target ntsc-dvd"},
+       {"-c:v copy"}},
+      {"PAL vob under the PAL norm is copied",
+       [](TDVDItem& it, BuildContext& c) { PalVobAsItIs(it), c.Norm = "PAL"; },
+       "",
+       {"-target pal-dvd", "-c:v copy"}},
       {"mkv with a subtitle keeps it and draws it",
        [](TDVDItem& it, BuildContext&) {
          it.SourcePath = "/media/clip.mkv", it.SourceExt = "MKV", it.OutputExt = ".mkv";
          KeepSource(it);
          it.Subtitles = {"None", "English,2", "Add subtitle"}, it.SubtitleIndex = 1;
        },
-       "", {"-c:a copy", "-c:v libx264", "-c:s copy"}, {"-sn", "-c:v copy"}, ".mkv", 1, 1, 0},
+       "",
+       {"-c:a copy", "-c:v libx264", "-c:s copy"},
+       {"-sn", "-c:v copy"},
+       ".mkv",
+       1,
+       1,
+       0},
       {"added subtitle file hooks the input frames",
-       [](TDVDItem& it, BuildContext&) { it.SubtitleIndex = 1; }, "", {}, {"-sn", "-c:s"}, "", -1, 1, 0},
+       [](TDVDItem& it, BuildContext&) { it.SubtitleIndex = 1; },
+       "",
+       {},
+       {"-sn", "-c:s"},
+       "",
+       -1,
+       1,
+       0},
       {"mpg above 29.97 fps",
-       [](TDVDItem& it, BuildContext&) { it.OutputExt = ".mpg", it.SourceFrameRate = 50; }, "",
-       {" -r 29.97 "}, {"-c:v", "-c:a"}, ".mpg"},
+       [](TDVDItem& it, BuildContext&) { it.OutputExt = ".mpg", it.SourceFrameRate = 50; },
+       "",
+       {" -r 29.97 "},
+       {"-c:v", "-c:a"},
+       ".mpg"},
       {"mpg below 23.97 fps",
-       [](TDVDItem& it, BuildContext&) { it.OutputExt = ".mpg", it.SourceFrameRate = 15; }, "", {" -r 23.97 "}},
-      {"59.94 fps source elsewhere", [](TDVDItem& it, BuildContext&) { it.SourceFrameRate = 59.94; }, "",
+       [](TDVDItem& it, BuildContext&) { it.OutputExt = ".mpg", it.SourceFrameRate = 15; },
+       "",
+       {" -r 23.97 "}},
+      {"59.94 fps source elsewhere",
+       [](TDVDItem& it, BuildContext&) { it.SourceFrameRate = 59.94; },
+       "",
        {" -r 23.976 "}},
       {"29.97 fps source keeps two decimals",
-       [](TDVDItem& it, BuildContext&) { it.SourceFrameRate = 30000.0 / 1001; }, "", {" -r 29.97 "}},
+       [](TDVDItem& it, BuildContext&) { it.SourceFrameRate = 30000.0 / 1001; },
+       "",
+       {" -r 29.97 "}},
       {"dvd PAL",
-       [](TDVDItem& it, BuildContext& c) { it.OutputExt = ".dvd", c.Norm = "PAL"; }, "",
-       {"-target pal-dvd", "scale=720:576"}, {"-r "}, "/clip_avi_Output_1_pal_dvd.mpg"},
+       [](TDVDItem& it, BuildContext& c) { it.OutputExt = ".dvd", c.Norm = "PAL"; },
+       "",
+       {"-target pal-dvd", "scale=720:576"},
+       {"-r "},
+       "/clip_avi_Output_1_pal_dvd.mpg"},
       {"dvd Auto",
-       [](TDVDItem& it, BuildContext& c) { it.OutputExt = ".dvd", c.Norm = "Auto"; }, "",
-       {"-target ntsc-dvd", "scale=720:480"}, {}, "/clip_avi_Output_1_auto_dvd.mpg"},
-      {"vcd PAL", [](TDVDItem& it, BuildContext& c) { it.OutputExt = ".vcd", c.Norm = "PAL"; }, "",
-       {"-target pal-vcd", "scale=352:288"}, {}, "_pal_vcd.mpg"},
+       [](TDVDItem& it, BuildContext& c) { it.OutputExt = ".dvd", c.Norm = "Auto"; },
+       "",
+       {"-target ntsc-dvd", "scale=720:480"},
+       {},
+       "/clip_avi_Output_1_auto_dvd.mpg"},
+      {"vcd PAL",
+       [](TDVDItem& it, BuildContext& c) { it.OutputExt = ".vcd", c.Norm = "PAL"; },
+       "",
+       {"-target pal-vcd", "scale=352:288"},
+       {},
+       "_pal_vcd.mpg"},
       {"svcd keeps the item's size",
-       [](TDVDItem& it, BuildContext& c) { it.OutputExt = ".svcd", c.Norm = "NTSC"; }, "",
-       {"-target ntsc-svcd", "scale=640:360"}, {}, "_ntsc_svcd.mpg"},
-      {"vob", [](TDVDItem& it, BuildContext& c) { it.OutputExt = ".vob", c.Norm = "PAL"; }, "",
-       {"-target pal-dvd"}, {"-r "}, "/clip_avi_Output_1.vob"},
-      {"3gp", [](TDVDItem& it, BuildContext&) { it.OutputExt = ".3gp", it.OutWidth = 176, it.OutHeight = 144; }, "",
-       {" -ac 1 ", " -ar 8000 ", " -b:a 12.2k "}, {}, ".3gp"},
+       [](TDVDItem& it, BuildContext& c) { it.OutputExt = ".svcd", c.Norm = "NTSC"; },
+       "",
+       {"-target ntsc-svcd", "scale=640:360"},
+       {},
+       "_ntsc_svcd.mpg"},
+      {"vob",
+       [](TDVDItem& it, BuildContext& c) { it.OutputExt = ".vob", c.Norm = "PAL"; },
+       "",
+       {"-target pal-dvd"},
+       {"-r "},
+       "/clip_avi_Output_1.vob"},
+      {"3gp",
+       [](TDVDItem& it, BuildContext&) { it.OutputExt = ".3gp", it.OutWidth = 176, it.OutHeight = 144; },
+       "",
+       {" -ac 1 ", " -ar 8000 ", " -b:a 12.2k "},
+       {},
+       ".3gp"},
       {"vbr medium",
-       [](TDVDItem&, BuildContext& c) { c.VbrChecked = true, c.VbrLevel = "Medium"; }, "",
-       {" -qscale 4  -b:a"}, {"-b:v"}},
-      {"vbr highest", [](TDVDItem&, BuildContext& c) { c.VbrChecked = true, c.VbrLevel = "Highest"; }, "",
+       [](TDVDItem&, BuildContext& c) { c.VbrChecked = true, c.VbrLevel = "Medium"; },
+       "",
+       {" -qscale 4  -b:a"},
+       {"-b:v"}},
+      {"vbr highest",
+       [](TDVDItem&, BuildContext& c) { c.VbrChecked = true, c.VbrLevel = "Highest"; },
+       "",
        {" -qscale 0.01 "}},
-      {"volume value", [](TDVDItem& it, BuildContext&) { it.Volume = 150; }, "", {" -vol 150 "}, {"-vol 256"}},
+      {"volume value",
+       [](TDVDItem& it, BuildContext&) { it.Volume = 150; },
+       "",
+       {" -vol 150 "},
+       {"-vol 256"}},
       {"crop to the display aspect",
        [](TDVDItem& it, BuildContext&) {
          it.SourceWidth = 720, it.SourceHeight = 576, it.OutWidth = 720, it.OutHeight = 576;
          it.Cropped = true, it.CropBox = {8, 712, 0, 576};
        },
-       "", {"-aspect 1.86805555555556", "-vf \"crop=704:576:8:0,scale=1076:576\""}, {"pad="}, "", -1, 0, 1},
+       "",
+       {"-aspect 1.86805555555556", "-vf \"crop=704:576:8:0,scale=1076:576\""},
+       {"pad="},
+       "",
+       -1,
+       0,
+       1},
       {"letterbox 16:9 into 640x480",
-       [](TDVDItem& it, BuildContext&) { it.OutWidth = 640, it.OutHeight = 480; }, "",
+       [](TDVDItem& it, BuildContext&) { it.OutWidth = 640, it.OutHeight = 480; },
+       "",
        {"-aspect 1.33333333333333", "-vf \"pad=1280:960:0:120:black,scale=640:480\""}},
       {"pillarbox 4:3 into 1280x720",
        [](TDVDItem& it, BuildContext&) {
-         it.SourceWidth = 720, it.SourceHeight = 576, it.AspectClass = 0, it.OutWidth = 1280, it.OutHeight = 720;
+         it.SourceWidth = 720, it.SourceHeight = 576, it.AspectClass = 0, it.OutWidth = 1280,
+         it.OutHeight = 720;
        },
-       "", {"-vf \"pad=960:576:120:0:black,scale=1280:720\""}},
+       "",
+       {"-vf \"pad=960:576:120:0:black,scale=1280:720\""}},
       {"class aspect when the size is kept",
-       [](TDVDItem& it, BuildContext&) { it.AspectClass = 1, it.OutWidth = 1280, it.OutHeight = 720; }, "",
-       {"-aspect 16:9"}, {"pad="}},
-      {"cores on mp4",
-       [](TDVDItem&, BuildContext& c) { c.CoreIndex = 3; }, "", {"\" -threads 4"}, {}, "", 4},
+       [](TDVDItem& it, BuildContext&) { it.AspectClass = 1, it.OutWidth = 1280, it.OutHeight = 720; },
+       "",
+       {"-aspect 16:9"},
+       {"pad="}},
+      {"cores on mp4", [](TDVDItem&, BuildContext& c) { c.CoreIndex = 3; }, "", {"\" -threads 4"}, {}, "", 4},
       {"cores on mkv count twice",
-       [](TDVDItem& it, BuildContext& c) { it.OutputExt = ".mkv", c.CoreIndex = 1; }, "", {"\" -threads 2"}, {},
-       ".mkv", 4},
+       [](TDVDItem& it, BuildContext& c) { it.OutputExt = ".mkv", c.CoreIndex = 1; },
+       "",
+       {"\" -threads 2"},
+       {},
+       ".mkv",
+       4},
       // A stored index beyond the list ("1" to the processor count) is the
       // list's end: 2147483647 once became "-threads -2147483648".
       {"core index beyond the processors",
-       [](TDVDItem& it, BuildContext& c) { it.OutputExt = ".mkv", c.CoreIndex = 2147483647; }, "",
-       {"\" -threads 8"}, {"-threads -"}, ".mkv", 16},
+       [](TDVDItem& it, BuildContext& c) { it.OutputExt = ".mkv", c.CoreIndex = 2147483647; },
+       "",
+       {"\" -threads 8"},
+       {"-threads -"},
+       ".mkv",
+       16},
       {"negative core index",
-       [](TDVDItem& it, BuildContext& c) { it.OutputExt = ".mkv", c.CoreIndex = -7; }, "", {}, {"-threads"}, ".mkv",
+       [](TDVDItem& it, BuildContext& c) { it.OutputExt = ".mkv", c.CoreIndex = -7; },
+       "",
+       {},
+       {"-threads"},
+       ".mkv",
        1},
       {"chosen audio track",
        [](TDVDItem& it, BuildContext&) {
          it.AudioTracks = {"English aac (LC), 44100 Hz, stereo,1", "French aac (LC), 48000 Hz, stereo,2"};
          it.AudioIndex = 1;
        },
-       "", {" -map 0:v -map 0:2 "}},
+       "",
+       {" -map 0:v -map 0:2 "}},
       {"psp",
-       [](TDVDItem& it, BuildContext&) { it.OutputExt = ".psp"; }, "",
-       {"-f psp", "-ar 24000", "-r 15000/1001", "-c:v mpeg4", "scale=320:240"}, {}, "_psp.mp4"},
+       [](TDVDItem& it, BuildContext&) { it.OutputExt = ".psp"; },
+       "",
+       {"-f psp", "-ar 24000", "-r 15000/1001", "-c:v mpeg4", "scale=320:240"},
+       {},
+       "_psp.mp4"},
       {"divx in avi",
-       [](TDVDItem& it, BuildContext&) { it.OutputExt = ".avi", it.VideoEncoder = "divx"; }, "",
-       {"-c:a libmp3lame", "-c:v mpeg4 -tag:v DIVX -vstrict unofficial"}, {"-r 15000/1001"}, ".avi"},
-      {"xvid", [](TDVDItem& it, BuildContext&) { it.OutputExt = ".avi", it.VideoEncoder = "xvid"; }, "",
+       [](TDVDItem& it, BuildContext&) { it.OutputExt = ".avi", it.VideoEncoder = "divx"; },
+       "",
+       {"-c:a libmp3lame", "-c:v mpeg4 -tag:v DIVX -vstrict unofficial"},
+       {"-r 15000/1001"},
+       ".avi"},
+      {"xvid",
+       [](TDVDItem& it, BuildContext&) { it.OutputExt = ".avi", it.VideoEncoder = "xvid"; },
+       "",
        {"-c:v libxvid"}},
-      {"webm", [](TDVDItem& it, BuildContext&) { it.OutputExt = ".webm"; }, "",
+      {"webm",
+       [](TDVDItem& it, BuildContext&) { it.OutputExt = ".webm"; },
+       "",
        {"-f webm", "-c:a libvorbis", "-c:v libvpx"}},
       {"wma drops the picture",
-       [](TDVDItem& it, BuildContext&) { it.OutputExt = ".wma", it.OutWidth = it.OutHeight = 0; }, "",
-       {" -vn ", "-c:a wmav2"}, {"-c:v"}},
-      {"flv sample rate", [](TDVDItem& it, BuildContext&) { it.OutputExt = ".flv", it.SampleRate = 48000; }, "",
+       [](TDVDItem& it, BuildContext&) { it.OutputExt = ".wma", it.OutWidth = it.OutHeight = 0; },
+       "",
+       {" -vn ", "-c:a wmav2"},
+       {"-c:v"}},
+      {"flv sample rate",
+       [](TDVDItem& it, BuildContext&) { it.OutputExt = ".flv", it.SampleRate = 48000; },
+       "",
        {" -ar 44100 "}},
       {"six channels into aac",
-       [](TDVDItem& it, BuildContext&) { it.SourceChannels = 6, it.Channels = -1; }, "", {" -ac 6 ", "-c:a aac"}},
+       [](TDVDItem& it, BuildContext&) { it.SourceChannels = 6, it.Channels = -1; },
+       "",
+       {" -ac 6 ", "-c:a aac"}},
       {"six channels into mp3 become two",
-       [](TDVDItem& it, BuildContext&) { it.OutputExt = ".avi", it.SourceChannels = 6, it.Channels = -1; }, "",
+       [](TDVDItem& it, BuildContext&) { it.OutputExt = ".avi", it.SourceChannels = 6, it.Channels = -1; },
+       "",
        {" -ac 2 "}},
       {"mpeg-4 source at half rate into H.264",
        [](TDVDItem& it, BuildContext&) {
          it.SourceVideoCodec = "mpeg4", it.SourceVideoBitrate = 3000000, it.VideoBitrate = -1;
        },
-       "", {" -b:v 1500k "}},
+       "",
+       {" -b:v 1500k "}},
       {"H.264 source at double rate into avi",
        [](TDVDItem& it, BuildContext&) {
          it.OutputExt = ".avi", it.SourceVideoBitrate = 3000000, it.VideoBitrate = -1;
        },
-       "", {" -b:v 6000k "}},
+       "",
+       {" -b:v 6000k "}},
       {"rmvb source at four times into avi",
        [](TDVDItem& it, BuildContext&) {
          it.OutputExt = ".avi", it.SourceExt = "RMVB", it.SourceVideoCodec = "rv40";
          it.SourceVideoBitrate = 500000, it.VideoBitrate = -1;
        },
-       "", {" -b:v 2000k "}},
-      {"mkv audio ceiling", [](TDVDItem& it, BuildContext&) { it.OutputExt = ".mkv", it.AudioBitrate = 320000; }, "",
+       "",
+       {" -b:v 2000k "}},
+      {"mkv audio ceiling",
+       [](TDVDItem& it, BuildContext&) { it.OutputExt = ".mkv", it.AudioBitrate = 320000; },
+       "",
        {" -b:a 256k ", "-c:a ac3"}},
       {"audio floor", [](TDVDItem& it, BuildContext&) { it.AudioBitrate = 32000; }, "", {" -b:a 64k "}},
-      {"mpg audio ceiling", [](TDVDItem& it, BuildContext&) { it.OutputExt = ".mpg", it.AudioBitrate = 224000; },
-       "", {" -b:a 192k "}},
-      {"dv NTSC frames", [](TDVDItem& it, BuildContext&) { it.OutputExt = ".dv", it.OutWidth = 720, it.OutHeight = 480; },
-       "", {" -pix_fmt yuv411p ", " -r 30000/1001 "}},
-      {"dv PAL frames", [](TDVDItem& it, BuildContext&) { it.OutputExt = ".dv", it.OutWidth = 720, it.OutHeight = 576; },
-       "", {" -r 25 "}, {"-pix_fmt"}},
-      {"trimmed section", [](TDVDItem& it, BuildContext&) { it.TrimStart = 1500000, it.TrimEnd = 4000000; }, "",
+      {"mpg audio ceiling",
+       [](TDVDItem& it, BuildContext&) { it.OutputExt = ".mpg", it.AudioBitrate = 224000; },
+       "",
+       {" -b:a 192k "}},
+      {"dv NTSC frames",
+       [](TDVDItem& it, BuildContext&) { it.OutputExt = ".dv", it.OutWidth = 720, it.OutHeight = 480; },
+       "",
+       {" -pix_fmt yuv411p ", " -r 30000/1001 "}},
+      {"dv PAL frames",
+       [](TDVDItem& it, BuildContext&) { it.OutputExt = ".dv", it.OutWidth = 720, it.OutHeight = 576; },
+       "",
+       {" -r 25 "},
+       {"-pix_fmt"}},
+      {"trimmed section",
+       [](TDVDItem& it, BuildContext&) { it.TrimStart = 1500000, it.TrimEnd = 4000000; },
+       "",
        {" -t 2.5 "}},
-      {"effects hook the output frames", [](TDVDItem& it, BuildContext&) { it.ToneLevel = 3; }, "", {}, {}, "", -1,
-       0, 1},
+      {"effects hook the output frames",
+       [](TDVDItem& it, BuildContext&) { it.ToneLevel = 3; },
+       "",
+       {},
+       {},
+       "",
+       -1,
+       0,
+       1},
       {"odd source size becomes even, the aspect kept",
        [](TDVDItem& it, BuildContext&) {
          it.SourceVideoCodec = "mpeg2video", it.SourceWidth = 720, it.SourceHeight = 405;
          it.OutWidth = it.OutHeight = -1;
        },
-       "", {"-aspect 1.77777777777778", "scale=720:406\""}, {"scale=720:405"}},
+       "",
+       {"-aspect 1.77777777777778", "scale=720:406\""},
+       {"scale=720:405"}},
       {"odd chosen size becomes even",
-       [](TDVDItem& it, BuildContext&) { it.OutWidth = 641, it.OutHeight = 361; }, "", {"scale=642:362\""}},
+       [](TDVDItem& it, BuildContext&) { it.OutWidth = 641, it.OutHeight = 361; },
+       "",
+       {"scale=642:362\""}},
       {"odd crop and letterbox end even",
        [](TDVDItem& it, BuildContext&) {
          it.OutputExt = ".avi", it.VideoEncoder = "xvid", it.SourceWidth = 853, it.SourceHeight = 479;
          it.OutWidth = 853, it.OutHeight = 479;
        },
-       "", {"-c:v libxvid", "scale=854:480\""}, {"scale=853"}},
+       "",
+       {"-c:v libxvid", "scale=854:480\""},
+       {"scale=853"}},
       {"turned source copies into mp4",
        [](TDVDItem& it, BuildContext&) {
          it.SourcePath = "/media/clip.mp4", it.SourceExt = "MP4", it.SourceRotation = -90;
          KeepSource(it);
        },
-       "", {"-c:v copy"}, {}, ".mp4"},
+       "",
+       {"-c:v copy"},
+       {},
+       ".mp4"},
       {"turned source is re-encoded into mkv, whose copy would lie sideways",
        [](TDVDItem& it, BuildContext&) {
-         it.SourcePath = "/media/clip.mkv", it.SourceExt = "MKV", it.OutputExt = ".mkv", it.SourceRotation = -90;
+         it.SourcePath = "/media/clip.mkv", it.SourceExt = "MKV", it.OutputExt = ".mkv",
+         it.SourceRotation = -90;
          KeepSource(it);
        },
-       "", {"-c:v libx264"}, {"-c:v copy"}, ".mkv"},
+       "",
+       {"-c:v libx264"},
+       {"-c:v copy"},
+       ".mkv"},
   };
   return cases;
 }
@@ -299,8 +452,10 @@ TEST_P(ArgumentBuilderTable, BuildsTheOptionString) {
   if (!c.exact.empty()) {
     EXPECT_EQ(s, c.exact) << c.name;
   }
-  for (const std::string& p : c.has) EXPECT_NE(s.find(p), std::string::npos) << c.name << ": " << p << " in\n" << s;
-  for (const std::string& p : c.lacks) EXPECT_EQ(s.find(p), std::string::npos) << c.name << ": " << p << " in\n" << s;
+  for (const std::string& p : c.has)
+    EXPECT_NE(s.find(p), std::string::npos) << c.name << ": " << p << " in\n" << s;
+  for (const std::string& p : c.lacks)
+    EXPECT_EQ(s.find(p), std::string::npos) << c.name << ": " << p << " in\n" << s;
   if (!c.file_suffix.empty()) {
     ASSERT_GE(out.FileName.size(), c.file_suffix.size()) << out.FileName;
     EXPECT_EQ(out.FileName.substr(out.FileName.size() - c.file_suffix.size()), c.file_suffix) << c.name;
@@ -318,7 +473,8 @@ TEST_P(ArgumentBuilderTable, BuildsTheOptionString) {
   // Whatever the builder writes, the engine must be able to read.
   engine::TParsedOptions parsed;
   std::string error;
-  EXPECT_TRUE(engine::ParseOptions(s, engine::TOptionPlace::Output, parsed, error)) << c.name << ": " << error;
+  EXPECT_TRUE(engine::ParseOptions(s, engine::TOptionPlace::Output, parsed, error))
+      << c.name << ": " << error;
   // ... and never a copy beside options that ask the picture to change.
   engine::TVideoSourceFacts facts{item.SourceWidth, item.SourceHeight, item.SourceFrameRate,
                                   std::atof(item.SourceAspect.c_str())};
@@ -352,8 +508,10 @@ TEST(ArgumentBuilder, WritesTheNormalisedValuesIntoTheItem) {
 TEST(ArgumentBuilder, NoProfileOrDoneLeavesTheRecord) {
   for (const char* what : {"profile", "done"}) {
     TDVDItem item = WorkedExample();
-    if (std::string(what) == "profile") item.ProfileName = "---";
-    else item.StatusText = "Done";
+    if (std::string(what) == "profile")
+      item.ProfileName = "---";
+    else
+      item.StatusText = "Done";
     engine::TOutputOptions out;
     out.FileName = "kept", out.Options = " -kept";
     EXPECT_FALSE(conversion::BuildOutputOptions(item, BuildContext{}, out)) << what;
@@ -437,10 +595,8 @@ TEST(ArgumentBuilder, InputOptions) {
     const char* forced;
     const char* want;
   } cases[] = {
-      {"/m/clip.avi", 0, "", ""},
-      {"/m/song.MP3", 1500000, "", " -vn -ss 1.5"},
-      {"/m/voice.flac", 0, "", " -vn"},
-      {"/m/stream.ts", 0, "mpegts", " -f mpegts"},
+      {"/m/clip.avi", 0, "", ""},          {"/m/song.MP3", 1500000, "", " -vn -ss 1.5"},
+      {"/m/voice.flac", 0, "", " -vn"},    {"/m/stream.ts", 0, "mpegts", " -f mpegts"},
       {"/m/noext", 2000000, "", " -ss 2"},
   };
   for (const In& c : cases) {

@@ -13,7 +13,9 @@ namespace {
 
 struct HookSink : engine::IEncoderEvents {
   conversion::EffectsHook* hook = nullptr;
-  void OnVideoOutputHook(int task, engine::THookFrame& frame, int64_t) override { hook->OnVideoOutputHook(task, frame); }
+  void OnVideoOutputHook(int task, engine::THookFrame& frame, int64_t) override {
+    hook->OnVideoOutputHook(task, frame);
+  }
 };
 
 // The largest difference between the colour channels of the first frame.

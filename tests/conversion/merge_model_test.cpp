@@ -108,40 +108,39 @@ TEST_P(MergeModelRules, GroupsAndButtonsFollowTheScript) {
   EXPECT_EQ(Enabled(m), GetParam().enabled) << GetParam().script;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, MergeModelRules,
-    ::testing::Values(
-        // Nothing selected: only merge (always on) would act.
-        Case{"", "free=abcdef", "-----"},
-        // Merge takes the selected free tiles in tile order, whatever the clicks' order.
-        Case{"s:dba M", "free=cef 0=abd/7s", "SR---"},
-        // Merge with nothing selected makes an empty group.
-        Case{"M", "free=abcdef 0=/0s", "S----"},
-        // A free tile selected with a group: add is on.
-        Case{"s:ab M s:c", "free=cdef 0=ab/3s", "S-A--"},
-        Case{"s:ab M s:ce A", "free=df 0=abce/11s", "SR-P-"},
-        // Remove frees the selected members and renumbers the rest.
-        Case{"s:abcd M s:b R", "free=bef 0=acd/8s", "S-A--"},
-        // Split frees the group; higher groups move down a number.
-        Case{"s:ab M s:cd M s:ef M g:0 S", "free=ab 0=cd/7s 1=ef/11s", "-----"},
-        Case{"s:ab M s:cd M s:ef M g:1 S", "free=cd 0=ab/3s 1=ef/11s", "-----"},
-        // Prev and next: off for the first / last member, blocks move together.
-        Case{"s:abcd M s:a", "free=ef 0=abcd/10s", "SR--N"},
-        Case{"s:abcd M s:d", "free=ef 0=abcd/10s", "SR-P-"},
-        Case{"s:abcd M s:cd P", "free=ef 0=acdb/10s", "SR-PN"},
-        Case{"s:abcd M s:ab N", "free=ef 0=cabd/10s", "SR-PN"},
-        Case{"s:abcd M s:bd P", "free=ef 0=badc/10s", "SR--N"},
-        Case{"s:abcd M s:ac N", "free=ef 0=badc/10s", "SR-P-"},
-        // Dragging: free tiles into a group at a place, members within it.
-        Case{"s:ab M s:ef i:0:1", "free=cd 0=aefb/14s", "SR-PN"},
-        Case{"s:abc M s:c i:0:0", "free=def 0=cab/6s", "SR--N"},
-        Case{"s:ab M s:cd M s:c i:0:2", "free=ef 0=abc/6s 1=d/4s", "S----"},
-        // Forgetting: a group dissolves as Split; a path leaves its group's others.
-        Case{"s:ab M s:cd M fg:0", "free=abef 0=cd/7s", "SR---"},
-        Case{"s:abc M fp:b", "free=def 0=ac/4s", "SR---"},
-        Case{"fp:a fp:z", "free=bcdef", "-----"},
-        // Members dragged back to the grid become free, from any group.
-        Case{"s:abc M s:de M s:bd F", "free=bdf 0=ac/4s 1=e/5s", "S-A--"}));
+INSTANTIATE_TEST_SUITE_P(Table, MergeModelRules,
+                         ::testing::Values(
+                             // Nothing selected: only merge (always on) would act.
+                             Case{"", "free=abcdef", "-----"},
+                             // Merge takes the selected free tiles in tile order, whatever the clicks' order.
+                             Case{"s:dba M", "free=cef 0=abd/7s", "SR---"},
+                             // Merge with nothing selected makes an empty group.
+                             Case{"M", "free=abcdef 0=/0s", "S----"},
+                             // A free tile selected with a group: add is on.
+                             Case{"s:ab M s:c", "free=cdef 0=ab/3s", "S-A--"},
+                             Case{"s:ab M s:ce A", "free=df 0=abce/11s", "SR-P-"},
+                             // Remove frees the selected members and renumbers the rest.
+                             Case{"s:abcd M s:b R", "free=bef 0=acd/8s", "S-A--"},
+                             // Split frees the group; higher groups move down a number.
+                             Case{"s:ab M s:cd M s:ef M g:0 S", "free=ab 0=cd/7s 1=ef/11s", "-----"},
+                             Case{"s:ab M s:cd M s:ef M g:1 S", "free=cd 0=ab/3s 1=ef/11s", "-----"},
+                             // Prev and next: off for the first / last member, blocks move together.
+                             Case{"s:abcd M s:a", "free=ef 0=abcd/10s", "SR--N"},
+                             Case{"s:abcd M s:d", "free=ef 0=abcd/10s", "SR-P-"},
+                             Case{"s:abcd M s:cd P", "free=ef 0=acdb/10s", "SR-PN"},
+                             Case{"s:abcd M s:ab N", "free=ef 0=cabd/10s", "SR-PN"},
+                             Case{"s:abcd M s:bd P", "free=ef 0=badc/10s", "SR--N"},
+                             Case{"s:abcd M s:ac N", "free=ef 0=badc/10s", "SR-P-"},
+                             // Dragging: free tiles into a group at a place, members within it.
+                             Case{"s:ab M s:ef i:0:1", "free=cd 0=aefb/14s", "SR-PN"},
+                             Case{"s:abc M s:c i:0:0", "free=def 0=cab/6s", "SR--N"},
+                             Case{"s:ab M s:cd M s:c i:0:2", "free=ef 0=abc/6s 1=d/4s", "S----"},
+                             // Forgetting: a group dissolves as Split; a path leaves its group's others.
+                             Case{"s:ab M s:cd M fg:0", "free=abef 0=cd/7s", "SR---"},
+                             Case{"s:abc M fp:b", "free=def 0=ac/4s", "SR---"},
+                             Case{"fp:a fp:z", "free=bcdef", "-----"},
+                             // Members dragged back to the grid become free, from any group.
+                             Case{"s:abc M s:de M s:bd F", "free=bdf 0=ac/4s 1=e/5s", "S-A--"}));
 
 TEST(MergeModel, ConfirmTakesGroupsOfTwoOrMoreInOrder) {
   MergeModel m = SixTiles();

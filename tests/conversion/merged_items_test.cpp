@@ -19,7 +19,8 @@ profiles::ProfileCatalogue Catalogue(int width, int height) {
   return c;
 }
 
-tasks::TDVDItem& Source(tasks::TaskList& list, const std::string& path, int w, int h, const std::string& size) {
+tasks::TDVDItem& Source(tasks::TaskList& list, const std::string& path, int w, int h,
+                        const std::string& size) {
   auto item = std::make_unique<tasks::TDVDItem>();
   item->SourcePath = path;
   item->Checked = true;

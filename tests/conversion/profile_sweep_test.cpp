@@ -32,8 +32,8 @@ struct SweepTask {
   std::string vcodec, acodec;  // expected; "" = no such stream
   std::string container;       // substring of ffprobe's format_name
   int width = 0, height = 0;
-  bool turned = false;  // the rotated source: the output must show it upright
-  int rotation = 0;     // the display matrix the output keeps (stream copy)
+  bool turned = false;    // the rotated source: the output must show it upright
+  int rotation = 0;       // the display matrix the output keeps (stream copy)
   std::vector<int> also;  // further profiles with the same options and container
 };
 
@@ -43,8 +43,8 @@ std::string CodecOfEncoder(const std::string& encoder) {
   return c ? avcodec_get_name(c->id) : "unknown encoder " + encoder;
 }
 
-std::string ExpectedCodec(const std::string& chosen, const std::string& source_codec, const std::string& muxer,
-                          engine::TCodecKind kind) {
+std::string ExpectedCodec(const std::string& chosen, const std::string& source_codec,
+                          const std::string& muxer, engine::TCodecKind kind) {
   if (chosen == "copy") return source_codec;
   if (!chosen.empty()) return CodecOfEncoder(chosen);
   return engine::DefaultCodecOfFormat(muxer, kind);
@@ -53,9 +53,9 @@ std::string ExpectedCodec(const std::string& chosen, const std::string& source_c
 // ffprobe names demuxers, which group several muxers.
 std::string DemuxerOf(const std::string& muxer) {
   static const std::pair<const char*, const char*> kFamilies[] = {
-      {"mp4", "mp4"},  {"ipod", "mp4"},      {"psp", "mp4"},   {"mov", "mp4"},  {"3gp", "mp4"},
-      {"3g2", "mp4"},  {"webm", "matroska"}, {"vcd", "mpeg"},  {"svcd", "mpeg"}, {"dvd", "mpeg"},
-      {"vob", "mpeg"}, {"adts", "aac"},      {"rm", "rm"},     {"mpeg", "mpeg"}};
+      {"mp4", "mp4"},  {"ipod", "mp4"},      {"psp", "mp4"},  {"mov", "mp4"},   {"3gp", "mp4"},
+      {"3g2", "mp4"},  {"webm", "matroska"}, {"vcd", "mpeg"}, {"svcd", "mpeg"}, {"dvd", "mpeg"},
+      {"vob", "mpeg"}, {"adts", "aac"},      {"rm", "rm"},    {"mpeg", "mpeg"}};
   for (const auto& [m, d] : kFamilies)
     if (muxer == m) return d;
   return muxer;
@@ -77,9 +77,11 @@ double DurationOf(const std::string& file, const enctest::ProbeResult& p) {
   if (p.duration > 0) return p.duration;
   std::string out = testsupport::RunCommand(
       "ffprobe -v error -select_streams v:0 -count_packets -show_entries stream=nb_read_packets,r_frame_rate "
-      "-of default=nw=1 '" + file + "'");
+      "-of default=nw=1 '" +
+      file + "'");
   std::smatch m;
-  if (!std::regex_search(out, m, std::regex("r_frame_rate=(\\d+)/(\\d+)\\s+nb_read_packets=(\\d+)"))) return 0;
+  if (!std::regex_search(out, m, std::regex("r_frame_rate=(\\d+)/(\\d+)\\s+nb_read_packets=(\\d+)")))
+    return 0;
   const double rate = std::stod(m[1]) / std::max(1.0, std::stod(m[2]));
   return rate > 0 ? std::stod(m[3]) / rate : 0;
 }
@@ -91,14 +93,16 @@ bool IsAudioProfile(const profiles::TFormat& f) { return f.Width == 0 && f.Heigh
 // The display matrix angle of the first video stream; 0 without one.
 int RotationOf(const std::string& file) {
   return std::atoi(testsupport::RunCommand("ffprobe -v error -select_streams v:0 -show_entries "
-                                           "stream_side_data=rotation -of csv=p=0 '" + file + "'").c_str());
+                                           "stream_side_data=rotation -of csv=p=0 '" +
+                                           file + "'")
+                       .c_str());
 }
 
 // How much brighter the right half of the first picture is than the left,
 // as the ffmpeg tool shows it (turned by any display matrix).
 double RightOverLeft(const std::string& file, int width, int height) {
-  std::string raw = testsupport::RunCommand("ffmpeg -v error -i '" + file +
-                                            "' -frames:v 1 -f rawvideo -pix_fmt gray -");
+  std::string raw =
+      testsupport::RunCommand("ffmpeg -v error -i '" + file + "' -frames:v 1 -f rawvideo -pix_fmt gray -");
   if (width <= 0 || height <= 0 || raw.size() != size_t(width) * height) return -1;
   double left = 0, right = 0;
   for (int y = 0; y < height; ++y)
@@ -110,7 +114,8 @@ double RightOverLeft(const std::string& file, int width, int height) {
 class ProfileSweep : public ::testing::Test {
  protected:
   // Probes the fixture with the profile current and builds its task.
-  bool Prepare(const profiles::ProfileCatalogue& cat, int index, bool turned, SweepTask& t, std::string& why) {
+  bool Prepare(const profiles::ProfileCatalogue& cat, int index, bool turned, SweepTask& t,
+               std::string& why) {
     const profiles::TFormat& f = cat.Profiles[size_t(index)];
     t.profile = index, t.name = f.Name, t.turned = turned;
     t.source = testsupport::Fixture(turned ? "rotated.mp4" : IsAudioProfile(f) ? "audio.mp3" : "av.mp4");
@@ -134,7 +139,8 @@ class ProfileSweep : public ::testing::Test {
     std::string error;
     if (!engine::ParseOptions(out.Options, engine::TOptionPlace::Output, parsed, error))
       return why = "parser: " + error, false;
-    const std::string muxer = parsed.format.empty() ? engine::OutputFormatForFile(out.FileName) : parsed.format;
+    const std::string muxer =
+        parsed.format.empty() ? engine::OutputFormatForFile(out.FileName) : parsed.format;
     t.container = DemuxerOf(muxer);
     if (!parsed.no_video && !src_v.empty())
       t.vcodec = ExpectedCodec(parsed.video_codec, src_v, muxer, engine::TCodecKind::Video);
@@ -148,8 +154,8 @@ class ProfileSweep : public ::testing::Test {
       if (std::abs(t.rotation) == 90) std::swap(t.width, t.height);
     }
     // The same options into the same kind of file need converting once.
-    const std::string key = t.source + "|" + muxer + "|" + std::filesystem::path(out.FileName).extension().string() +
-                            "|" + out.Options;
+    const std::string key = t.source + "|" + muxer + "|" +
+                            std::filesystem::path(out.FileName).extension().string() + "|" + out.Options;
     auto [seen, fresh] = shared_.emplace(key, task_count_);
     if (!fresh) {
       shared_with_ = seen->second;
@@ -188,7 +194,8 @@ TEST_F(ProfileSweep, EveryProfileConvertsTheFixture) {
   av_log_set_level(AV_LOG_ERROR);  // keep the encoders' summaries out of the test log
   profiles::ProfileCatalogue cat;
   std::string error;
-  ASSERT_TRUE(profiles::LoadCatalogue((testsupport::ProgramDir() / "format.dat").string(), cat, &error)) << error;
+  ASSERT_TRUE(profiles::LoadCatalogue((testsupport::ProgramDir() / "format.dat").string(), cat, &error))
+      << error;
   ASSERT_GT(cat.Profiles.size(), 100u);
 
   std::vector<SweepTask> added;  // in task order
@@ -199,10 +206,12 @@ TEST_F(ProfileSweep, EveryProfileConvertsTheFixture) {
       SweepTask t;
       std::string why;
       if (!Prepare(cat, i, turned, t, why))
-        failures.push_back("profile " + std::to_string(i) + " " + t.name + (turned ? " (turned source)" : "") + ": " +
-                           why + "\n  " + t.options);
-      else if (shared_with_ >= 0) added[size_t(shared_with_)].also.push_back(i);
-      else added.push_back(t);
+        failures.push_back("profile " + std::to_string(i) + " " + t.name +
+                           (turned ? " (turned source)" : "") + ": " + why + "\n  " + t.options);
+      else if (shared_with_ >= 0)
+        added[size_t(shared_with_)].also.push_back(i);
+      else
+        added.push_back(t);
     }
   const int at_once = int(std::clamp(std::thread::hardware_concurrency(), 2u, 4u));
   ASSERT_TRUE(encoder_.StartTask(at_once)) << encoder_.LastErrorText();
@@ -224,7 +233,8 @@ TEST_F(ProfileSweep, EveryProfileConvertsTheFixture) {
       const enctest::ProbeStream* v = p.First("video");
       const enctest::ProbeStream* a = p.First("audio");
       if (!p.ok) why << "ffprobe cannot read " << t.output;
-      if (p.format.find(t.container) == std::string::npos) why << " container " << p.format << " not " << t.container;
+      if (p.format.find(t.container) == std::string::npos)
+        why << " container " << p.format << " not " << t.container;
       if ((v ? v->codec : "") != t.vcodec) why << " video " << (v ? v->codec : "none") << " not " << t.vcodec;
       if ((a ? a->codec : "") != t.acodec) why << " audio " << (a ? a->codec : "none") << " not " << t.acodec;
       if (v && !t.vcodec.empty() && (v->width != t.width || v->height != t.height))
@@ -236,7 +246,8 @@ TEST_F(ProfileSweep, EveryProfileConvertsTheFixture) {
         if (rotation != t.rotation) why << " display matrix " << rotation << " not " << t.rotation;
         // The source's white top half belongs on the right when upright.
         const bool quarter = std::abs(rotation) == 90;
-        const double brighter = RightOverLeft(t.output, quarter ? v->height : v->width, quarter ? v->width : v->height);
+        const double brighter =
+            RightOverLeft(t.output, quarter ? v->height : v->width, quarter ? v->width : v->height);
         if (brighter < 40) why << " not upright (right half " << brighter << " brighter than the left)";
       }
     }
@@ -250,7 +261,8 @@ TEST_F(ProfileSweep, EveryProfileConvertsTheFixture) {
   EXPECT_GT(turned_copies_, 0);
   std::string all;
   for (const std::string& f : failures) all += f + "\n";
-  EXPECT_TRUE(failures.empty()) << failures.size() << " of " << cat.Profiles.size() << " profiles failed:\n" << all;
+  EXPECT_TRUE(failures.empty()) << failures.size() << " of " << cat.Profiles.size() << " profiles failed:\n"
+                                << all;
 }
 
 }  // namespace

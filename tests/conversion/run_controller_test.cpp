@@ -10,16 +10,16 @@
 #include <mutex>
 #include <thread>
 
-#include "engine/engine_libraries.h"
 #include "conversion/argument_builder.h"
 #include "conversion/merge_run.h"
 #include "conversion/merged_items.h"
 #include "conversion/silent_track.h"
+#include "engine/engine_libraries.h"
 #include "engine/ff_encoder.h"
 #include "profiles/profile_catalogue.h"
-#include "tasks/source_probe.h"
 #include "support/fixtures.h"
 #include "tasks/list_row_text.h"
+#include "tasks/source_probe.h"
 
 namespace fs = std::filesystem;
 using conversion::RunController;
@@ -79,7 +79,9 @@ struct EventQueue : engine::IEncoderEvents {
   std::condition_variable cv;
   std::deque<E> q;
   void OnProgress(int t, int64_t p, int64_t total) override { Push({false, t, p, total, false, false}); }
-  void OnTerminate(int t, bool f, bool failed, const std::string&) override { Push({true, t, 0, 0, f, failed}); }
+  void OnTerminate(int t, bool f, bool failed, const std::string&) override {
+    Push({true, t, 0, 0, f, failed});
+  }
   void Push(E e) {
     std::lock_guard<std::mutex> l(m);
     q.push_back(e);
@@ -121,7 +123,8 @@ class RunControllerTest : public ::testing::Test {
     controller_.SetMergeFolder(out_.file("MergeVideo"));
     controller_.SetBuilder([this](int i, conversion::BuiltTask& b) {
       b.InputName = list_[i].SourcePath;
-      b.Output.FileName = (out_dir_.empty() ? out_.path().string() : out_dir_) + "/out" + std::to_string(i) + ".mp4";
+      b.Output.FileName =
+          (out_dir_.empty() ? out_.path().string() : out_dir_) + "/out" + std::to_string(i) + ".mp4";
       b.Output.Options = " -vcodec mpeg4 -b:v 300k -acodec aac -b:a 96k" + extra_options_;
       return true;
     });
@@ -256,11 +259,9 @@ TEST(RunRules, TasksAtOnce) {
   struct Case {
     int batch, threads, cpus, tasks, want;
   } cases[] = {
-      {0, 3, 4, 3, 3},  // "Auto" is ten, cut to the task count
-      {1, 3, 4, 3, 1},
-      {0, 30, 4, 12, 2},  // too many encoder threads: two at once
-      {2, 30, 4, 12, 2},
-      {5, 8, 4, 12, 5},
+      {0, 3, 4, 3, 3},                       // "Auto" is ten, cut to the task count
+      {1, 3, 4, 3, 1},   {0, 30, 4, 12, 2},  // too many encoder threads: two at once
+      {2, 30, 4, 12, 2}, {5, 8, 4, 12, 5},
   };
   for (const Case& c : cases)
     EXPECT_EQ(RunController::TasksAtOnce(c.batch, c.threads, c.cpus, c.tasks), c.want)
@@ -335,7 +336,8 @@ class MergeRunTest : public ::testing::Test {
     if (!events_.RunUntilBatchEnd(controller_)) return false;
     if (!view_.merge_timer) return true;
     parts_done_ = list_.count() > 1 ? list_[1].Progress : -1;
-    for (const auto& e : fs::directory_iterator(out_.file("MergeVideo"))) parts_.push_back(e.path().filename());
+    for (const auto& e : fs::directory_iterator(out_.file("MergeVideo")))
+      parts_.push_back(e.path().filename());
     view_.merge_timer = false;
     controller_.JoinParts();
     return encoder_.TaskCount() == 0 || events_.RunUntilBatchEnd(controller_);
@@ -376,8 +378,9 @@ TEST_F(MergeRunTest, TwoGroupsJoinAfterThePlainItemsAndTheRunSaysSo) {
   for (const char* name : {"Merge Item 1_(new_1).mp4", "Merge Item 2.mp4"}) {
     const std::string f = context_.OutputFolder + "/" + name;
     ASSERT_TRUE(fs::exists(f)) << name;
-    EXPECT_NEAR(std::atof(testsupport::RunCommand("ffprobe -v error -show_entries format=duration -of csv=p=0 '" +
-                                                  f + "'").c_str()),
+    EXPECT_NEAR(std::atof(testsupport::RunCommand(
+                              "ffprobe -v error -show_entries format=duration -of csv=p=0 '" + f + "'")
+                              .c_str()),
                 4.0, 0.2)
         << name;
   }
@@ -407,7 +410,8 @@ TEST(MergeRules, SharedRatesReplaceEachPartsOwn) {
   conversion::SharedRates r{900, 128, 2, 44100, 29.97};
   const std::string shared = conversion::SharedOptionText(r);
   EXPECT_EQ(shared, "-b:v 900k -b:a 128k -ac 2 -ar 44100 -r 29.97 ");
-  EXPECT_EQ(conversion::WithSharedRates(" -b:v 524k -b:a 64k -vol 256 -ac 1 -ar 22050 -r 25 -c:v libx264 -t 2", shared),
+  EXPECT_EQ(conversion::WithSharedRates(
+                " -b:v 524k -b:a 64k -vol 256 -ac 1 -ar 22050 -r 25 -c:v libx264 -t 2", shared),
             shared + " -vol 256 -c:v libx264 -t 2");
   // No source gave a bit rate or a frame rate (audio only, VBR): those stay
   // out; channels and sample rate take the silent track's.
@@ -415,7 +419,8 @@ TEST(MergeRules, SharedRatesReplaceEachPartsOwn) {
   testsupport::TempDir dir;
   std::set<std::string> taken{dir.file("Merge Item 2.avi")};
   std::ofstream(dir.file("Merge Item 2_(new_1).avi")) << "x";
-  EXPECT_EQ(conversion::JoinOutputName(dir.path().string(), "1", ".avi", &taken), dir.file("Merge Item 1.avi"));
+  EXPECT_EQ(conversion::JoinOutputName(dir.path().string(), "1", ".avi", &taken),
+            dir.file("Merge Item 1.avi"));
   EXPECT_EQ(conversion::JoinOutputName(dir.path().string(), "2", ".avi", &taken),
             dir.file("Merge Item 2_(new_2).avi"));
 }

@@ -1,3 +1,5 @@
+#include "download/download_thread.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -8,7 +10,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "download/download_thread.h"
 #include "download/http.h"
 #include "download/ytdlp.h"
 #include "settings/ini_file.h"
@@ -23,7 +24,8 @@ TEST(DownloadTexts, TransferAndRemainingTime) {
   EXPECT_EQ(TransferText(1572864, int64_t(2048) * 1048576), "1.50 MB / 2,048.00 MB");
   EXPECT_EQ(TransferText(int64_t(1234567) * 1048576, int64_t(5) << 40), "1,234,567.00 MB / 5,242,880.00 MB");
   EXPECT_EQ(RemainingTimeText(65 * 1000000LL), "Remaining time: 00:01:05");
-  EXPECT_EQ(RemainingTimeText(int64_t(3 * 3600 + 59 * 60 + 7) * 1000000 + 999999), "Remaining time: 03:59:07");
+  EXPECT_EQ(RemainingTimeText(int64_t(3 * 3600 + 59 * 60 + 7) * 1000000 + 999999),
+            "Remaining time: 03:59:07");
 }
 
 namespace {
@@ -33,15 +35,16 @@ struct Staller {
   std::atomic<bool> release{false};
   std::atomic<bool> started{false};
   void Serve(httplib::Response& res) {
-    res.set_content_provider(size_t(1) << 20, "video/mp4", [this](size_t offset, size_t, httplib::DataSink& sink) {
-      if (offset == 0) {
-        static const std::string part(4096, 's');
-        started = true;
-        return sink.write(part.data(), part.size());
-      }
-      while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      return false;
-    });
+    res.set_content_provider(size_t(1) << 20, "video/mp4",
+                             [this](size_t offset, size_t, httplib::DataSink& sink) {
+                               if (offset == 0) {
+                                 static const std::string part(4096, 's');
+                                 started = true;
+                                 return sink.write(part.data(), part.size());
+                               }
+                               while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                               return false;
+                             });
   }
   // The same without announcing a length.
   void ServeUnsized(httplib::Response& res) {
@@ -141,7 +144,9 @@ TEST_F(DownloadThreadTest, FinishedFileBecomesASourceAndIsRecorded) {
   server.Handle("/go", [&](const httplib::Request&, httplib::Response& res) {
     res.set_redirect(server.Url("/go2"), 302);
   });
-  server.Handle("/go2", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/media/av.mp4", 302); });
+  server.Handle("/go2", [](const httplib::Request&, httplib::Response& res) {
+    res.set_redirect("/media/av.mp4", 302);
+  });
   auto item = Row(server.Url("/go"));
   auto thread = Begin(*item, int64_t(media.size()), "clip1.mp4");
   std::weak_ptr<TDownloadThread> weak = thread;
@@ -170,16 +175,15 @@ TEST_F(DownloadThreadTest, FailuresLeaveNoFileThatLooksWhole) {
   const std::string body(300000, 'v');
   server.Put("/ok", body);
   server.Put("/dropped", "cut:300000:" + body.substr(0, 1000));
-  server.Handle("/moved", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/ok", 301); });
+  server.Handle("/moved",
+                [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/ok", 301); });
   struct Case {
     const char* what;
     const char* path;
     int64_t expected;
   } cases[] = {
-      {"not found", "/missing", 300000},
-      {"connection dropped", "/dropped", 300000},
-      {"fewer bytes than probed", "/ok", 300001},
-      {"more bytes than probed", "/ok", 299999},
+      {"not found", "/missing", 300000},           {"connection dropped", "/dropped", 300000},
+      {"fewer bytes than probed", "/ok", 300001},  {"more bytes than probed", "/ok", 299999},
       {"a 301 is not followed", "/moved", 300000},
   };
   int n = 0;
@@ -209,7 +213,6 @@ TEST_F(DownloadThreadTest, UnconvertibleFileStaysADownloadWithItsReason) {
   EXPECT_EQ(testsupport::FileBytes(dir.file("junk.avi")), junk) << "the file is whole, only not convertible";
   EXPECT_EQ(sources, 0);
 }
-
 
 TEST_F(DownloadThreadTest, StopEndsAStalledTransferAsFailed) {
   server.Handle("/stall", [&](const httplib::Request&, httplib::Response& res) { staller.Serve(res); });
@@ -282,7 +285,8 @@ class YtDlpDownloadTest : public DownloadThreadTest {
     DownloadThreadTest::SetUp();
     if (!YtDlpAvailable()) GTEST_SKIP() << "yt-dlp is not installed: the yt-dlp path is not tested";
     media = testsupport::FileBytes(testsupport::Fixture("av.mp4"));
-    server.Handle("/stall.mp4", [this](const httplib::Request&, httplib::Response& res) { staller.Serve(res); });
+    server.Handle("/stall.mp4",
+                  [this](const httplib::Request&, httplib::Response& res) { staller.Serve(res); });
     server.Handle("/unsized.mp4",
                   [this](const httplib::Request&, httplib::Response& res) { staller.ServeUnsized(res); });
     for (const char* name : {"clip", "stall", "unsized"})
@@ -350,7 +354,8 @@ TEST_F(YtDlpDownloadTest, TheRowMovesWithOrWithoutASizeAndStopLeavesNothing) {
     auto thread = Begin(*item, 0, "stopped0.mp4", q.YtDlpFormat);
     QElapsedTimer clock;
     clock.start();
-    while (!staller.started && clock.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    while (!staller.started && clock.elapsed() < 30000)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     ASSERT_TRUE(staller.started) << c.page;
     while (item->DownloadStatus.empty() && clock.elapsed() < 30000)
       QCoreApplication::processEvents(QEventLoop::AllEvents, 5);

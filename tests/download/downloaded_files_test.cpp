@@ -1,9 +1,10 @@
+#include "download/downloaded_files.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "download/download_thread.h"
-#include "download/downloaded_files.h"
 #include "support/fixtures.h"
 
 using namespace download;
@@ -12,7 +13,7 @@ namespace fs = std::filesystem;
 TEST(DownloadedFiles, ScanListsRecognisedMediaOnlyAndOnlyOnce) {
   testsupport::TempDir dir;
   fs::copy_file(testsupport::Fixture("av.mp4"), dir.file("clip.mp4"));
-  fs::copy_file(testsupport::Fixture("av.mp4"), dir.file("clip.ini.mp4"));  // ".ini" anywhere: never listed
+  fs::copy_file(testsupport::Fixture("av.mp4"), dir.file("clip.ini.mp4"));    // ".ini" anywhere: never listed
   fs::copy_file(testsupport::Fixture("av.mp4"), dir.file(".clip.mp4.part"));  // a transfer under way
   fs::copy_file(testsupport::Fixture("random.avi"), dir.file("junk.avi"));
   fs::create_directory(dir.file("folder.mp4"));
@@ -45,7 +46,8 @@ TEST(DownloadedFiles, UnrecognisedMessageNamesNineAtMost) {
   EXPECT_EQ(UnrecognisedMessage({"a", "b"}), "Recognizing files (2):\r\ra\rb\r");
   std::vector<std::string> eleven;
   for (int i = 0; i < 11; ++i) eleven.push_back("f" + std::to_string(i));
-  EXPECT_EQ(UnrecognisedMessage(eleven), "Recognizing files (11):\r\rf0\rf1\rf2\rf3\rf4\rf5\rf6\rf7\rf8\r......");
+  EXPECT_EQ(UnrecognisedMessage(eleven),
+            "Recognizing files (11):\r\rf0\rf1\rf2\rf3\rf4\rf5\rf6\rf7\rf8\r......");
 }
 
 TEST(DownloadedFiles, DownloadIniMapsNamesToPages) {
@@ -65,8 +67,8 @@ TEST(DownloadedFiles, DownloadIniMapsNamesToPages) {
 
 TEST(DownloadedFiles, RowsAndScrollRange) {
   EXPECT_EQ(ListHeight(0), 571);
-  EXPECT_EQ(ListHeight(6), 571);   // 510 fits
-  EXPECT_EQ(ListHeight(7), 600);   // 595 does not
+  EXPECT_EQ(ListHeight(6), 571);  // 510 fits
+  EXPECT_EQ(ListHeight(7), 600);  // 595 does not
   EXPECT_EQ(RowAt(5, 0), 0);
   EXPECT_EQ(RowAt(89, 0), 0);
   EXPECT_EQ(RowAt(90, 0), 1);

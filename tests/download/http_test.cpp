@@ -1,3 +1,5 @@
+#include "download/http.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -5,7 +7,6 @@
 #include <fstream>
 #include <string>
 
-#include "download/http.h"
 #include "net/curl_handle.h"
 #include "support/fixtures.h"
 #include "support/loopback_server.h"
@@ -42,9 +43,12 @@ TEST_F(ProbeRemoteSizeTest, AnswersTheLengthFollowingOnly302) {
   server.Handle("/hop1", [&](const httplib::Request&, httplib::Response& res) {
     res.set_redirect(server.Url("/hop2"), 302);
   });
-  server.Handle("/hop2", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/file.mp4", 302); });
-  server.Handle("/moved", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/file.mp4", 301); });
-  server.Handle("/loop", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop", 302); });
+  server.Handle("/hop2",
+                [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/file.mp4", 302); });
+  server.Handle("/moved",
+                [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/file.mp4", 301); });
+  server.Handle("/loop",
+                [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop", 302); });
 
   EXPECT_EQ(ProbeRemoteSize(server.Url("/file.mp4")), 12345);
   EXPECT_EQ(ProbeRemoteSize(server.Url("/hop1")), 12345);
@@ -122,15 +126,18 @@ class HttpsServer {
     thread_.join();
   }
   const std::string& Certificate() const { return cert_; }
-  std::string Url(const std::string& host) const { return "https://" + host + ":" + std::to_string(port_) + "/file"; }
+  std::string Url(const std::string& host) const {
+    return "https://" + host + ":" + std::to_string(port_) + "/file";
+  }
 
  private:
   static httplib::SSLServer MakeCertificate(const std::string& cert, const std::string& key) {
     int status = 0;
-    testsupport::RunCommand("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 "
-                            "-subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout '" + key + "' -out '" +
-                                cert + "' 2>&1",
-                            &status);
+    testsupport::RunCommand(
+        "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 "
+        "-subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout '" +
+            key + "' -out '" + cert + "' 2>&1",
+        &status);
     EXPECT_EQ(status, 0) << "openssl could not make the test's certificate";
     return httplib::SSLServer(cert.c_str(), key.c_str());
   }
@@ -175,12 +182,13 @@ TEST(TransferToFile, AServerThatStallsMidBodyFailsInBoundedTime) {
   testsupport::LoopbackServer server;
   std::atomic<bool> release{false};
   server.Handle("/stall", [&](const httplib::Request&, httplib::Response& res) {
-    res.set_content_provider(size_t(1) << 20, "video/mp4", [&](size_t offset, size_t, httplib::DataSink& sink) {
-      static const std::string part(4096, 's');
-      if (offset == 0) return sink.write(part.data(), part.size());
-      while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      return false;
-    });
+    res.set_content_provider(size_t(1) << 20, "video/mp4",
+                             [&](size_t offset, size_t, httplib::DataSink& sink) {
+                               static const std::string part(4096, 's');
+                               if (offset == 0) return sink.write(part.data(), part.size());
+                               while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                               return false;
+                             });
   });
   testsupport::TempDir dir;
   TransferRequest r;

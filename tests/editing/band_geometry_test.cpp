@@ -31,15 +31,17 @@ TEST(BandGeometry, OkRulesForTheCropAndTheStoredRegion) {
   EXPECT_FALSE(IsCropped(320, 240, {0, 320, 0, 240}));
   EXPECT_TRUE(IsCropped(320, 240, {0, 319, 0, 240}));
   // Moved back over the whole frame after a resize: not cropped.
-  EXPECT_FALSE(IsCropped(320, 240, RectFromBand(WholeView(FitFrame(320, 240, 440, 330)), FitFrame(320, 240, 440, 330), ScaleOf(320, 240, FitFrame(320, 240, 440, 330)))));
+  EXPECT_FALSE(IsCropped(320, 240,
+                         RectFromBand(WholeView(FitFrame(320, 240, 440, 330)), FitFrame(320, 240, 440, 330),
+                                      ScaleOf(320, 240, FitFrame(320, 240, 440, 330)))));
   ViewRect view = FitFrame(320, 240, 440, 330);
   ViewScale scale = ScaleOf(320, 240, view);
   struct Case {
     FrameRect stored;
     bool fits;
   } cases[] = {
-      {{0, 320, 0, 240}, true},   {{10, 100, 20, 60}, true},  {{0, 0, 0, 240}, false},
-      {{0, 640, 0, 480}, false},  // from a larger source
+      {{0, 320, 0, 240}, true},   {{10, 100, 20, 60}, true},
+      {{0, 0, 0, 240}, false},    {{0, 640, 0, 480}, false},  // from a larger source
       {{-1, 100, 0, 100}, false},
   };
   for (const Case& c : cases)

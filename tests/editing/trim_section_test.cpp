@@ -18,7 +18,7 @@ TEST(TrimGeometry, MarkersBarsAndTimesFollowTheTrack) {
       {0, 7, 17},
       {kD, 873, 883},
       {kD / 2, 440, 450},
-      {5773, 7, 17},          // 0.4997 pixel rounds down
+      {5773, 7, 17},           // 0.4997 pixel rounds down
       {kD / 866 * 3, 10, 20},  // three pixels
   };
   for (const Case& c : cases) {
@@ -130,7 +130,8 @@ TEST(TrimState, PositionsPauseTheSectionAndSnapTheMovedMarker) {
 }
 
 TEST(TrimState, StreamNumbersOfTheChosenEntries) {
-  const std::vector<std::string> audio = {"English aac (LC), 44100 Hz, stereo,1", "Language 2", "Weird", "None"};
+  const std::vector<std::string> audio = {"English aac (LC), 44100 Hz, stereo,1", "Language 2", "Weird",
+                                          "None"};
   EXPECT_EQ(AudioStreamOf(audio, 0), 1);
   EXPECT_EQ(AudioStreamOf(audio, 1), 2);
   EXPECT_EQ(AudioStreamOf(audio, 2), 1);  // unreadable: 1
@@ -147,7 +148,7 @@ TEST(TrimState, VolumeAndSteps) {
   EXPECT_EQ(VolumeFor(0), 0);
   EXPECT_EQ(VolumeFor(58), 128);
   EXPECT_EQ(VolumeFor(29), 64);
-  EXPECT_EQ(VolumeFor(1), 2);    // 2.207
+  EXPECT_EQ(VolumeFor(1), 2);     // 2.207
   EXPECT_EQ(VolumeFor(99), 128);  // clamped
   EXPECT_TRUE(StepArrived(1, 100, 101));
   EXPECT_FALSE(StepArrived(1, 100, 100));

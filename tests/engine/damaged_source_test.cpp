@@ -21,8 +21,8 @@ void Make(const std::string& args) {
 
 // Byte offset and size of every audio packet, as ffprobe lists them.
 std::vector<std::pair<int64_t, int64_t>> AudioPackets(const std::string& file) {
-  std::string out = RunCommand("ffprobe -v error -select_streams a:0 -show_entries packet=pos,size -of csv=p=0 '" +
-                               file + "'");
+  std::string out = RunCommand(
+      "ffprobe -v error -select_streams a:0 -show_entries packet=pos,size -of csv=p=0 '" + file + "'");
   std::vector<std::pair<int64_t, int64_t>> packets;
   std::istringstream lines(out);
   for (std::string line; std::getline(lines, line);) {
@@ -51,8 +51,8 @@ struct TaskRun {
   engine::TTaskResult result;
 };
 
-TaskRun Convert(const std::string& in, const std::string& out, const std::string& options, bool input_hook = false,
-            enctest::Recorder* events = nullptr) {
+TaskRun Convert(const std::string& in, const std::string& out, const std::string& options,
+                bool input_hook = false, enctest::Recorder* events = nullptr) {
   enctest::Recorder plain;
   enctest::Recorder& rec = events ? *events : plain;
   engine::TFFEncoder enc(&rec);
@@ -107,8 +107,10 @@ TEST(DamagedSource, CutSourcesSayWhatTheyHold) {
   testsupport::TempDir dir;
   const std::string whole = dir.file("whole.mp4");
   // The index first, so the container still announces all 8 s once cut.
-  Make("-f lavfi -i testsrc2=size=320x240:rate=25:duration=8 -f lavfi -i sine=duration=8 -c:v libx264 "
-       "-preset veryfast -pix_fmt yuv420p -c:a aac -movflags +faststart '" + whole + "'");
+  Make(
+      "-f lavfi -i testsrc2=size=320x240:rate=25:duration=8 -f lavfi -i sine=duration=8 -c:v libx264 "
+      "-preset veryfast -pix_fmt yuv420p -c:a aac -movflags +faststart '" +
+      whole + "'");
   const std::string cut = dir.file("cut.mp4");
   fs::copy_file(whole, cut);
   fs::resize_file(cut, fs::file_size(whole) / 2);

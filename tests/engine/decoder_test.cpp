@@ -94,8 +94,12 @@ TEST(DecoderOpen, BadInputsFailCleanly) {
   std::string unreadable = dir.file("locked.mp4");
   std::filesystem::copy_file(Fixture("av.mp4"), unreadable);
   std::filesystem::permissions(unreadable, std::filesystem::perms::none);
-  const std::string inputs[] = {dir.path().string(),      Fixture("empty.mp4"),  Fixture("random.avi"),
-                                Fixture("truncated.mp4"), dir.file("missing.mp4"), fifo,
+  const std::string inputs[] = {dir.path().string(),
+                                Fixture("empty.mp4"),
+                                Fixture("random.avi"),
+                                Fixture("truncated.mp4"),
+                                dir.file("missing.mp4"),
+                                fifo,
                                 ""};
   TFFDecoder d;
   for (const std::string& in : inputs) {
@@ -175,10 +179,10 @@ TEST(DecoderFrames, BitmapRowsArePaddedTopDownBgr) {
   EXPECT_EQ(b.Bits, 24);
   EXPECT_EQ(b.Stride, 968);  // 322 * 3 = 966, padded to 4 bytes
   ASSERT_EQ(b.Pixels.size(), size_t(968 * 240));
-  EXPECT_GT(b.Pixels[0], 240);                             // top row: white
-  EXPECT_GT(b.Pixels[3 * 321 + 2], 240);                   // last pixel of it
-  EXPECT_LT(b.Pixels[size_t(239) * 968 + 5], 16);          // bottom row: black
-  EXPECT_EQ(b.Pixels[966], 0);                             // padding
+  EXPECT_GT(b.Pixels[0], 240);                     // top row: white
+  EXPECT_GT(b.Pixels[3 * 321 + 2], 240);           // last pixel of it
+  EXPECT_LT(b.Pixels[size_t(239) * 968 + 5], 16);  // bottom row: black
+  EXPECT_EQ(b.Pixels[966], 0);                     // padding
 
   ASSERT_TRUE(d.SetBitmapBits(32));
   ASSERT_TRUE(d.FrameToBitmap(&b));
@@ -197,7 +201,8 @@ std::vector<int64_t> KeyFrameTimes(const std::string& file) {
   for (std::string line; std::getline(lines, line);) {
     double t = 0;
     char flags[8] = {};
-    if (std::sscanf(line.c_str(), "%lf,%7s", &t, flags) == 2 && flags[0] == 'K') keys.push_back(std::llround(t * 1e6));
+    if (std::sscanf(line.c_str(), "%lf,%7s", &t, flags) == 2 && flags[0] == 'K')
+      keys.push_back(std::llround(t * 1e6));
   }
   std::sort(keys.begin(), keys.end());
   return keys;
@@ -209,10 +214,11 @@ TEST(DecoderFrames, KeyFrameAtOrBeforeTheTarget) {
   testsupport::TempDir dir;
   const std::string mp4 = dir.file("gop.mp4"), ts = dir.file("gop.ts");
   int status = 0;
-  testsupport::RunCommand("ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=320x240:rate=25:duration=3 "
-                          "-c:v libx264 -preset veryfast -bf 2 -g 10 -keyint_min 10 -sc_threshold 0 -pix_fmt yuv420p '" +
-                              mp4 + "' && ffmpeg -hide_banner -loglevel error -y -i '" + mp4 + "' -c copy '" + ts + "'",
-                          &status);
+  testsupport::RunCommand(
+      "ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=320x240:rate=25:duration=3 "
+      "-c:v libx264 -preset veryfast -bf 2 -g 10 -keyint_min 10 -sc_threshold 0 -pix_fmt yuv420p '" +
+          mp4 + "' && ffmpeg -hide_banner -loglevel error -y -i '" + mp4 + "' -c copy '" + ts + "'",
+      &status);
   ASSERT_EQ(status, 0);
   for (const std::string& file : {mp4, ts}) {
     SCOPED_TRACE(file);
@@ -270,7 +276,7 @@ TEST(DecoderFrames, BitmapsShrinkToFitUpright) {
     EXPECT_EQ(small.Width, 55);  // 180 x 320 upright
     EXPECT_EQ(small.Height, 99);
     const int bpp = bits / 8;
-    EXPECT_LT(small.Pixels[size_t(50) * small.Stride + size_t(bpp) * 10 + 1], 50);  // black on the left
+    EXPECT_LT(small.Pixels[size_t(50) * small.Stride + size_t(bpp) * 10 + 1], 50);   // black on the left
     EXPECT_GT(small.Pixels[size_t(50) * small.Stride + size_t(bpp) * 45 + 1], 200);  // white on the right
   }
 }

@@ -22,7 +22,8 @@ using enctest::Recorder;
 using engine::TFFEncoder;
 using engine::TOutputOptions;
 
-TOutputOptions Output(const std::string& file, const std::string& options, bool in_hook = false, bool out_hook = false) {
+TOutputOptions Output(const std::string& file, const std::string& options, bool in_hook = false,
+                      bool out_hook = false) {
   TOutputOptions o;
   o.FileName = file, o.Options = options, o.VideoInputHook = in_hook, o.VideoOutputHook = out_hook;
   return o;
@@ -30,7 +31,8 @@ TOutputOptions Output(const std::string& file, const std::string& options, bool 
 
 // Mean luma of the first decoded frame of a file (0..255).
 double MeanLuma(const std::string& file) {
-  std::string raw = testsupport::RunCommand("ffmpeg -v error -i '" + file + "' -frames:v 1 -f rawvideo -pix_fmt gray -");
+  std::string raw =
+      testsupport::RunCommand("ffmpeg -v error -i '" + file + "' -frames:v 1 -f rawvideo -pix_fmt gray -");
   if (raw.empty()) return -1;
   double sum = 0;
   for (unsigned char c : raw) sum += c;
@@ -66,7 +68,8 @@ TEST(EncoderHooks, SeeEveryFrameAtItsSizeAndTheirChangesReachTheOutput) {
     const std::string out = dir.file(which ? "out_hook.mp4" : "in_hook.mp4");
     int t = enc.AddTask(testsupport::Fixture("av.mp4"), {""});
     // 200 pixels: a width whose rows libswscale overruns (see the probe's width test).
-    ASSERT_TRUE(enc.SetOutput(t, Output(out, " -c:v libx264 -c:a aac -vf \"scale=200:120\"", which == 0, which == 1)));
+    ASSERT_TRUE(enc.SetOutput(
+        t, Output(out, " -c:v libx264 -c:a aac -vf \"scale=200:120\"", which == 0, which == 1)));
     ASSERT_TRUE(enc.StartTask(1));
     enc.Wait();
     ASSERT_TRUE(rec.Ends().at(0).finished) << rec.Ends().at(0).error;
@@ -160,8 +163,10 @@ TEST(EncoderJoin, ConcatenatesThePartsInOrder) {
   ASSERT_NE(p.First("video"), nullptr);
   ASSERT_NE(p.First("audio"), nullptr);
   // Decoding the joined file gives all 150 frames.
-  std::string frames = testsupport::RunCommand("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
-                                               "stream=nb_read_frames -of csv=p=0 '" + out + "'");
+  std::string frames = testsupport::RunCommand(
+      "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+      "stream=nb_read_frames -of csv=p=0 '" +
+      out + "'");
   EXPECT_EQ(std::atoi(frames.c_str()), 150);
 }
 
@@ -185,7 +190,8 @@ TEST(EncoderSubtitles, ExtractsAMatroskaSubtitleStreamAsAss) {
   testsupport::TempDir dir;
   for (int stream : {2, 3}) {
     const std::string out = dir.file("subs.mkv" + std::to_string(stream) + ".ass");
-    auto end = enctest::Convert(testsupport::Fixture("subs.mkv"), "", out, " -c:v ass -map 0:" + std::to_string(stream));
+    auto end = enctest::Convert(testsupport::Fixture("subs.mkv"), "", out,
+                                " -c:v ass -map 0:" + std::to_string(stream));
     ASSERT_TRUE(end.finished) << end.error;
     std::ifstream f(out);
     std::string text((std::istreambuf_iterator<char>(f)), {});
@@ -278,7 +284,8 @@ TEST(EncoderThreads, ThreadsOptionIsAnUpperBoundWithinTheBudget) {
       {3, 0, 3},   // a lone task takes the wish
   };
   for (const Case& c : cases)
-    EXPECT_EQ(engine::VideoEncoderThreads(c.requested, c.budget), c.expected) << c.requested << " " << c.budget;
+    EXPECT_EQ(engine::VideoEncoderThreads(c.requested, c.budget), c.expected)
+        << c.requested << " " << c.budget;
 }
 
 }  // namespace

@@ -17,14 +17,15 @@ struct BandSink : engine::IEncoderEvents {
   int VideoInputHookFirstRow(int, int height, int64_t t) override { return t >= 500000 ? height : first_row; }
   void OnVideoInputHook(int, engine::THookFrame& f, int64_t t) override {
     hooked.insert(t);
-    for (int y = std::max(first_row, 0); y < f.Height; ++y) std::memset(f.Bits + size_t(y) * f.Stride, 255, size_t(f.Width) * 3);
+    for (int y = std::max(first_row, 0); y < f.Height; ++y)
+      std::memset(f.Bits + size_t(y) * f.Stride, 255, size_t(f.Width) * 3);
   }
 };
 
 // The mean brightness of rows [from, to) of the frame at `seconds`.
 double MeanRows(const std::string& file, double seconds, int from, int to) {
-  std::string gray = testsupport::RunCommand("ffmpeg -v error -ss " + std::to_string(seconds) + " -i '" + file +
-                                             "' -frames:v 1 -f rawvideo -pix_fmt gray - 2>/dev/null");
+  std::string gray = testsupport::RunCommand("ffmpeg -v error -ss " + std::to_string(seconds) + " -i '" +
+                                             file + "' -frames:v 1 -f rawvideo -pix_fmt gray - 2>/dev/null");
   if (gray.size() != 322 * 240) return -1;
   double sum = 0;
   for (int y = from; y < to; ++y)
@@ -48,7 +49,7 @@ TEST(EncoderHookBand, OnlyTheAskedRowsChangeAndDeclinedFramesPass) {
     ASSERT_TRUE(encoder.StartTask(1));
     encoder.Wait();
     ASSERT_FALSE(sink.hooked.empty());
-    EXPECT_LT(*sink.hooked.rbegin(), 500000);  // the declined frames were not handed over
+    EXPECT_LT(*sink.hooked.rbegin(), 500000);       // the declined frames were not handed over
     EXPECT_GT(MeanRows(out, 0.2, 0, 100), 230);     // the white top half stays
     EXPECT_GT(MeanRows(out, 0.2, 206, 240), 230);   // the band was whitened
     EXPECT_GT(MeanRows(out, 0.8, 206, 240), -0.5);  // readable...

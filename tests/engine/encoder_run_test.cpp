@@ -135,7 +135,8 @@ TEST_F(EncoderRun, TheTaskTableIsFixedWhileABatchRuns) {
   ASSERT_TRUE(rec.WaitForEnd(quick));
 
   EXPECT_FALSE(enc.RemoveTask(quick));
-  EXPECT_NE(enc.LastErrorText().find("while the encoder is working"), std::string::npos) << enc.LastErrorText();
+  EXPECT_NE(enc.LastErrorText().find("while the encoder is working"), std::string::npos)
+      << enc.LastErrorText();
   EXPECT_FALSE(enc.AddInput(endless, testsupport::Fixture("av.mp4"), {""}));
   EXPECT_FALSE(enc.SetOutput(endless, Output(dir.file("other.mp4"), "")));
   EXPECT_FALSE(enc.ClearTasks());
@@ -197,9 +198,9 @@ TEST_F(EncoderRun, AFailingTaskReportsFailedAndLeavesNothing) {
   struct Case {
     std::string out, options;
   } cases[] = {
-      {dir.file("missing/folder/out.mp4"), " -c:v libx264"},                // the muxer cannot create the file
+      {dir.file("missing/folder/out.mp4"), " -c:v libx264"},              // the muxer cannot create the file
       {dir.file("bad.mp4"), " -c:v libx264 -vf \"crop=9999:9999:0:0\""},  // the filter graph refuses
-      {dir.file("bad2.mp4"), " -map 0:7"},                                  // no such stream
+      {dir.file("bad2.mp4"), " -map 0:7"},                                // no such stream
   };
   for (const auto& c : cases) {
     auto end = enctest::Convert(testsupport::Fixture("av.mp4"), "", c.out, c.options);

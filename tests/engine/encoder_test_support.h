@@ -70,7 +70,8 @@ inline ProbeResult Probe(const std::string& file) {
   int status = 0;
   std::string out = testsupport::RunCommand(
       "ffprobe -v error -show_entries format=format_name,duration:stream=codec_type,codec_name,width,height,"
-      "sample_rate,channels,codec_tag_string -of json '" + file + "'",
+      "sample_rate,channels,codec_tag_string -of json '" +
+          file + "'",
       &status);
   if (status != 0) return r;
   r.ok = true;
@@ -86,7 +87,8 @@ inline ProbeResult Probe(const std::string& file) {
     ProbeStream s;
     s.type = Field(b, "codec_type"), s.codec = Field(b, "codec_name"), s.tag = Field(b, "codec_tag_string");
     s.width = std::atoi(Field(b, "width").c_str()), s.height = std::atoi(Field(b, "height").c_str());
-    s.sample_rate = std::atoi(Field(b, "sample_rate").c_str()), s.channels = std::atoi(Field(b, "channels").c_str());
+    s.sample_rate = std::atoi(Field(b, "sample_rate").c_str()),
+    s.channels = std::atoi(Field(b, "channels").c_str());
     r.streams.push_back(s);
   }
   return r;

@@ -22,10 +22,14 @@ TEST(NumberText, IgnoresTheLocale) {
   struct Case {
     std::string got, want;
   } cases[] = {
-      {engine::NumberText(0.5), "0.5"},        {engine::NumberText(128 / 256.0), "0.5"},
-      {engine::NumberText(44100), "44100"},    {engine::NumberText(-0.0), "0"},
-      {engine::FixedText(1234.5, 2), "1234.50"}, {engine::FixedText(0.25, 6), "0.250000"},
-      {engine::GeneralText(30000 / 1001.0, 4), "29.97"}, {engine::GeneralText(25, 4), "25"},
+      {engine::NumberText(0.5), "0.5"},
+      {engine::NumberText(128 / 256.0), "0.5"},
+      {engine::NumberText(44100), "44100"},
+      {engine::NumberText(-0.0), "0"},
+      {engine::FixedText(1234.5, 2), "1234.50"},
+      {engine::FixedText(0.25, 6), "0.250000"},
+      {engine::GeneralText(30000 / 1001.0, 4), "29.97"},
+      {engine::GeneralText(25, 4), "25"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.got, c.want);
 

@@ -1,8 +1,9 @@
 // The option parser: every accepted form, and errors that name the option.
+#include "engine/option_parser.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/engine_libraries.h"
-#include "engine/option_parser.h"
 #include "engine/video_copy_check.h"
 
 namespace {
@@ -18,8 +19,9 @@ TParsedOptions Out(const std::string& text) {
 }
 
 TEST(OptionParser, AcceptsTheBuilderTypicalString) {
-  auto o = Out(" -b:v 1500k -b:a 128k -vol 200 -ac 2 -ar 44100 -r 25 -c:a aac -astrict experimental -c:v libx264 "
-               "-aspect 1.77777777777778 -t 90 -sn -vf \"scale=640:360\"");
+  auto o =
+      Out(" -b:v 1500k -b:a 128k -vol 200 -ac 2 -ar 44100 -r 25 -c:a aac -astrict experimental -c:v libx264 "
+          "-aspect 1.77777777777778 -t 90 -sn -vf \"scale=640:360\"");
   EXPECT_EQ(o.video_opts["b"], "1500000");
   EXPECT_EQ(o.audio_opts["b"], "128000");
   EXPECT_EQ(o.audio_opts["strict"], "experimental");
@@ -47,41 +49,58 @@ const Form kForms[] = {
     {"-b:a 12.2k", [](const TParsedOptions& o) { return o.audio_opts.at("b") == "12200"; }},
     {"-ab 96k", [](const TParsedOptions& o) { return o.audio_opts.at("b") == "96000"; }},
     {"-b 800k", [](const TParsedOptions& o) { return o.video_opts.at("b") == "800000"; }},
-    {"-vstrict unofficial", [](const TParsedOptions& o) { return o.video_opts.at("strict") == "unofficial"; }},
+    {"-vstrict unofficial",
+     [](const TParsedOptions& o) { return o.video_opts.at("strict") == "unofficial"; }},
     {"-tag:v DIVX", [](const TParsedOptions& o) { return o.video_tag == MKTAG('D', 'I', 'V', 'X'); }},
     {"-aspect 4:3", [](const TParsedOptions& o) { return o.aspect.num == 4 && o.aspect.den == 3; }},
-    {"-map 0:v -map 0:2", [](const TParsedOptions& o) {
+    {"-map 0:v -map 0:2",
+     [](const TParsedOptions& o) {
        return o.maps.size() == 2 && o.maps[0].kind == 'v' && o.maps[0].index == -1 && o.maps[1].kind == 0 &&
               o.maps[1].index == 2;
      }},
-    {"-map 1:a:0", [](const TParsedOptions& o) { return o.maps[0].file == 1 && o.maps[0].kind == 'a' && o.maps[0].index == 0; }},
-    {"-r 15000/1001", [](const TParsedOptions& o) { return o.frame_rate.num == 15000 && o.frame_rate.den == 1001; }},
+    {"-map 1:a:0",
+     [](const TParsedOptions& o) {
+       return o.maps[0].file == 1 && o.maps[0].kind == 'a' && o.maps[0].index == 0;
+     }},
+    {"-r 15000/1001",
+     [](const TParsedOptions& o) { return o.frame_rate.num == 15000 && o.frame_rate.den == 1001; }},
     {"-r 23.976", [](const TParsedOptions& o) { return std::abs(av_q2d(o.frame_rate) - 23.976) < 0.001; }},
     {"-s 320x240", [](const TParsedOptions& o) { return o.width == 320 && o.height == 240; }},
     {"-ss 12.5", [](const TParsedOptions& o) { return o.start_us == 12500000; }},
     {"-t 00:01:30", [](const TParsedOptions& o) { return o.duration_us == 90000000; }},
     {"-vn  -an", [](const TParsedOptions& o) { return o.no_video && o.no_audio; }},
     {"-c:s copy", [](const TParsedOptions& o) { return o.subtitle_codec == "copy"; }},
-    {"-c:v copy -c:a copy", [](const TParsedOptions& o) { return o.video_codec == "copy" && o.audio_codec == "copy"; }},
-    {"-vcodec mpeg4 -acodec libmp3lame", [](const TParsedOptions& o) { return o.video_codec == "mpeg4" && o.audio_codec == "libmp3lame"; }},
-    {"-c:v ass -map 0:3", [](const TParsedOptions& o) { return o.video_codec == "ass" && o.maps[0].index == 3; }},
+    {"-c:v copy -c:a copy",
+     [](const TParsedOptions& o) { return o.video_codec == "copy" && o.audio_codec == "copy"; }},
+    {"-vcodec mpeg4 -acodec libmp3lame",
+     [](const TParsedOptions& o) { return o.video_codec == "mpeg4" && o.audio_codec == "libmp3lame"; }},
+    {"-c:v ass -map 0:3",
+     [](const TParsedOptions& o) { return o.video_codec == "ass" && o.maps[0].index == 3; }},
     {"-threads 4", [](const TParsedOptions& o) { return o.threads == 4; }},
     {"-sample_fmt s16", [](const TParsedOptions& o) { return o.sample_fmt == AV_SAMPLE_FMT_S16; }},
     {"-f psp", [](const TParsedOptions& o) { return o.format == "psp"; }},
     {"-join 1", [](const TParsedOptions& o) { return o.join; }},
     {"-vf \"crop=704:576:8:0,pad=1280:960:0:120:black,scale=640:480\"",
-     [](const TParsedOptions& o) { return o.video_filters == "crop=704:576:8:0,pad=1280:960:0:120:black,scale=640:480"; }},
-    {"-target pal-dvd", [](const TParsedOptions& o) {
-       return o.video_codec == "mpeg2video" && o.audio_codec == "ac3" && o.format == "dvd" && o.width == 720 &&
-              o.height == 576 && o.frame_rate.num == 25 && o.sample_rate == 48000 && o.video_defaults.at("b") == "6000000";
+     [](const TParsedOptions& o) {
+       return o.video_filters == "crop=704:576:8:0,pad=1280:960:0:120:black,scale=640:480";
      }},
-    {"-target ntsc-vcd", [](const TParsedOptions& o) {
-       return o.video_codec == "mpeg1video" && o.audio_codec == "mp2" && o.format == "vcd" && o.width == 352 &&
-              o.height == 240 && o.frame_rate.num == 30000 && o.frame_rate.den == 1001 && o.channels == 2;
+    {"-target pal-dvd",
+     [](const TParsedOptions& o) {
+       return o.video_codec == "mpeg2video" && o.audio_codec == "ac3" && o.format == "dvd" &&
+              o.width == 720 && o.height == 576 && o.frame_rate.num == 25 && o.sample_rate == 48000 &&
+              o.video_defaults.at("b") == "6000000";
      }},
-    {"-target pal-svcd", [](const TParsedOptions& o) { return o.format == "svcd" && o.width == 480 && o.height == 576; }},
+    {"-target ntsc-vcd",
+     [](const TParsedOptions& o) {
+       return o.video_codec == "mpeg1video" && o.audio_codec == "mp2" && o.format == "vcd" &&
+              o.width == 352 && o.height == 240 && o.frame_rate.num == 30000 && o.frame_rate.den == 1001 &&
+              o.channels == 2;
+     }},
+    {"-target pal-svcd",
+     [](const TParsedOptions& o) { return o.format == "svcd" && o.width == 480 && o.height == 576; }},
     // An explicit bit rate wins over the preset's default, in either order.
-    {"-b:v 1500k -target ntsc-dvd", [](const TParsedOptions& o) { return o.video_opts.at("b") == "1500000"; }},
+    {"-b:v 1500k -target ntsc-dvd",
+     [](const TParsedOptions& o) { return o.video_opts.at("b") == "1500000"; }},
     {"-c:v mpeg4 -tag:v DIVX -vstrict unofficial -r 15000/1001",
      [](const TParsedOptions& o) { return o.video_codec == "mpeg4" && o.frame_rate.num == 15000; }},
 };
@@ -100,7 +119,8 @@ TEST(OptionParser, ResolvesTheEngineFilterNames) {
 TEST(OptionParser, AcceptsInputOptions) {
   TParsedOptions o;
   std::string error;
-  ASSERT_TRUE(ParseOptions(" -f waveinput -ar 44100 -ac 2 -sample_fmt s16", TOptionPlace::Input, o, error)) << error;
+  ASSERT_TRUE(ParseOptions(" -f waveinput -ar 44100 -ac 2 -sample_fmt s16", TOptionPlace::Input, o, error))
+      << error;
   EXPECT_EQ(o.format, "waveinput");
   ASSERT_TRUE(ParseOptions(" -f mpegts -vn -ss 3", TOptionPlace::Input, o, error)) << error;
   EXPECT_TRUE(o.no_video);
@@ -178,7 +198,8 @@ TEST(OptionParser, NamesTheOptionAndItsRange) {
     EXPECT_NE(error.find(c.allowed), std::string::npos) << c.text << " -> " << error;
   }
   // The ends of a range are allowed.
-  for (const char* text : {"-ac 1", "-ac 64", "-ar 768000", "-vol 0", "-join 0", "-threads 0", "-qscale 0.01", "-b:a 12.2k"})
+  for (const char* text :
+       {"-ac 1", "-ac 64", "-ar 768000", "-vol 0", "-join 0", "-threads 0", "-qscale 0.01", "-b:a 12.2k"})
     Out(text);
 }
 
@@ -187,7 +208,8 @@ TEST(OptionParser, SurvivesArbitraryText) {
   auto names = engine::KnownOptionNames();
   unsigned seed = 1;
   auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
-  const char* junk[] = {"", "\"", "1", "-1", "0:0:0:0", "abc", "1e999", "99999999999999999999", "k", ":", "pal-"};
+  const char* junk[] = {"",  "\"", "1",   "-1", "0:0:0:0", "abc", "1e999", "99999999999999999999",
+                        "k", ":",  "pal-"};
   for (int i = 0; i < 2000; ++i) {
     std::string text;
     for (int w = 0; w < 4; ++w) {
@@ -221,7 +243,7 @@ TEST(VideoCopyCheck, AcceptsOnlyWhatTheCopyKeeps) {
       {"-c:v copy -r 29.97", ntsc, ""},
       {"-target pal-dvd -c:v copy", pal, ""},
       {"-c:v libx264 -vf \"pad=800:576:40:0:black\" -r 10", pal, ""},  // not a copy
-      {"-c:v copy -vn -r 10", pal, ""},                                 // no video at all
+      {"-c:v copy -vn -r 10", pal, ""},                                // no video at all
       {"-c:v copy -vf \"scale=640:360\"", pal, "\"-vf\""},
       {"-c:v copy -vf \"scale=720:576,pad=800:576:40:0:black\"", pal, "pad="},
       {"-c:v copy -r 23.976", TVideoSourceFacts{720, 576, 50, 1.25}, "\"-r 23.976\""},

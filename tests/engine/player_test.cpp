@@ -1,8 +1,5 @@
 // The player on fixtures without a sound device (SDL's dummy driver): the
 // system clock is the master then. A pump stands in for the UI thread.
-#include "engine/ff_player.h"
-#include "engine/player_demux.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -13,6 +10,8 @@
 #include <sstream>
 #include <thread>
 
+#include "engine/ff_player.h"
+#include "engine/player_demux.h"
 #include "support/fixtures.h"
 
 namespace {
@@ -79,14 +78,17 @@ class Player : public ::testing::Test {
     sink.positions.clear();
     sink.picture.reset();
     player.Seek(target);
-    return sink.Pump(player, [&] { return !sink.positions.empty() && sink.picture; }, 3s);
+    return sink.Pump(
+        player, [&] { return !sink.positions.empty() && sink.picture; }, 3s);
   }
 };
 
 // The presentation times (microseconds) of a file's video frames, by ffprobe.
 std::vector<int64_t> FrameTimes(const std::string& file) {
-  std::istringstream in(testsupport::RunCommand("ffprobe -v error -select_streams v:0 -show_entries frame=pts_time "
-                                                "-of csv=p=0 '" + file + "'"));
+  std::istringstream in(
+      testsupport::RunCommand("ffprobe -v error -select_streams v:0 -show_entries frame=pts_time "
+                              "-of csv=p=0 '" +
+                              file + "'"));
   std::vector<int64_t> times;
   for (std::string line; std::getline(in, line);)
     if (!line.empty()) times.push_back(int64_t(std::stod(line) * 1e6 + 0.5));
@@ -99,7 +101,8 @@ TEST_F(Player, OpensPausedOnTheFirstPictureAndHoldsIt) {
   EXPECT_TRUE(player.HasAudio());
   EXPECT_FALSE(player.AudioDeviceOpen());
   EXPECT_EQ(player.Duration(), 6000000);
-  ASSERT_TRUE(sink.Pump(player, [&] { return sink.picture != nullptr; }, 3s));
+  ASSERT_TRUE(sink.Pump(
+      player, [&] { return sink.picture != nullptr; }, 3s));
   EXPECT_EQ(sink.picture->Position, 0);
   EXPECT_EQ(sink.picture->Window, 7u);
   EXPECT_EQ(sink.picture->Width, 320);
@@ -113,7 +116,8 @@ TEST_F(Player, OpensPausedOnTheFirstPictureAndHoldsIt) {
 
 TEST_F(Player, PlaysWithRisingPositionsAndPauseHoldsThePosition) {
   ASSERT_TRUE(player.OpenMedia(testsupport::Fixture("seek.mp4"), 1, 1)) << player.LastErrorText();
-  ASSERT_TRUE(sink.Pump(player, [&] { return sink.picture != nullptr; }, 3s));
+  ASSERT_TRUE(sink.Pump(
+      player, [&] { return sink.picture != nullptr; }, 3s));
   sink.positions.clear();
   const auto start = std::chrono::steady_clock::now();
   player.Resume();
@@ -144,8 +148,10 @@ TEST_F(Player, SeeksLandOnTheFirstFrameAtOrAfterTheTarget) {
   const std::vector<int64_t> frames = FrameTimes(file);
   ASSERT_EQ(frames.size(), 150u);
   ASSERT_TRUE(player.OpenMedia(file, 1, 1)) << player.LastErrorText();
-  ASSERT_TRUE(sink.Pump(player, [&] { return sink.picture != nullptr; }, 3s));
-  const int64_t targets[] = {3000000, 1990000, 40000, 5960000, 2000001, 4123456, 10, 3999999, 1000000, 5500000};
+  ASSERT_TRUE(sink.Pump(
+      player, [&] { return sink.picture != nullptr; }, 3s));
+  const int64_t targets[] = {3000000, 1990000, 40000,   5960000, 2000001,
+                             4123456, 10,      3999999, 1000000, 5500000};
   for (int64_t target : targets) {
     SCOPED_TRACE(target);
     ASSERT_TRUE(SeekAndLand(target));
@@ -184,7 +190,8 @@ TEST_F(Player, AudioOnlyAndVideoOnlyFilesPlayToTheirEnd) {
     sink.ended = false;
     ASSERT_TRUE(player.OpenMedia(testsupport::Fixture(c.file), 1, 0)) << player.LastErrorText();
     EXPECT_EQ(player.HasVideo(), c.video);
-    ASSERT_TRUE(sink.Pump(player, [&] { return sink.ended; }, 15s));
+    ASSERT_TRUE(sink.Pump(
+        player, [&] { return sink.ended; }, 15s));
     EXPECT_GE(sink.positions.size(), 10u);
     EXPECT_NEAR(sink.positions.back(), player.Duration(), 60000);
     EXPECT_TRUE(player.IsPaused());
@@ -232,7 +239,8 @@ TEST_F(Player, VideoHookChangesThePictureShown) {
   sink.paint_hook = true;
   player.SetVideoHook(true);
   ASSERT_TRUE(player.OpenMedia(testsupport::Fixture("halves.mkv"), 1, 1)) << player.LastErrorText();
-  ASSERT_TRUE(sink.Pump(player, [&] { return sink.picture != nullptr; }, 3s));
+  ASSERT_TRUE(sink.Pump(
+      player, [&] { return sink.picture != nullptr; }, 3s));
   EXPECT_EQ(sink.hook_width, 322);
   EXPECT_EQ(sink.hook_stride, (322 * 3 + 3) / 4 * 4);
   const TPlayerPicture& p = *sink.picture;
@@ -287,11 +295,14 @@ TEST_F(Player, TurnedSourcesShowUpright) {
   ASSERT_TRUE(player.OpenMedia(testsupport::Fixture("rotated.mp4"), 7, 1)) << player.LastErrorText();
   EXPECT_EQ(player.VideoWidth(), 180);
   EXPECT_EQ(player.VideoHeight(), 320);
-  ASSERT_TRUE(sink.Pump(player, [&] { return sink.picture != nullptr; }, 3s));
+  ASSERT_TRUE(sink.Pump(
+      player, [&] { return sink.picture != nullptr; }, 3s));
   const TPlayerPicture& p = *sink.picture;
   ASSERT_EQ(p.Width, 180);
   ASSERT_EQ(p.Height, 320);
-  auto green = [&](int x, int y) { return p.Bits[size_t(y) * p.Stride + size_t(x) * (p.BitsPerPixel / 8) + 1]; };
+  auto green = [&](int x, int y) {
+    return p.Bits[size_t(y) * p.Stride + size_t(x) * (p.BitsPerPixel / 8) + 1];
+  };
   EXPECT_GT(green(170, 160), 200);
   EXPECT_LT(green(10, 160), 50);
 }

@@ -36,21 +36,21 @@ Opened Open(const std::string& path) {
 // packet's place and times.
 std::string Reading(AVFormatContext* ctx) {
   std::ostringstream s;
-  s << ctx->iformat->name << " start " << ctx->start_time << " duration " << ctx->duration << " rate " << ctx->bit_rate
-    << "\n";
+  s << ctx->iformat->name << " start " << ctx->start_time << " duration " << ctx->duration << " rate "
+    << ctx->bit_rate << "\n";
   for (unsigned i = 0; i < ctx->nb_streams; ++i) {
     const AVStream* st = ctx->streams[i];
     const AVCodecParameters* p = st->codecpar;
     const AVRational fr = av_guess_frame_rate(ctx, const_cast<AVStream*>(st), nullptr);
-    s << i << ": " << p->codec_type << " " << p->codec_id << " " << p->format << " " << p->width << "x" << p->height
-      << " " << p->sample_rate << " " << p->ch_layout.nb_channels << " " << p->bit_rate << " delay " << p->video_delay
-      << " fr " << fr.num << "/" << fr.den << " start " << st->start_time << " duration " << st->duration
-      << " extradata " << p->extradata_size << "\n";
+    s << i << ": " << p->codec_type << " " << p->codec_id << " " << p->format << " " << p->width << "x"
+      << p->height << " " << p->sample_rate << " " << p->ch_layout.nb_channels << " " << p->bit_rate
+      << " delay " << p->video_delay << " fr " << fr.num << "/" << fr.den << " start " << st->start_time
+      << " duration " << st->duration << " extradata " << p->extradata_size << "\n";
   }
   engine::PacketPtr pkt = engine::MakePacket();
   while (av_read_frame(ctx, pkt.get()) >= 0) {
-    s << pkt->stream_index << " " << pkt->pts << " " << pkt->dts << " " << pkt->duration << " " << pkt->size << " "
-      << pkt->flags << "\n";
+    s << pkt->stream_index << " " << pkt->pts << " " << pkt->dts << " " << pkt->duration << " " << pkt->size
+      << " " << pkt->flags << "\n";
     av_packet_unref(pkt.get());
   }
   return s.str();

@@ -3,15 +3,14 @@
 #include "engine/temporary_output.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
-
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "encoder_test_support.h"
 
@@ -80,7 +79,8 @@ TEST(TemporaryOutput, AFileThatAppearedAtTheTargetIsNeverReplaced) {
   EXPECT_EQ(Slurp(dir.file("a_(new_1).mp4")), "older");
   EXPECT_FALSE(fs::exists(temp));
   // Two temporary files for one target never share a name.
-  const std::string one = engine::CreateTemporaryOutput(target, error), two = engine::CreateTemporaryOutput(target, error);
+  const std::string one = engine::CreateTemporaryOutput(target, error),
+                    two = engine::CreateTemporaryOutput(target, error);
   EXPECT_NE(one, two);
   EXPECT_TRUE(fs::exists(one) && fs::exists(two));
   EXPECT_TRUE(engine::CreateTemporaryOutput(dir.file("missing/a.mp4"), error).empty());
@@ -103,7 +103,8 @@ TEST(TemporaryOutput, LeftoversOfEndedWritersAreRemovedByTheNextConversion) {
   ASSERT_GT(running, 0);
   const std::string stale = dir.file("old.mp4.q" + std::to_string(ended) + "-1.part");
   const std::string busy = dir.file("other.mkv.q" + std::to_string(running) + "-4.part");
-  const std::string users[] = {dir.file("holiday.2024.part"), dir.file("x.mp4.q" + std::to_string(ended) + "-1.partial"),
+  const std::string users[] = {dir.file("holiday.2024.part"),
+                               dir.file("x.mp4.q" + std::to_string(ended) + "-1.partial"),
                                dir.file("notes.q" + std::to_string(ended) + ".part")};
   for (const std::string& f : {stale, busy}) std::ofstream(f) << "x";
   for (const std::string& f : users) std::ofstream(f) << "x";

@@ -15,7 +15,8 @@ TEST(WavePlayer, PlaysWithoutTakingOverTheSignals) {
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   EXPECT_TRUE(engine::PlayWaveAsync((testsupport::ProgramDir() / "Complete.wav").string()));
   EXPECT_FALSE(engine::PlayWaveAsync(testsupport::Fixture("random.avi")));
-  struct sigaction term {}, intr {};
+  struct sigaction term {
+  }, intr{};
   sigaction(SIGTERM, nullptr, &term);
   sigaction(SIGINT, nullptr, &intr);
   EXPECT_EQ(term.sa_handler, SIG_DFL);

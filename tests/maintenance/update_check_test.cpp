@@ -1,3 +1,5 @@
+#include "maintenance/update_check.h"
+
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,7 +10,6 @@
 #include <optional>
 #include <thread>
 
-#include "maintenance/update_check.h"
 #include "maintenance/update_download.h"
 #include "maintenance/update_install.h"
 #include "maintenance/update_manifest.h"
@@ -82,12 +83,13 @@ TEST(UpdateManifest, TargetsStayInsideTheProgramFolder) {
       {"http://h/u/a", "{app}xxx\\..\\", std::nullopt},
       {"http://h/u/a", "{app}xxx\\Data\\..\\..\\x\\", std::nullopt},
       {"http://h/u/a", "{app}xxx\\\\etc\\", std::nullopt},  // absolute once the one separator goes
-      {"http://h/u/a", "{app}xxx\\out\\", std::nullopt},     // a link out of the folder
+      {"http://h/u/a", "{app}xxx\\out\\", std::nullopt},    // a link out of the folder
       {"http://h/u/", "{app}xxx\\", std::nullopt},
       {"http://h/u/..", "{app}xxx\\", std::nullopt},
       {"http://h/u/a", "short", std::nullopt},
   };
-  for (const Case& c : cases) EXPECT_EQ(UpdateTargetPath(base, {c.url, c.folder}), c.want) << c.folder << " " << c.url;
+  for (const Case& c : cases)
+    EXPECT_EQ(UpdateTargetPath(base, {c.url, c.folder}), c.want) << c.folder << " " << c.url;
 }
 
 TEST(UpdateCheck, SignedManifestsAreComparedWithTheInstalledVersion) {
@@ -166,8 +168,8 @@ TEST(UpdateDownload, StagesSignedFilesAndRefusesTheRest) {
     std::string folder;
     State want;
   } cases[] = {
-      {"good", [&](LoopbackServer& s) { s.Signed(publisher, "/f/new.dat", "new contents"); }, "{app}xx\\Data\\",
-       State::kDone},
+      {"good", [&](LoopbackServer& s) { s.Signed(publisher, "/f/new.dat", "new contents"); },
+       "{app}xx\\Data\\", State::kDone},
       {"wrong signature",
        [&](LoopbackServer& s) {
          s.Put("/f/new.dat", "new contents");
@@ -182,8 +184,8 @@ TEST(UpdateDownload, StagesSignedFilesAndRefusesTheRest) {
          s.Put("/f/new.dat.sig", publisher.Sign("only part"));
        },
        "{app}xx\\Data\\", State::kDownloadFailed},
-      {"escaping folder", [&](LoopbackServer& s) { s.Signed(publisher, "/f/new.dat", "x"); }, "{app}xx\\..\\..\\",
-       State::kDownloadFailed},
+      {"escaping folder", [&](LoopbackServer& s) { s.Signed(publisher, "/f/new.dat", "x"); },
+       "{app}xx\\..\\..\\", State::kDownloadFailed},
       {"missing file", [](LoopbackServer&) {}, "{app}xx\\Data\\", State::kLengthFailed},
   };
   for (const Case& c : cases) {
@@ -192,7 +194,8 @@ TEST(UpdateDownload, StagesSignedFilesAndRefusesTheRest) {
     testsupport::TempDir dir;
     std::string folder = dir.path().string() + "/";
     WriteText(dir.path() / "Data" / "new.dat", "old contents");
-    UpdateDownload download(folder, {server.Endpoint(), publisher.Key()}, {{server.Url("/f/new.dat"), c.folder}});
+    UpdateDownload download(folder, {server.Endpoint(), publisher.Key()},
+                            {{server.Url("/f/new.dat"), c.folder}});
     EXPECT_EQ(RunDownload(download), c.want) << c.what;
     // Live files are never written by the download.
     EXPECT_EQ(ReadText(dir.path() / "Data" / "new.dat"), "old contents") << c.what;

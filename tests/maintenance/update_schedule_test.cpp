@@ -18,9 +18,9 @@ TEST(UpdateSchedule, CountsOneDayPerCalendarDay) {
     int days;
     std::vector<int> wantChecksOn;
   } cases[] = {
-      {1, 10, {7}},         // "Every Week"
-      {0, 3, {1, 2, 3}},    // "Every Day"
-      {2, 10, {}},          // "Every Month"
+      {1, 10, {7}},       // "Every Week"
+      {0, 3, {1, 2, 3}},  // "Every Day"
+      {2, 10, {}},        // "Every Month"
   };
   for (const Case& c : cases) {
     testsupport::TempDir dir;

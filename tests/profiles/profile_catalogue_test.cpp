@@ -25,8 +25,9 @@ struct RecordText {
   std::string width = "640";
 
   std::string Text() const {
-    std::string s = "<Profile Id=\"" + std::to_string(id) + "\" Ext=\"" + ext + "\" ShortName=\"" + shortName +
-                    "\" Picture=\"" + picture + "\" Category=\"" + std::to_string(category) + "\">\n";
+    std::string s = "<Profile Id=\"" + std::to_string(id) + "\" Ext=\"" + ext + "\" ShortName=\"" +
+                    shortName + "\" Picture=\"" + picture + "\" Category=\"" + std::to_string(category) +
+                    "\">\n";
     s += "<Name>" + name + "</Name>\n<Skipped>x</Skipped>\n<Note>a note</Note>\n";
     s += "<SizeList>640*480,320*240</SizeList>\n<FrameRateList>25,29.97</FrameRateList>\n";
     s += "<VideoBitrateList>800 kbps</VideoBitrateList>\n<AudioBitrateList>128 kbps</AudioBitrateList>\n";
@@ -53,7 +54,9 @@ TEST(ProfileCatalogue, ParsesEveryFieldOfAFullRecord) {
   RecordText r;
   r.audioList = "<AudioEnclist>aac,libmp3lame</AudioEnclist>";
   r.videoList = "<VideoEnclist>libx264,mpeg4</VideoEnclist>";
-  r.trailing = "<AudioEncoder>aac</AudioEncoder>\n<VideoEncoder>libx264</VideoEncoder>\n<Norm>1</Norm>\n<Formate>4</Formate>\n";
+  r.trailing =
+      "<AudioEncoder>aac</AudioEncoder>\n<VideoEncoder>libx264</VideoEncoder>\n<Norm>1</Norm>\n<Formate>4</"
+      "Formate>\n";
   std::vector<TFormat> out;
   std::string error;
   ASSERT_TRUE(ParseCatalogue(File({r}), out, &error)) << error;
@@ -180,7 +183,8 @@ TEST(ProfileCatalogue, TextThatBreaksTheGrammarFails) {
       {"no end marker", full.substr(0, full.find("</Product>"))},
       {"cut inside a record", full.substr(0, full.find("<Zoom>"))},
       {"header with four values", "<Product>\n<Profile Id=\"1\" Ext=\".mp4\" S=\"a\" P=\"b\">\n</Product>\n"},
-      {"category not a number", "<Product>\n<Profile a=\"1\" b=\".mp4\" c=\"x\" d=\"y\" e=\"two\">\n</Product>\n"},
+      {"category not a number",
+       "<Product>\n<Profile a=\"1\" b=\".mp4\" c=\"x\" d=\"y\" e=\"two\">\n</Product>\n"},
       {"width not a number", File({badWidth})},
   };
   for (const Case& c : cases) {
@@ -212,7 +216,8 @@ TEST(ProfileCatalogue, ValueLinesMustBeTheirElementWithinRange) {
       {"<Height>480</Height>\n", "", "line 15: <Height> expected"},
       {"<Skipped>x</Skipped>\n", "", "line 5: <Note> expected"},
       {"<Settings>\n", "", "line 13: <Width> expected"},
-      {"<Channels>2</Channels>\n", "<Channels>2</Channels>\n<Channels>2</Channels>\n", "line 21: <Interpolation>"},
+      {"<Channels>2</Channels>\n", "<Channels>2</Channels>\n<Channels>2</Channels>\n",
+       "line 21: <Interpolation>"},
       {"<Width>640", "<Width>2147483647", "line 13: Width 2147483647 is outside"},
       {"<Height>480", "<Height>2147483647", "line 15: Height"},
       {"<Width>640", "<Width>8", "line 13: Width 8"},
@@ -240,17 +245,16 @@ TEST(ProfileCatalogue, ValueLinesMustBeTheirElementWithinRange) {
   // What the grammar allows: sizes as the source, an audio profile's zeros,
   // any rate of 0 or less, element names in any case, empty list elements.
   const std::pair<const char*, const char*> allowed[] = {
-      {"<Width>640</Width>", "<Width>-1</Width>"},
-      {"<Frame_Rate>25000", "<Frame_Rate>-1000"},
-      {"<Frame_Rate>25000", "<Frame_Rate>-1"},
-      {"<Width>640</Width>", "<WIDTH>640</WIDTH>"},
+      {"<Width>640</Width>", "<Width>-1</Width>"}, {"<Frame_Rate>25000", "<Frame_Rate>-1000"},
+      {"<Frame_Rate>25000", "<Frame_Rate>-1"},     {"<Width>640</Width>", "<WIDTH>640</WIDTH>"},
       {"<Note>a note</Note>", "<Note/>"},
   };
   for (const auto& [from, to] : allowed) {
     ASSERT_TRUE(ParseCatalogue(Replaced(good, from, to), out, &error)) << to << ": " << error;
   }
   std::string audio = Replaced(Replaced(good, "<Width>640", "<Width>0"), "<Height>480", "<Height>0");
-  audio = Replaced(Replaced(audio, "<Video_Bitrate>800000", "<Video_Bitrate>0"), "<Frame_Rate>25000", "<Frame_Rate>0");
+  audio = Replaced(Replaced(audio, "<Video_Bitrate>800000", "<Video_Bitrate>0"), "<Frame_Rate>25000",
+                   "<Frame_Rate>0");
   ASSERT_TRUE(ParseCatalogue(audio, out, &error)) << error;
   EXPECT_EQ(out[0].Width, 0);
   EXPECT_EQ(out[0].Frame_Rate, 0);
@@ -274,7 +278,8 @@ TEST(ProfileCatalogue, LoadFailsOnMissingFileAndSetsHighOnSuccess) {
 TEST(ProfileCatalogue, ShippedCatalogueLoads) {
   profiles::ProfileCatalogue cat;
   std::string error;
-  ASSERT_TRUE(profiles::LoadCatalogue((testsupport::ProgramDir() / "format.dat").string(), cat, &error)) << error;
+  ASSERT_TRUE(profiles::LoadCatalogue((testsupport::ProgramDir() / "format.dat").string(), cat, &error))
+      << error;
   EXPECT_GE(cat.Profiles.size(), 120u);
   std::set<int> pages;
   std::set<std::string> pictures;

@@ -19,7 +19,8 @@ TEST(RecentList, ShiftsDropsTheOldestAndEmptiesOlderCopies) {
     testsupport::TempDir dir;
     settings::SettingsStore store(dir.path().string());
     for (int d : c.choices) profiles::PushRecent(store, d);
-    for (size_t k = 0; k < c.wantKeys.size(); ++k) EXPECT_EQ(store.Recent(static_cast<int>(k) + 1), c.wantKeys[k]);
+    for (size_t k = 0; k < c.wantKeys.size(); ++k)
+      EXPECT_EQ(store.Recent(static_cast<int>(k) + 1), c.wantKeys[k]);
   }
 }
 

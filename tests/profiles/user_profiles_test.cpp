@@ -152,7 +152,8 @@ TEST(UserProfiles, IndexesFollowTheShiftAndTheDroppedProfileLeavesItsPlace) {
   settings::IniFile ini = UserIni(dir.path().string() + "/");
   settings::SettingsStore store(dir.path().string() + "/");
   ProfileCatalogue c = SmallCatalogue();
-  for (int n = 0; n < 18; ++n) SaveUserProfile(ini, c, n == 0 ? 1 : 0, "P" + std::to_string(n), Values(200, 25));
+  for (int n = 0; n < 18; ++n)
+    SaveUserProfile(ini, c, n == 0 ? 1 : 0, "P" + std::to_string(n), Values(200, 25));
   // The oldest user profile is the last record, saved from base 1.
   int oldest = int(c.Profiles.size()) - 1, newest = 3;
   c.CurrentProfile = newest;
@@ -202,12 +203,22 @@ TEST(UserProfiles, StoredValuesOutsideWhatAProfileHoldsReadAsTheSource) {
     const char* stored;
     double expected;  // the field after loading
   } cases[] = {
-      {"Width", "100000", -1},        {"Width", "8", -1},          {"Width", "1920", 1920},
-      {"Video_Bitrate", "5", -1},     {"Video_Bitrate", "800000", 800000},
-      {"Frame_Rate", "1e300", -1},    {"Frame_Rate", "nan", -1},   {"Frame_Rate", "0.5", -1},
-      {"Frame_Rate", "29.97", 29.97}, {"Sample_Rate", "-44100", -1}, {"Sample_Rate", "44100", 44100},
-      {"Audio_Bitrate", "99999999999", -1}, {"Channels", "1000", -1}, {"Channels", "6", 6},
-      {"Norm", "7", -1},              {"Norm", "2", 2},
+      {"Width", "100000", -1},
+      {"Width", "8", -1},
+      {"Width", "1920", 1920},
+      {"Video_Bitrate", "5", -1},
+      {"Video_Bitrate", "800000", 800000},
+      {"Frame_Rate", "1e300", -1},
+      {"Frame_Rate", "nan", -1},
+      {"Frame_Rate", "0.5", -1},
+      {"Frame_Rate", "29.97", 29.97},
+      {"Sample_Rate", "-44100", -1},
+      {"Sample_Rate", "44100", 44100},
+      {"Audio_Bitrate", "99999999999", -1},
+      {"Channels", "1000", -1},
+      {"Channels", "6", 6},
+      {"Norm", "7", -1},
+      {"Norm", "2", 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.key) + "=" + c.stored);

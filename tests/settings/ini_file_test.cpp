@@ -43,7 +43,7 @@ TEST(IniFile, ReadsValuesAsWindowsDoes) {
                                       "[Other]\r\n"
                                       "Sound=0\r\n";
   settings::IniFile ini(dir.file("a.ini"));
-  EXPECT_TRUE(ini.ReadBool("Setup", "Sound", false));  // "2" reads true
+  EXPECT_TRUE(ini.ReadBool("Setup", "Sound", false));       // "2" reads true
   EXPECT_EQ(ini.ReadInteger("SETUP", "BatchCount", 0), 5);  // names ignore case and blanks
   EXPECT_EQ(ini.ReadText("Setup", "Quoted", ""), "a b");
   EXPECT_EQ(ini.ReadInteger("Setup", "Bad", 3), 3);
@@ -58,9 +58,9 @@ TEST(IniFile, WriteKeepsEveryOtherLine) {
   std::string path = dir.file("b.ini");
   std::ofstream(path) << "; hand comment\n[Setup]\nA=1\nB=2\n\n[ProFiles]\nDefault=4\n";
   settings::IniFile ini(path);
-  ASSERT_TRUE(ini.WriteText("setup", "b", "20"));   // replaces in place
-  ASSERT_TRUE(ini.WriteText("Setup", "C", "3"));    // appended to its section
-  ASSERT_TRUE(ini.WriteInteger("New", "X", 9));     // new section at the end
+  ASSERT_TRUE(ini.WriteText("setup", "b", "20"));  // replaces in place
+  ASSERT_TRUE(ini.WriteText("Setup", "C", "3"));   // appended to its section
+  ASSERT_TRUE(ini.WriteInteger("New", "X", 9));    // new section at the end
   EXPECT_EQ(ini.ReadInteger("Setup", "B", 0), 20);
   EXPECT_EQ(ini.ReadInteger("Setup", "A", 0), 1);
   EXPECT_EQ(ini.ReadInteger("Setup", "C", 0), 3);

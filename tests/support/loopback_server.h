@@ -1,4 +1,5 @@
 #pragma once
+#include <gtest/gtest.h>
 #include <httplib.h>
 #include <sodium.h>
 
@@ -8,8 +9,6 @@
 #include <mutex>
 #include <string>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 namespace testsupport {
 
@@ -92,7 +91,8 @@ class LoopbackServer {
     files_[path] = body;
   }
   // A path answered by code of the test's own (redirects, stalls, forms).
-  void Handle(const std::string& path, std::function<void(const httplib::Request&, httplib::Response&)> handler) {
+  void Handle(const std::string& path,
+              std::function<void(const httplib::Request&, httplib::Response&)> handler) {
     std::lock_guard lock(mutex_);
     handlers_[path] = std::move(handler);
   }
@@ -100,7 +100,9 @@ class LoopbackServer {
     Put(path, body);
     Put(path + ".sig", p.Sign(body));
   }
-  std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+  std::string Url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
+  }
   std::string Endpoint() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
  private:

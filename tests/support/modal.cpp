@@ -1,8 +1,9 @@
 #include "support/modal.h"
 
+#include <gtest/gtest.h>
+
 #include <QTest>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 namespace testsupport {
 

@@ -1,5 +1,6 @@
-#include <QApplication>
 #include <gtest/gtest.h>
+
+#include <QApplication>
 
 // Window tests run in process on the offscreen platform unless told otherwise.
 int main(int argc, char** argv) {

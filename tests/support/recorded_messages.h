@@ -13,7 +13,8 @@ namespace testsupport {
 
 class RecordedMessages {
  public:
-  explicit RecordedMessages(std::function<bool(const std::string&)> answer = nullptr) : answer_(std::move(answer)) {
+  explicit RecordedMessages(std::function<bool(const std::string&)> answer = nullptr)
+      : answer_(std::move(answer)) {
     ui::ClearSkinCache();
     tips.SetAnswerer([this](ui::TForm_Tips& t) {
       texts.push_back(t.windowTitle().toStdString());

@@ -1,10 +1,10 @@
 #include "tasks/output_settings_apply.h"
 
-#include "tasks/apply_profile.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
+
+#include "tasks/apply_profile.h"
 
 using namespace tasks;
 
@@ -56,13 +56,25 @@ TEST(ApplySettings, ParsesEveryListTextByItsRule) {
     std::function<void(const TDVDItem&)> check;
   } cases[] = {
       {"size with a star", [](auto& t) { t.Video_size1 = "720*576"; },
-       [](auto& i) { EXPECT_EQ(i.OutWidth, 720); EXPECT_EQ(i.OutHeight, 576); }},
+       [](auto& i) {
+         EXPECT_EQ(i.OutWidth, 720);
+         EXPECT_EQ(i.OutHeight, 576);
+       }},
       {"size part not a number keeps it", [](auto& t) { t.Video_size1 = "abc*400"; },
-       [](auto& i) { EXPECT_EQ(i.OutWidth, 320); EXPECT_EQ(i.OutHeight, 400); }},
+       [](auto& i) {
+         EXPECT_EQ(i.OutWidth, 320);
+         EXPECT_EQ(i.OutHeight, 400);
+       }},
       {"size without a star keeps both", [](auto& t) { t.Video_size1 = "Original"; },
-       [](auto& i) { EXPECT_EQ(i.OutWidth, 320); EXPECT_EQ(i.OutHeight, 240); }},
+       [](auto& i) {
+         EXPECT_EQ(i.OutWidth, 320);
+         EXPECT_EQ(i.OutHeight, 240);
+       }},
       {"Smart Fit size is the source size", [](auto& t) { t.Video_size1 = "Smart Fit"; },
-       [](auto& i) { EXPECT_EQ(i.OutWidth, 1280); EXPECT_EQ(i.OutHeight, 720); }},
+       [](auto& i) {
+         EXPECT_EQ(i.OutWidth, 1280);
+         EXPECT_EQ(i.OutHeight, 720);
+       }},
       {"video kbps", [](auto& t) { t.video_quality1 = "1500 kbps"; },
        [](auto& i) { EXPECT_EQ(i.VideoBitrate, 1'500'000); }},
       {"video kbps not a number keeps whole kilobits", [](auto& t) { t.video_quality1 = "fast kbps"; },
@@ -93,15 +105,22 @@ TEST(ApplySettings, ParsesEveryListTextByItsRule) {
        [](auto& i) { EXPECT_EQ(i.Channels, 6); }},
       {"channels not a number keep it", [](auto& t) { t.Channels = "Stereo"; },
        [](auto& i) { EXPECT_EQ(i.Channels, 1); }},
-      {"channels Smart Fit", [](auto& t) { t.Channels = "Smart Fit"; }, [](auto& i) { EXPECT_EQ(i.Channels, -1); }},
+      {"channels Smart Fit", [](auto& t) { t.Channels = "Smart Fit"; },
+       [](auto& i) { EXPECT_EQ(i.Channels, -1); }},
       {"Keep original volume", [](auto& t) { t.Audio_Volume = "Keep original"; },
        [](auto& i) { EXPECT_EQ(i.Volume, -1); }},
       {"volume number", [](auto& t) { t.Audio_Volume = "150"; }, [](auto& i) { EXPECT_EQ(i.Volume, 150); }},
       {"norm names keep the norm", [](auto& t) { t.Norm = "PAL"; }, [](auto& i) { EXPECT_EQ(i.Norm, 2); }},
       {"encoders and aspect as texts",
-       [](auto& t) { t.Video_Encoder = "-1"; t.Audio_Encoder = "Default"; t.AspectRatio = "16:9"; },
+       [](auto& t) {
+         t.Video_Encoder = "-1";
+         t.Audio_Encoder = "Default";
+         t.AspectRatio = "16:9";
+       },
        [](auto& i) {
-         EXPECT_EQ(i.VideoEncoder, "-1"); EXPECT_EQ(i.AudioEncoder, "Default"); EXPECT_EQ(i.AspectRatio, "16:9");
+         EXPECT_EQ(i.VideoEncoder, "-1");
+         EXPECT_EQ(i.AudioEncoder, "Default");
+         EXPECT_EQ(i.AspectRatio, "16:9");
        }},
   };
   for (const Case& c : cases) {

@@ -52,8 +52,8 @@ ProbeOutcome ProbeFile(const std::string& path, int task_count = 0, const QImage
 
 QJsonObject FfprobeOf(const std::string& path) {
   int status = 0;
-  std::string json = testsupport::RunCommand(
-      "ffprobe -v quiet -of json -show_format -show_streams '" + path + "'", &status);
+  std::string json =
+      testsupport::RunCommand("ffprobe -v quiet -of json -show_format -show_streams '" + path + "'", &status);
   EXPECT_EQ(status, 0) << path;
   return QJsonDocument::fromJson(QByteArray::fromStdString(json)).object();
 }
@@ -110,7 +110,8 @@ TEST(Probe, AgreesWithFfprobe) {
     EXPECT_EQ(item.SourceVideoBitrate, std::min<int64_t>(vbr / 1000 * 1000, 10000000));
     auto size = std::filesystem::file_size(Fixture(name));
     // "85.998 KB" shows as "86.00 KB" and loses its decimals.
-    EXPECT_EQ(item.SourceSizeText, std::to_string(int64_t(std::round(double(size) / 1024 * 100)) / 100) + " KB");
+    EXPECT_EQ(item.SourceSizeText,
+              std::to_string(int64_t(std::round(double(size) / 1024 * 100)) / 100) + " KB");
   }
 }
 
@@ -248,7 +249,9 @@ TEST(Probe, EveryWidthConvertsWithinItsBuffers) {
   std::vector<std::pair<int, int>> sizes;
   for (int w = 128; w <= 2048; w += 8) sizes.emplace_back(w, 16);
   for (auto s : {std::pair{1080, 1080}, {1080, 1920}, {200, 200}}) sizes.push_back(s);
-  auto name = [&](std::pair<int, int> s) { return dir.file(std::to_string(s.first) + "x" + std::to_string(s.second) + ".mkv"); };
+  auto name = [&](std::pair<int, int> s) {
+    return dir.file(std::to_string(s.first) + "x" + std::to_string(s.second) + ".mkv");
+  };
   // A few outputs per ffmpeg run, one encoder thread each: hundreds of x264
   // encoders in one process take gigabytes.
   for (size_t first = 0; first < sizes.size(); first += 16) {
@@ -310,8 +313,8 @@ TEST(Probe, RotatedSourcesReadUpright) {
     ASSERT_EQ(bmp.Width, 180);
     ASSERT_EQ(bmp.Height, 320);
     // Against the ffmpeg tool's own autorotated picture.
-    std::string raw = testsupport::RunCommand("ffmpeg -v error -i '" + file +
-                                              "' -frames:v 1 -f rawvideo -pix_fmt gray -");
+    std::string raw =
+        testsupport::RunCommand("ffmpeg -v error -i '" + file + "' -frames:v 1 -f rawvideo -pix_fmt gray -");
     ASSERT_EQ(raw.size(), size_t(180 * 320));
     const int bpp = bits / 8;
     long differ = 0;
@@ -325,8 +328,8 @@ TEST(Probe, RotatedSourcesReadUpright) {
 
 // The last packet's end as ffprobe lists the packets: seconds.
 double LastPacketEnd(const std::string& file) {
-  std::string out = testsupport::RunCommand("ffprobe -v error -show_entries packet=pts_time,duration_time -of csv=p=0 '" +
-                                            file + "'");
+  std::string out = testsupport::RunCommand(
+      "ffprobe -v error -show_entries packet=pts_time,duration_time -of csv=p=0 '" + file + "'");
   double end = 0;
   std::istringstream lines(out);
   for (std::string line; std::getline(lines, line);) {
@@ -345,14 +348,18 @@ TEST(Probe, SizeAndDurationFollowTheData) {
   {
     std::fstream f(flv, std::ios::in | std::ios::out | std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(f)), {});
-    const size_t at = bytes.find(std::string("\x00\x08" "duration\x00", 11));
+    const size_t at =
+        bytes.find(std::string("\x00\x08"
+                               "duration\x00",
+                               11));
     ASSERT_NE(at, std::string::npos);
     const unsigned char lie[8] = {0x40, 0x55, 0x80, 0, 0, 0, 0, 0};  // 86.0, big-endian
     f.seekp(std::streamoff(at + 11));
     f.write(reinterpret_cast<const char*>(lie), 8);
   }
   QJsonObject lying = FfprobeOf(flv);
-  ASSERT_NEAR(lying["format"].toObject()["duration"].toString().toDouble(), 86, 0.5) << "the patch did not take";
+  ASSERT_NEAR(lying["format"].toObject()["duration"].toString().toDouble(), 86, 0.5)
+      << "the patch did not take";
 
   for (const std::string& file : {Fixture("av.ts"), flv}) {
     SCOPED_TRACE(file);

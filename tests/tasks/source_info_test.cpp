@@ -1,3 +1,5 @@
+#include "tasks/source_info.h"
+
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
@@ -8,7 +10,6 @@
 #include <regex>
 
 #include "support/fixtures.h"
-#include "tasks/source_info.h"
 
 using namespace tasks;
 using testsupport::Fixture;
@@ -95,9 +96,9 @@ TEST(SourceInfoText, FrameRateFormat) {
   const struct {
     int num, den;
     const char* text;
-  } cases[] = {{25, 1, "25 fps"},       {30000, 1001, "29.97 fps"}, {24000, 1001, "23.98 fps"},
-               {1, 2, ".5 fps"},        {50, 2, "25 fps"},          {0, 0, ""},
-               {25, 0, ""},             {2997, 100, "29.97 fps"},   {299999, 10000, "30 fps"}};
+  } cases[] = {{25, 1, "25 fps"}, {30000, 1001, "29.97 fps"}, {24000, 1001, "23.98 fps"},
+               {1, 2, ".5 fps"},  {50, 2, "25 fps"},          {0, 0, ""},
+               {25, 0, ""},       {2997, 100, "29.97 fps"},   {299999, 10000, "30 fps"}};
   for (const auto& c : cases) EXPECT_EQ(FrameRateText(c.num, c.den), c.text) << c.num << "/" << c.den;
 }
 
@@ -132,9 +133,8 @@ TEST(SourceInfoFieldsOf, VideoRateReplacesOverallRateOnlyWhenPlausible) {
   const struct {
     int64_t video;
     const char* text;
-  } cases[] = {{400000, "400 kbps"},   {1001, "1 kbps"},       {1000, "7021 kb/s"},
-               {4999999, "4999 kbps"}, {5000000, "7021 kb/s"}, {6000000, "7021 kb/s"},
-               {-1, "7021 kb/s"}};
+  } cases[] = {{400000, "400 kbps"},   {1001, "1 kbps"},       {1000, "7021 kb/s"}, {4999999, "4999 kbps"},
+               {5000000, "7021 kb/s"}, {6000000, "7021 kb/s"}, {-1, "7021 kb/s"}};
   for (const auto& c : cases) {
     engine::VideoInfo v = Video(c.video);
     EXPECT_EQ(SourceInfoOf(kInfo, &v, nullptr).BitRate, c.text) << c.video;
@@ -157,9 +157,9 @@ TEST(SourceInfoFieldsOf, UnknownAudioValuesLeaveTheirBoxesEmpty) {
 
 TEST(SourceInfoFieldsOf, MissingPiecesLeaveBoxesEmpty) {
   SourceInfoFields f = SourceInfoOf("Input #0, mp3:\n", nullptr, nullptr);
-  for (const std::string* s : {&f.Name, &f.Location, &f.Duration, &f.BitRate, &f.FileSize, &f.VideoEncoder,
-                               &f.Resolution, &f.FrameRate, &f.AudioEncoder, &f.AudioBitRate, &f.SampleRate,
-                               &f.Channels})
+  for (const std::string* s :
+       {&f.Name, &f.Location, &f.Duration, &f.BitRate, &f.FileSize, &f.VideoEncoder, &f.Resolution,
+        &f.FrameRate, &f.AudioEncoder, &f.AudioBitRate, &f.SampleRate, &f.Channels})
     EXPECT_EQ(*s, "");
   EXPECT_EQ(SourceInfoOf("", nullptr, nullptr).Name, "");
   // A video stream of unknown size and rate.
@@ -194,20 +194,22 @@ TEST(ReadSourceInfoFiles, FixturesAgainstFfprobe) {
     if (vrate > 1000 && vrate < 5000000)
       EXPECT_EQ(f.BitRate, std::to_string(vrate / 1000) + " kbps");
     else
-      EXPECT_EQ(f.BitRate, std::to_string(probe["format"].toObject()["bit_rate"].toString().toLongLong() / 1000) +
-                               " kb/s");
+      EXPECT_EQ(
+          f.BitRate,
+          std::to_string(probe["format"].toObject()["bit_rate"].toString().toLongLong() / 1000) + " kb/s");
     if (vs.isEmpty()) {
       EXPECT_EQ(f.VideoEncoder, "");
       EXPECT_EQ(f.Resolution, "");
       EXPECT_EQ(f.FrameRate, "");
     } else {
       EXPECT_EQ(f.VideoEncoder, vs["codec_name"].toString().toStdString());
-      EXPECT_EQ(f.Resolution, std::to_string(vs["width"].toInt()) + " X " + std::to_string(vs["height"].toInt()) +
-                                  " pixels");
+      EXPECT_EQ(f.Resolution, std::to_string(vs["width"].toInt()) + " X " +
+                                  std::to_string(vs["height"].toInt()) + " pixels");
       EXPECT_EQ(f.FrameRate, "25 fps");
     }
     if (as.isEmpty()) {
-      for (const std::string* s : {&f.AudioEncoder, &f.AudioBitRate, &f.SampleRate, &f.Channels}) EXPECT_EQ(*s, "");
+      for (const std::string* s : {&f.AudioEncoder, &f.AudioBitRate, &f.SampleRate, &f.Channels})
+        EXPECT_EQ(*s, "");
     } else {
       EXPECT_EQ(f.AudioEncoder, as["codec_name"].toString().toStdString());
       EXPECT_EQ(f.SampleRate, as["sample_rate"].toString().toStdString() + " Hz");
@@ -240,8 +242,8 @@ TEST(ReadSourceInfoFiles, PathWithCommaAndUnopenableFiles) {
   EXPECT_EQ(f.Name, "take 1, final.mp4");
   EXPECT_EQ(f.Location, dir.path().string());
 
-  for (const std::string& bad : {Fixture("random.avi"), Fixture("empty.mp4"), dir.file("missing.mp4"),
-                                 dir.path().string()}) {
+  for (const std::string& bad :
+       {Fixture("random.avi"), Fixture("empty.mp4"), dir.file("missing.mp4"), dir.path().string()}) {
     SCOPED_TRACE(bad);
     SourceInfoFields untouched;
     untouched.Name = "kept";

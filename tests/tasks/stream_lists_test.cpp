@@ -1,8 +1,9 @@
+#include "tasks/stream_lists.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 
-#include "tasks/stream_lists.h"
 #include "tasks/tdvditem.h"
 
 using namespace tasks;
@@ -29,28 +30,42 @@ TEST(StreamLists, ReadsAudioAndSubtitleEntries) {
     std::string info;
     Strings audio, subtitles;
   } cases[] = {
-      {"default audio stream 2 goes first", kTwoAudio,
-       {"French aac (LC), 44100 Hz, stereo,2", "English aac (LC), 44100 Hz, stereo,1"}, {}},
+      {"default audio stream 2 goes first",
+       kTwoAudio,
+       {"French aac (LC), 44100 Hz, stereo,2", "English aac (LC), 44100 Hz, stereo,1"},
+       {}},
       {"title when there is no language",
        "  Stream #0: Audio: mp3, 44100 Hz, stereo, fltp\n    Metadata:\n      title : My Song \n",
-       {"My Song mp3, 44100 Hz, stereo,0"}, {}},
-      {"no name gives a blank", "  Stream #0: Audio: pcm_s16le, 22050 Hz, mono, s16, 352 kb/s\n",
-       {"  pcm_s16le, 22050 Hz, mono,0"}, {}},
-      {"fewer than three commas keeps the section", "  Stream #1(ger): Audio: flac, 48000 Hz\n",
-       {"ger flac, 48000 Hz\n,1"}, {}},
+       {"My Song mp3, 44100 Hz, stereo,0"},
+       {}},
+      {"no name gives a blank",
+       "  Stream #0: Audio: pcm_s16le, 22050 Hz, mono, s16, 352 kb/s\n",
+       {"  pcm_s16le, 22050 Hz, mono,0"},
+       {}},
+      {"fewer than three commas keeps the section",
+       "  Stream #1(ger): Audio: flac, 48000 Hz\n",
+       {"ger flac, 48000 Hz\n,1"},
+       {}},
       {"subtitles: language, title, Default",
        "  Stream #0: Video: h264\n  Stream #1(eng): Subtitle: ass\n"
-       "  Stream #2: Subtitle: subrip\n    Metadata:\n      title : Signs\n  Stream #3: Subtitle: ass (default)\n",
-       {}, {"English,1", "Signs,2", "Default,3"}},
+       "  Stream #2: Subtitle: subrip\n    Metadata:\n      title : Signs\n  Stream #3: Subtitle: ass "
+       "(default)\n",
+       {},
+       {"English,1", "Signs,2", "Default,3"}},
       {"stream numbers above 9 are read whole",
        "  Stream #0: Video: h264\n  Stream #11(jpn): Audio: aac, 48000 Hz, stereo, fltp\n"
        "  Stream #12(kor): Audio: aac, 48000 Hz, stereo, fltp (default)\n",
-       {"Korean aac, 48000 Hz, stereo,12", "jpn aac, 48000 Hz, stereo,11"}, {}},
+       {"Korean aac, 48000 Hz, stereo,12", "jpn aac, 48000 Hz, stereo,11"},
+       {}},
       {"default found by stream number, not position",
        "  Stream #0: Video: h264\n  Stream #1: Subtitle: ass\n  Stream #2(eng): Audio: aac, 1 Hz, mono, s16\n"
        "  Stream #3(spa): Audio: aac, 1 Hz, mono, s16 (default)\n",
-       {"spa aac, 1 Hz, mono,3", "English aac, 1 Hz, mono,2"}, {"Default,1"}},
-      {"a non-digit number reads as 1", "  Stream #x: Audio: aac, 1 Hz, mono, s16\n", {"  aac, 1 Hz, mono,1"}, {}},
+       {"spa aac, 1 Hz, mono,3", "English aac, 1 Hz, mono,2"},
+       {"Default,1"}},
+      {"a non-digit number reads as 1",
+       "  Stream #x: Audio: aac, 1 Hz, mono, s16\n",
+       {"  aac, 1 Hz, mono,1"},
+       {}},
       {"no streams", "Duration: N/A", {}, {}},
   };
   for (const Case& c : cases) {
@@ -89,12 +104,18 @@ TEST(FillStreamLists, OneEntryPerStreamWithFallbacks) {
     std::vector<K> kinds;
     Strings audio, subtitles;
   } cases[] = {
-      {"audio only, described", {{"  mp3, 44100 Hz, stereo,0"}, {}}, {K::Audio},
-       {"  mp3, 44100 Hz, stereo,0"}, {"None", "Add subtitle"}},
+      {"audio only, described",
+       {{"  mp3, 44100 Hz, stereo,0"}, {}},
+       {K::Audio},
+       {"  mp3, 44100 Hz, stereo,0"},
+       {"None", "Add subtitle"}},
       {"audio only, no description", {}, {K::Audio}, {"Language 0"}, {"None", "Add subtitle"}},
       {"no audio", {}, {K::Video}, {"None"}, {"None", "Add subtitle"}},
-      {"entries run out", {{"A,1"}, {"S,2"}}, {K::Video, K::Audio, K::Subtitle, K::Audio, K::Subtitle},
-       {"A,1", "Language 3"}, {"None", "S,2", "Subtitle 4", "Add subtitle"}},
+      {"entries run out",
+       {{"A,1"}, {"S,2"}},
+       {K::Video, K::Audio, K::Subtitle, K::Audio, K::Subtitle},
+       {"A,1", "Language 3"},
+       {"None", "S,2", "Subtitle 4", "Add subtitle"}},
   };
   for (const Case& c : cases) {
     TDVDItem item;

@@ -69,7 +69,7 @@ TEST(AddSources, SkipsDuplicatesAndRejectsAndNumbersFromTheListSize) {
   for (const char* p : {"/x/a.avi", "/x/b.avi", "/x/c.avi"}) list.Append(Item(p));
   engine::TFFDecoder decoder;
   RecordingView view;
-  std::vector<std::string> files = {Fixture("av.mp4"), Fixture("still.png"), Fixture("av.mp4"),
+  std::vector<std::string> files = {Fixture("av.mp4"),     Fixture("still.png"), Fixture("av.mp4"),
                                     Fixture("random.avi"), Fixture("audio.mp3"), "/x/b.avi"};
   EXPECT_EQ(AddSources(list, decoder, files, Input(), view), 2);
   ASSERT_EQ(list.count(), 5);
@@ -119,8 +119,8 @@ TEST(DroppedSources, FoldersGiveTheirMediaFilesInNameOrder) {
   std::vector<std::string> got =
       DroppedSources({dir.file("loose.txt"), dir.file("drop"), dir.file("gone.mp4"), dir.file("drop/b.mp4")});
   std::vector<std::string> want;
-  for (const char* f : {"loose.txt", "drop/A.MKV", "drop/b.mp4", "drop/Clip.m1v", "drop/sub/a.Avi", "drop/sub/z/c.mp3",
-                        "drop/b.mp4"})
+  for (const char* f : {"loose.txt", "drop/A.MKV", "drop/b.mp4", "drop/Clip.m1v", "drop/sub/a.Avi",
+                        "drop/sub/z/c.mp3", "drop/b.mp4"})
     want.push_back(dir.file(f));
   EXPECT_EQ(got, want);
   EXPECT_TRUE(DroppedSources({dir.file("drop/empty")}).empty());

@@ -62,7 +62,8 @@ TEST(CataloguePictures, EveryProfileShowsAPictureOfItsOwnKind) {
     else
       EXPECT_NE(pic->art, Art::Audio) << f.Name << " shows the audio picture " << f.Picture;
     // A format badge names the profile's own container.
-    if (pic->art == Art::Video || pic->art == Art::HdVideo || pic->art == Art::Audio || pic->art == Art::Disc) {
+    if (pic->art == Art::Video || pic->art == Art::HdVideo || pic->art == Art::Audio ||
+        pic->art == Art::Disc) {
       EXPECT_EQ(pic->tileText.toStdString(), ContainerOf(f.Ext)) << f.Name << " shows " << f.Picture;
     }
   }

@@ -1,11 +1,12 @@
 #include "ui/message_dialog.h"
 
+#include <gtest/gtest.h>
+
 #include <QCheckBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include "support/modal.h"
 #include "ui/vex_button.h"

@@ -1,14 +1,15 @@
+#include "download/windows/downloads_window.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QClipboard>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QMenu>
 #include <filesystem>
 
 #include "download/download_thread.h"
 #include "download/downloaded_files.h"
-#include "download/windows/downloads_window.h"
 #include "engine/ff_decoder.h"
 #include "support/fixtures.h"
 #include "ui/message_dialog.h"

@@ -1,3 +1,5 @@
+#include "tasks/windows/info_dialog.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -8,7 +10,6 @@
 #include "engine/ff_decoder.h"
 #include "support/fixtures.h"
 #include "tasks/tdvditem.h"
-#include "tasks/windows/info_dialog.h"
 #include "ui/vex_button.h"
 
 using tasks::TForm_INFO;
@@ -17,7 +18,7 @@ using testsupport::Fixture;
 namespace {
 
 std::vector<QLineEdit*> Boxes(TForm_INFO& d) {
-  return {d.Edit1, d.Edit2, d.Edit3, d.edit4, d.edit5, d.edit6, d.edit7,
+  return {d.Edit1, d.Edit2, d.Edit3,  d.edit4,  d.edit5,  d.edit6, d.edit7,
           d.edit8, d.edit9, d.edit10, d.edit11, d.edit12, d.edit13};
 }
 

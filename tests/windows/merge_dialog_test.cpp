@@ -1,7 +1,8 @@
 #include "conversion/windows/merge_dialog.h"
 
-#include <QTest>
 #include <gtest/gtest.h>
+
+#include <QTest>
 
 #include "conversion/windows/merge_paint_box.h"
 #include "ui/message_dialog.h"
@@ -135,7 +136,8 @@ TEST_F(MergeDialog, OkWarnsOfSmallGroupsAndCancelAsksOnlyAfterChanges) {
   dialog_->cancel_button->click();
   ASSERT_EQ(messages_.size(), 2u);
   EXPECT_EQ(messages_[1],
-            "There are one or more Merge Mission is empty or with only 1 video.\rMerge Mission is empty or with only 1 "
+            "There are one or more Merge Mission is empty or with only 1 video.\rMerge Mission is empty or "
+            "with only 1 "
             "video file will be ignored.");
   EXPECT_EQ(list_.count(), 4);
 }

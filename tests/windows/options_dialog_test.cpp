@@ -1,9 +1,10 @@
 #include "maintenance/windows/options_dialog.h"
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QSignalSpy>
 #include <filesystem>
-#include <gtest/gtest.h>
 
 #include "support/fixtures.h"
 #include "ui/style_sheet.h"

@@ -1,10 +1,11 @@
 #include "profiles/windows/output_settings_dialog.h"
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
+#include <QSignalSpy>
 #include <QStyleOptionComboBox>
 #include <QTimer>
-#include <QSignalSpy>
-#include <gtest/gtest.h>
 
 #include "profiles/windows/save_profile_dialog.h"
 #include "settings/program_folder.h"

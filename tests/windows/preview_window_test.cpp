@@ -1,4 +1,6 @@
 // The preview window with the real player on fixtures, without a sound device.
+#include "preview/windows/preview_window.h"
+
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -7,7 +9,6 @@
 #include <cstdlib>
 
 #include "engine/ff_player.h"
-#include "preview/windows/preview_window.h"
 #include "support/fixtures.h"
 #include "tasks/tdvditem.h"
 #include "ui/player_screen.h"
@@ -19,7 +20,8 @@ namespace {
 
 int64_t ClockUs(const QString& text) {
   QStringList p = text.split(':');
-  return p.size() == 3 ? (p[0].toLongLong() * 3600 + p[1].toLongLong() * 60 + p[2].toLongLong()) * 1000000 : -1;
+  return p.size() == 3 ? (p[0].toLongLong() * 3600 + p[1].toLongLong() * 60 + p[2].toLongLong()) * 1000000
+                       : -1;
 }
 
 class PreviewWindow : public ::testing::Test {

@@ -172,7 +172,8 @@ TEST_F(ShippedMenu, AClickOnMoreScrollsToTheNextRow) {
   const auto& icons = menu.Model().Current().Icons;
   ASSERT_GT(icons.size(), 18u);
   const profiles::MenuRect more = profiles::ProfileMenuModel::kMoreRect;
-  QTest::mouseClick(menu.Menu_Canvas, Qt::LeftButton, {}, QPoint(more.Left + 80, (more.Top + more.Bottom) / 2));
+  QTest::mouseClick(menu.Menu_Canvas, Qt::LeftButton, {},
+                    QPoint(more.Left + 80, (more.Top + more.Bottom) / 2));
   EXPECT_EQ(menu.Model().RowOffset(), -120);
   EXPECT_TRUE(menu.IsOpen());
   QSignalSpy chosen(&menu, &ProfileMenu::ProfileChosen);

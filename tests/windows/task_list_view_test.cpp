@@ -305,8 +305,8 @@ TEST_F(ListViewFixture, RowControlsWithoutTheirWindowAreHidden) {
   bare->SetRunActive([this] { return run; });
   bare->show();
   auto move = [&](int x, int y) {
-    QMouseEvent e(QEvent::MouseMove, QPointF(x, y), bare->mapToGlobal(QPointF(x, y)), Qt::NoButton, Qt::NoButton,
-                  Qt::NoModifier);
+    QMouseEvent e(QEvent::MouseMove, QPointF(x, y), bare->mapToGlobal(QPointF(x, y)), Qt::NoButton,
+                  Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(bare, &e);
   };
   ListViewState::Offered none = bare->OfferedControls();

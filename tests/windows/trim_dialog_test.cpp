@@ -1,11 +1,12 @@
 // The trim dialog with the real player on a fixture, without a sound device.
+#include "editing/windows/trim_dialog.h"
+
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
 #include <QTest>
 #include <cstdlib>
 
-#include "editing/windows/trim_dialog.h"
 #include "engine/ff_player.h"
 #include "support/fixtures.h"
 #include "tasks/task_list.h"
@@ -78,7 +79,8 @@ TEST_F(TrimDialog, OpensAnUntrimmedItemPausedWithTheMarkersAtBothEnds) {
   EXPECT_EQ(dialog_.size(), QSize(900, 600));
   EXPECT_EQ(dialog_.Markers().Start, 7);
   EXPECT_EQ(dialog_.Markers().End, 883);
-  EXPECT_EQ(dialog_.Image_clip->geometry(), QRect(17, dialog_.Image_clip->y(), 866, dialog_.Image_clip->height()));
+  EXPECT_EQ(dialog_.Image_clip->geometry(),
+            QRect(17, dialog_.Image_clip->y(), 866, dialog_.Image_clip->height()));
   EXPECT_EQ(dialog_.Label1->text(), "00:00:06");
   EXPECT_EQ(dialog_.Label7->text(), "00:00:06");
   EXPECT_EQ(dialog_.Label8->text(), "00:00:00");
@@ -125,15 +127,16 @@ TEST_F(TrimDialog, OkResetAndCancelKeepTheirRules) {
     const char* what;
     bool trimmed_before;
     bool reset, drag;
-    bool ok;       // else Cancel
-    bool answer;   // to "Do you want to save changes?"
+    bool ok;      // else Cancel
+    bool answer;  // to "Do you want to save changes?"
     bool asked, trimmed_after;
     int64_t start_after, end_after;
   } cases[] = {
       {"OK without moving anything", false, false, false, true, false, false, false, 0, 6000000},
-      {"Cancel without changes asks nothing", true, false, false, false, false, false, true, 2000000, 3000000},
-      {"Cancel after Reset, not saved: untrimmed, old times kept", true, true, false, false, false, true, false,
-       2000000, 3000000},
+      {"Cancel without changes asks nothing", true, false, false, false, false, false, true, 2000000,
+       3000000},
+      {"Cancel after Reset, not saved: untrimmed, old times kept", true, true, false, false, false, true,
+       false, 2000000, 3000000},
       {"Cancel after Reset, saved", true, true, false, false, true, true, false, 0, 6000000},
       {"Cancel after a drag, saved", false, false, true, false, true, true, true, 1000000, 6000000},
       {"Reset then OK", true, true, false, true, false, false, false, 0, 6000000},

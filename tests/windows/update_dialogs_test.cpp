@@ -1,10 +1,11 @@
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
-#include <gtest/gtest.h>
 
 #include "maintenance/update_install.h"
 #include "maintenance/windows/new_version_dialog.h"
@@ -77,7 +78,10 @@ TEST_F(UpdateDialogs, EachAnswerOfTheEndpointShowsItsDialogOrMessage) {
       {With(UpdateCheckStatus::kNewer, newer), false, "TForm_havenew", {}},
       {With(UpdateCheckStatus::kNotNewer), true, "TForm_nonew", {}},
       {With(UpdateCheckStatus::kNotNewer), false, "", {}},
-      {With(UpdateCheckStatus::kNothingFetched), true, "", {"Can not updating, please check your network connection!"}},
+      {With(UpdateCheckStatus::kNothingFetched),
+       true,
+       "",
+       {"Can not updating, please check your network connection!"}},
       {With(UpdateCheckStatus::kNothingFetched), false, "", {}},
       {With(UpdateCheckStatus::kUnreadable), true, "", {"Server is unavailable, please try again later!"}},
   };

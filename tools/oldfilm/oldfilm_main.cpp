@@ -68,7 +68,8 @@ class FilmPainter {
   int Rand(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
 
   void PaintDust(Painter& p) {
-    for (int n = Rand(0, 6); n > 0; --n) p.Dot(Rand(0, kWidth - 1), Rand(0, kHeight - 1), Rand(0, 2), Rand(30, 110));
+    for (int n = Rand(0, 6); n > 0; --n)
+      p.Dot(Rand(0, kWidth - 1), Rand(0, kHeight - 1), Rand(0, 2), Rand(30, 110));
   }
 
   void PaintHair(Painter& p) {
@@ -85,8 +86,8 @@ class FilmPainter {
 
   void PaintScratches(Painter& p) {
     if (scratches_.size() < 3 && Rand(0, 5) == 0)
-      scratches_.push_back({double(Rand(10, kWidth - 10)), Rand(-10, 10) / 20.0, Rand(8, 40),
-                            Rand(0, 1) ? 70 : 250});
+      scratches_.push_back(
+          {double(Rand(10, kWidth - 10)), Rand(-10, 10) / 20.0, Rand(8, 40), Rand(0, 1) ? 70 : 250});
     for (Scratch& s : scratches_) {
       const int x = int(s.x);
       for (int y = 0; y < kHeight; ++y)

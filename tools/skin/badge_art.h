@@ -2,14 +2,14 @@
 // colour with the format name on it (video, HD video, audio, disc, web).
 #pragma once
 
-#include "picture_table.h"
-
 #include <QPainter>
 #include <QRectF>
+
+#include "picture_table.h"
 
 namespace skin {
 
 // Draws the badge of spec centred in area.
-void drawBadge(QPainter &p, const PictureSpec &spec, const QRectF &area);
+void drawBadge(QPainter& p, const PictureSpec& spec, const QRectF& area);
 
 }  // namespace skin

@@ -3,11 +3,11 @@
 // blends into the background with or without alpha.
 #pragma once
 
-#include "glyphs.h"
-
 #include <QImage>
 #include <QSize>
 #include <QString>
+
+#include "glyphs.h"
 
 namespace skin {
 
@@ -21,16 +21,16 @@ QColor titleBandColour();
 // A glyph-only button on the title band (white glyph, light hover, dark press).
 QImage titleButton(QSize size, Glyph glyph, ButtonState state);
 // A large tool bar button: glyph and optional text on the tool band.
-QImage toolButton(QSize size, Glyph glyph, const QString &text, ButtonState state);
+QImage toolButton(QSize size, Glyph glyph, const QString& text, ButtonState state);
 // A bordered neutral button with text and/or a glyph, over `under`.
-QImage secondaryButton(QSize size, const QString &text, Glyph glyph, bool withGlyph,
-                       ButtonState state, const QColor &under);
+QImage secondaryButton(QSize size, const QString& text, Glyph glyph, bool withGlyph, ButtonState state,
+                       const QColor& under);
 // The accent-filled main action button.
-QImage primaryButton(QSize size, const QString &text, ButtonState state, const QColor &under);
+QImage primaryButton(QSize size, const QString& text, ButtonState state, const QColor& under);
 // FORMAT_BUTTON: a rounded field with a drop-down arrow; the program writes the text.
-QImage fieldButton(QSize size, ButtonState state, const QColor &under);
+QImage fieldButton(QSize size, ButtonState state, const QColor& under);
 
 // Writes every main window and dialog button as Skin/<name>_{n,h,p[,d]}.png.
-void writeButtons(OutputFolder &out);
+void writeButtons(OutputFolder& out);
 
 }  // namespace skin

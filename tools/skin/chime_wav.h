@@ -12,6 +12,6 @@ class OutputFolder;
 QByteArray chimeWav();
 
 // Writes Complete.wav.
-void writeChime(OutputFolder &out);
+void writeChime(OutputFolder& out);
 
 }  // namespace skin

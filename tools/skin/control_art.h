@@ -4,5 +4,5 @@
 
 namespace skin {
 class OutputFolder;
-void writeControlArt(OutputFolder &out);
+void writeControlArt(OutputFolder& out);
 }  // namespace skin

@@ -2,14 +2,14 @@
 // televisions, drawn flat at any size into an art box.
 #pragma once
 
-#include "picture_table.h"
-
 #include <QPainter>
 #include <QRectF>
+
+#include "picture_table.h"
 
 namespace skin {
 
 // Draws the device of spec centred in area (keeping its proportions).
-void drawDevice(QPainter &p, const PictureSpec &spec, const QRectF &area);
+void drawDevice(QPainter& p, const PictureSpec& spec, const QRectF& area);
 
 }  // namespace skin

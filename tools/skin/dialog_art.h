@@ -15,6 +15,6 @@ QImage splashPicture();   // 480 x 300 with per-pixel alpha and a soft shadow
 QColor waitCardColour();
 
 // Writes Skin/tips_back.png, Skin/wait_back.png and App_date.dat (a PNG).
-void writeDialogArt(OutputFolder &out);
+void writeDialogArt(OutputFolder& out);
 
 }  // namespace skin

@@ -9,12 +9,35 @@
 namespace skin {
 
 enum class Glyph {
-    Close, Minimise, Menu, Gear, Help, Update, Facebook, AddFile, ChevronDown, Download,
-    FolderFilm, Folder, Trash, Note, Scissors, Crop, Sparkle, Dots, Merge, Play, Check,
-    Subtitle, Disc, Globe, Film, Plus,
+  Close,
+  Minimise,
+  Menu,
+  Gear,
+  Help,
+  Update,
+  Facebook,
+  AddFile,
+  ChevronDown,
+  Download,
+  FolderFilm,
+  Folder,
+  Trash,
+  Note,
+  Scissors,
+  Crop,
+  Sparkle,
+  Dots,
+  Merge,
+  Play,
+  Check,
+  Subtitle,
+  Disc,
+  Globe,
+  Film,
+  Plus,
 };
 
 // Draws g into box (ideally square) with strokes `stroke` pixels wide.
-void drawGlyph(QPainter &p, Glyph g, const QRectF &box, const QColor &colour, qreal stroke);
+void drawGlyph(QPainter& p, Glyph g, const QRectF& box, const QColor& colour, qreal stroke);
 
 }  // namespace skin

@@ -19,7 +19,7 @@ inline const QColor window{0xF3, 0xF5, 0xF8};   // calm body background
 inline const QColor surface{0xFF, 0xFF, 0xFF};  // bands, panels, cards
 inline const QColor border{0xDA, 0xDF, 0xE6};
 inline const QColor divider{0xE8, 0xEB, 0xF0};
-inline const QColor frame{0xC4, 0xCB, 0xD5};    // outer window edge
+inline const QColor frame{0xC4, 0xCB, 0xD5};  // outer window edge
 inline const QColor text{0x2B, 0x31, 0x3A};
 inline const QColor muted{0x6B, 0x74, 0x80};
 inline const QColor disabled{0xB4, 0xBB, 0xC5};
@@ -35,26 +35,26 @@ inline const QColor track{0xEC, 0xEF, 0xF3};
 QFont uiFont(qreal pixelSize, QFont::Weight weight = QFont::Normal);
 
 // A cleared picture: transparent with alpha, else filled with fill.
-QImage makeCanvas(int width, int height, bool alpha, const QColor &fill = palette::surface);
+QImage makeCanvas(int width, int height, bool alpha, const QColor& fill = palette::surface);
 
 // A painter with antialiasing for shapes and text.
-void prepare(QPainter &p);
+void prepare(QPainter& p);
 
 // Draws text in box, shrinking the font from maxPx down to minPx until it
 // fits on one line; below that it is elided.
-void fitText(QPainter &p, const QRectF &box, const QString &text, qreal maxPx, qreal minPx,
+void fitText(QPainter& p, const QRectF& box, const QString& text, qreal maxPx, qreal minPx,
              QFont::Weight weight, Qt::Alignment align);
 
 // Word-wraps text into at most two lines inside box, shrinking the font
 // from maxPx down to minPx first; a last resort elides the second line.
-void fitTwoLines(QPainter &p, const QRectF &box, const QString &text, qreal maxPx, qreal minPx,
+void fitTwoLines(QPainter& p, const QRectF& box, const QString& text, qreal maxPx, qreal minPx,
                  QFont::Weight weight);
 
 // A rounded-rectangle shadow: black with the given peak alpha, blurred by
 // about `blur` pixels, returned as a picture of `size` to draw under a card.
-QImage softShadow(QSize size, const QRectF &card, qreal radius, int blur, int peakAlpha);
+QImage softShadow(QSize size, const QRectF& card, qreal radius, int blur, int peakAlpha);
 
 // Mixes a toward b by t in 0..1.
-QColor mix(const QColor &a, const QColor &b, qreal t);
+QColor mix(const QColor& a, const QColor& b, qreal t);
 
 }  // namespace skin

@@ -3,18 +3,18 @@
 // with the label strip left clear.
 #pragma once
 
-#include "picture_table.h"
-
 #include <QImage>
+
+#include "picture_table.h"
 
 namespace skin {
 
 class OutputFolder;
 
-QImage profileIcon(const PictureSpec &spec);     // 80 x 100
-QImage profilePicture(const PictureSpec &spec);  // 200 x 230
+QImage profileIcon(const PictureSpec& spec);     // 80 x 100
+QImage profilePicture(const PictureSpec& spec);  // 200 x 230
 
 // Writes Icons/<NAME>.png and Format/<NAME>.png for every picture name.
-void writeProfilePictures(OutputFolder &out);
+void writeProfilePictures(OutputFolder& out);
 
 }  // namespace skin

@@ -10,6 +10,6 @@ class OutputFolder;
 // Writes Skin/list_1..4.png, check_true/false, play_image, play_mask_image,
 // list_mask, Image_close, Image_done, Image_audio, Image_sub, Image_clip,
 // Image_crop, Image_effect, Image_edit_no, task_progress and Progress_image.
-void writeRowArt(OutputFolder &out);
+void writeRowArt(OutputFolder& out);
 
 }  // namespace skin

@@ -16,6 +16,10 @@
 //   Load.gif                      the wait animation (48 x 48, 12 frames, looping)
 //   Complete.wav                  the completion chime (0.6 s, 44.1 kHz, 16-bit stereo)
 // Every file is written under a temporary name and renamed into place.
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <cstdio>
+
 #include "button_art.h"
 #include "chime_wav.h"
 #include "control_art.h"
@@ -26,36 +30,29 @@
 #include "spinner_gif.h"
 #include "window_art.h"
 
-#include <QFontDatabase>
-#include <QGuiApplication>
-#include <cstdio>
+int main(int argc, char** argv) {
+  // Fonts and painting need a GUI application, but never a display.
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: skin_gen <program folder>\n");
+    return 2;
+  }
+  if (!QFontDatabase::families().contains(QStringLiteral("Liberation Sans")))
+    QFontDatabase::addApplicationFont(
+        QStringLiteral("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf"));
 
-int main(int argc, char **argv)
-{
-    // Fonts and painting need a GUI application, but never a display.
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: skin_gen <program folder>\n");
-        return 2;
-    }
-    if (!QFontDatabase::families().contains(QStringLiteral("Liberation Sans")))
-        QFontDatabase::addApplicationFont(
-            QStringLiteral("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf"));
+  skin::OutputFolder out(QString::fromLocal8Bit(argv[1]));
+  skin::writeWindowArt(out);
+  skin::writeButtons(out);
+  skin::writeDialogArt(out);
+  skin::writeControlArt(out);
+  skin::writeProfilePictures(out);
+  skin::writeRowArt(out);
+  skin::writeSpinnerGif(out, skin::waitCardColour());
+  skin::writeChime(out);
 
-    skin::OutputFolder out(QString::fromLocal8Bit(argv[1]));
-    skin::writeWindowArt(out);
-    skin::writeButtons(out);
-    skin::writeDialogArt(out);
-    skin::writeControlArt(out);
-    skin::writeProfilePictures(out);
-    skin::writeRowArt(out);
-    skin::writeSpinnerGif(out, skin::waitCardColour());
-    skin::writeChime(out);
-
-    for (const QString &f : out.failures())
-        std::fprintf(stderr, "skin_gen: %s\n", qPrintable(f));
-    std::printf("skin_gen: %d files written\n", out.written());
-    return out.failures().isEmpty() ? 0 : 1;
+  for (const QString& f : out.failures()) std::fprintf(stderr, "skin_gen: %s\n", qPrintable(f));
+  std::printf("skin_gen: %d files written\n", out.written());
+  return out.failures().isEmpty() ? 0 : 1;
 }

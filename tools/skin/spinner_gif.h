@@ -10,6 +10,6 @@ namespace skin {
 class OutputFolder;
 
 // Writes Load.gif: 48 x 48, 12 frames of 100 ms, looping forever, on `background`.
-void writeSpinnerGif(OutputFolder &out, const QColor &background);
+void writeSpinnerGif(OutputFolder& out, const QColor& background);
 
 }  // namespace skin

@@ -12,12 +12,12 @@ namespace skin {
 class OutputFolder;
 
 // A rounded tile in `tile` with a ring, a play triangle and a tail in `ink`.
-void drawLogoMark(QPainter &p, const QRectF &box, const QColor &tile, const QColor &ink);
+void drawLogoMark(QPainter& p, const QRectF& box, const QColor& tile, const QColor& ink);
 
-QImage mainBackground();  // 1000 x 650
+QImage mainBackground();    // 1000 x 650
 QImage emptyListPicture();  // 753 x 473, placed at (1, 113) over the list
 
 // Writes Skin/main_back.png and Skin/LOGO_IMAGE.png.
-void writeWindowArt(OutputFolder &out);
+void writeWindowArt(OutputFolder& out);
 
 }  // namespace skin

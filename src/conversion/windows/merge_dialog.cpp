@@ -11,12 +11,14 @@ namespace conversion::windows {
 namespace {
 
 constexpr const char* kSmallGroupText =
-    "There are one or more Merge Mission is empty or with only 1 video.\rMerge Mission is empty or with only 1 "
+    "There are one or more Merge Mission is empty or with only 1 video.\rMerge Mission is empty or with only "
+    "1 "
     "video file will be ignored.";
 
 // Skin pictures are named "merge_" + the control's name, apart from the
 // main window's buttons of the same names.
-ui::TVexButton* Button(QWidget* parent, const char* name, const QString& text, QRect r, const QString& tip = {}) {
+ui::TVexButton* Button(QWidget* parent, const char* name, const QString& text, QRect r,
+                       const QString& tip = {}) {
   auto* b = new ui::TVexButton(QString("merge_") + name, parent);
   b->setObjectName(name);
   b->SetFallbackText(text);
@@ -27,9 +29,12 @@ ui::TVexButton* Button(QWidget* parent, const char* name, const QString& text, Q
 
 }  // namespace
 
-TForm_merge::TForm_merge(MergeSession& session, tasks::TaskList& list, const profiles::ProfileCatalogue& catalogue,
-                         QWidget* parent)
-    : ui::CardDialog("Merge", QSize(829, 600), parent), session_(session), list_(list), catalogue_(catalogue) {
+TForm_merge::TForm_merge(MergeSession& session, tasks::TaskList& list,
+                         const profiles::ProfileCatalogue& catalogue, QWidget* parent)
+    : ui::CardDialog("Merge", QSize(829, 600), parent),
+      session_(session),
+      list_(list),
+      catalogue_(catalogue) {
   setObjectName("TForm_merge");
   VexButton1 = close_button_;
   VexButton1->setObjectName("VexButton1");
@@ -38,10 +43,14 @@ TForm_merge::TForm_merge(MergeSession& session, tasks::TaskList& list, const pro
   PaintBox1 = new MergePaintBox(this);
   PaintBox1->move(10, 36);
   const int strip = 36 + 196, second = strip + 40;
-  list_up_button = Button(this, "list_up_button", QString::fromUtf8("\u25B2"), {710, strip, 48, 30}, "Previous row");
-  list_down_button = Button(this, "list_down_button", QString::fromUtf8("\u25BC"), {764, strip, 48, 30}, "Next row");
-  VexButton3 = Button(this, "VexButton3", QString::fromUtf8("\u25C0"), {602, second, 48, 26}, "Earlier members");
-  VexButton2 = Button(this, "VexButton2", QString::fromUtf8("\u25B6"), {656, second, 48, 26}, "Later members");
+  list_up_button =
+      Button(this, "list_up_button", QString::fromUtf8("\u25B2"), {710, strip, 48, 30}, "Previous row");
+  list_down_button =
+      Button(this, "list_down_button", QString::fromUtf8("\u25BC"), {764, strip, 48, 30}, "Next row");
+  VexButton3 =
+      Button(this, "VexButton3", QString::fromUtf8("\u25C0"), {602, second, 48, 26}, "Earlier members");
+  VexButton2 =
+      Button(this, "VexButton2", QString::fromUtf8("\u25B6"), {656, second, 48, 26}, "Later members");
   VexButton4 = Button(this, "VexButton4", QString::fromUtf8("\u25B2"), {710, second, 48, 26}, "Groups above");
   VexButton5 = Button(this, "VexButton5", QString::fromUtf8("\u25BC"), {764, second, 48, 26}, "Groups below");
   OK_BUTTON = Button(this, "OK_BUTTON", "OK", {611, 562, 96, 30});
@@ -130,7 +139,8 @@ void TForm_merge::OK_BUTTONClick() {
 }
 
 void TForm_merge::cancel_buttonClick() {
-  if (session_.Model().Changed && ui::ShowMessage(ui::TForm_Tips::kQuestion, "Do you want to save changes?")) {
+  if (session_.Model().Changed &&
+      ui::ShowMessage(ui::TForm_Tips::kQuestion, "Do you want to save changes?")) {
     OK_BUTTONClick();
     return;
   }

@@ -29,11 +29,14 @@ QRect MergePaintBox::TileRect(int k, int scroll) {
   return QRect(1 + col * kTileW, row * kTileH, kTileW, kTileH);
 }
 
-QRect MergePaintBox::GroupRect(int g, int scroll) { return QRect(0, (g - scroll) * kGroupH + kGroupTop, 809, kGroupH); }
+QRect MergePaintBox::GroupRect(int g, int scroll) {
+  return QRect(0, (g - scroll) * kGroupH + kGroupTop, 809, kGroupH);
+}
 
 QRect MergePaintBox::MemberRect(int g, int place, int scroll, int first) {
   const QRect row = GroupRect(g, scroll);
-  return QRect(MergeModel::kMemberLeft + (place - first) * MergeModel::kMemberStep, row.top() + 2, kTileW, kTileH);
+  return QRect(MergeModel::kMemberLeft + (place - first) * MergeModel::kMemberStep, row.top() + 2, kTileW,
+               kTileH);
 }
 
 QRect MergePaintBox::ButtonRect(Button b) { return QRect(10 + int(b) * 112, kButtonTop, 104, 30); }
@@ -46,31 +49,52 @@ QString MergePaintBox::ButtonCaption(Button b) {
 bool MergePaintBox::ButtonEnabled(Button b) const {
   if (!model_) return false;
   switch (b) {
-    case kMerge: return true;
-    case kSplit: return model_->CanSplit();
-    case kRemove: return model_->CanRemove();
-    case kAdd: return model_->CanAdd();
-    case kPrev: return model_->CanPrev();
-    case kNext: return model_->CanNext();
-    default: return false;
+    case kMerge:
+      return true;
+    case kSplit:
+      return model_->CanSplit();
+    case kRemove:
+      return model_->CanRemove();
+    case kAdd:
+      return model_->CanAdd();
+    case kPrev:
+      return model_->CanPrev();
+    case kNext:
+      return model_->CanNext();
+    default:
+      return false;
   }
 }
 
 bool MergePaintBox::Press(Button b) {
   if (!ButtonEnabled(b)) return false;
   switch (b) {
-    case kMerge: model_->Merge(); break;
-    case kSplit: model_->Split(); break;
-    case kRemove: model_->Remove(); break;
-    case kAdd: model_->Add(); break;
-    case kPrev: model_->Prev(); break;
-    case kNext: model_->Next(); break;
-    default: return false;
+    case kMerge:
+      model_->Merge();
+      break;
+    case kSplit:
+      model_->Split();
+      break;
+    case kRemove:
+      model_->Remove();
+      break;
+    case kAdd:
+      model_->Add();
+      break;
+    case kPrev:
+      model_->Prev();
+      break;
+    case kNext:
+      model_->Next();
+      break;
+    default:
+      return false;
   }
   // A new group goes where it can be seen.
   if (b == kMerge) {
     const int g = model_->SelectedGroup();
-    while (g >= model_->GroupScroll + MergeModel::kVisibleGroups && model_->CanGroupsDown()) model_->ScrollGroups(1);
+    while (g >= model_->GroupScroll + MergeModel::kVisibleGroups && model_->CanGroupsDown())
+      model_->ScrollGroups(1);
   }
   Changed();
   return true;
@@ -106,7 +130,8 @@ int MergePaintBox::GroupAt(QPoint p) const {
 
 int MergePaintBox::InsertPlace(int g, QPoint p) const {
   const int first = model_->Groups[size_t(g)].FirstVisible;
-  const int place = first + (p.x() - MergeModel::kMemberLeft + MergeModel::kMemberStep / 2) / MergeModel::kMemberStep;
+  const int place =
+      first + (p.x() - MergeModel::kMemberLeft + MergeModel::kMemberStep / 2) / MergeModel::kMemberStep;
   return std::clamp(place, 0, model_->Groups[size_t(g)].Count);
 }
 
@@ -127,8 +152,10 @@ void MergePaintBox::mousePressEvent(QMouseEvent* e) {
   if (tile >= 0) {
     // A press on a selected tile keeps the selection, so several can be
     // dragged; released without a drag, it selects that tile alone.
-    if (extend || !model_->Tiles[size_t(tile)].Selected) model_->ClickTile(tile, extend);
-    else alone_ = tile;
+    if (extend || !model_->Tiles[size_t(tile)].Selected)
+      model_->ClickTile(tile, extend);
+    else
+      alone_ = tile;
   } else if (g < 0 && p.y() < kButtonTop - 10) {
     banding_ = true;
     band_ = QRect(p, p);
@@ -185,8 +212,10 @@ void MergePaintBox::PaintTile(QPainter& p, const MergeTile& t, QRect r) const {
   p.drawRect(r.adjusted(1, 1, -2, -2));
   const QRect pic(r.left() + 15, r.top() + 4, 60, 40);
   const QImage image = pictures_.value(QString::fromStdString(t.Path));
-  if (image.isNull()) p.fillRect(pic, QColor(0x30, 0x34, 0x3C));
-  else p.drawImage(pic, image);
+  if (image.isNull())
+    p.fillRect(pic, QColor(0x30, 0x34, 0x3C));
+  else
+    p.drawImage(pic, image);
   QFont f = font();
   f.setPixelSize(10);
   p.setFont(f);
@@ -213,7 +242,8 @@ void MergePaintBox::PaintGroups(QPainter& p) const {
     const QRect row = GroupRect(g, model_->GroupScroll);
     if (row.top() >= height()) break;
     const MergeGroupInfo& info = model_->Groups[size_t(g)];
-    p.fillRect(row.adjusted(0, 0, 0, -1), info.Selected ? QColor(0xEE, 0xF4, 0xFD) : QColor(0xFA, 0xFB, 0xFC));
+    p.fillRect(row.adjusted(0, 0, 0, -1),
+               info.Selected ? QColor(0xEE, 0xF4, 0xFD) : QColor(0xFA, 0xFB, 0xFC));
     p.setPen(kLine);
     p.drawLine(row.bottomLeft(), row.bottomRight());
     QFont f = font();
@@ -227,12 +257,15 @@ void MergePaintBox::PaintGroups(QPainter& p) const {
     p.drawText(QPoint(76, row.top() + 15 + 10), QString::fromStdString(tasks::ClockText(info.Duration)));
     p.drawText(QPoint(5, row.top() + 35 + 12), "Subfile(s): " + QString::number(info.Count));
     p.save();
-    p.setClipRect(QRect(MergeModel::kMemberLeft - 2, row.top(), width() - MergeModel::kMemberLeft + 2, kGroupH));
+    p.setClipRect(
+        QRect(MergeModel::kMemberLeft - 2, row.top(), width() - MergeModel::kMemberLeft + 2, kGroupH));
     const std::vector<int> members = model_->Members(g);
     for (int k = info.FirstVisible; k < int(members.size()); ++k)
-      PaintTile(p, model_->Tiles[size_t(members[size_t(k)])], MemberRect(g, k, model_->GroupScroll, info.FirstVisible));
+      PaintTile(p, model_->Tiles[size_t(members[size_t(k)])],
+                MemberRect(g, k, model_->GroupScroll, info.FirstVisible));
     if (g == marker_group_ && marker_place_ >= 0) {
-      const int x = MergeModel::kMemberLeft + (marker_place_ - info.FirstVisible) * MergeModel::kMemberStep - 2;
+      const int x =
+          MergeModel::kMemberLeft + (marker_place_ - info.FirstVisible) * MergeModel::kMemberStep - 2;
       p.fillRect(QRect(x, row.top() + 2, 2, kTileH), Qt::red);
     }
     p.restore();

@@ -19,7 +19,10 @@ class MergePaintBox : public QWidget {
 
   explicit MergePaintBox(QWidget* parent = nullptr);
 
-  void SetModel(MergeModel* model) { model_ = model; update(); }
+  void SetModel(MergeModel* model) {
+    model_ = model;
+    update();
+  }
   // Tile pictures by source path (already reduced to 60 x 40).
   void SetPictures(QMap<QString, QImage> pictures) { pictures_ = std::move(pictures); }
 
@@ -44,8 +47,8 @@ class MergePaintBox : public QWidget {
   void mouseReleaseEvent(QMouseEvent*) override;
 
  private:
-  int TileAt(QPoint p) const;        // tile index, -1 for none
-  int GroupAt(QPoint p) const;       // group row under p, -1 for none
+  int TileAt(QPoint p) const;   // tile index, -1 for none
+  int GroupAt(QPoint p) const;  // group row under p, -1 for none
   int InsertPlace(int g, QPoint p) const;
   void PaintTile(QPainter& p, const MergeTile& t, QRect r) const;
   void PaintButtons(QPainter& p) const;
@@ -56,12 +59,12 @@ class MergePaintBox : public QWidget {
   QMap<QString, QImage> pictures_;
   QPoint press_;
   bool pressed_ = false;
-  bool dragging_ = false;    // selected tiles are being dragged
-  bool banding_ = false;     // the rubber band is being drawn
+  bool dragging_ = false;  // selected tiles are being dragged
+  bool banding_ = false;   // the rubber band is being drawn
   QRect band_;
-  int marker_group_ = -1;    // group row under a drag
-  int marker_place_ = -1;    // insertion place in it
-  int alone_ = -1;           // a selected tile pressed without a modifier
+  int marker_group_ = -1;  // group row under a drag
+  int marker_place_ = -1;  // insertion place in it
+  int alone_ = -1;         // a selected tile pressed without a modifier
 };
 
 }  // namespace conversion::windows

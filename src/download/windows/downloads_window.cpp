@@ -123,7 +123,8 @@ TForm_downloadfile::TForm_downloadfile(engine::TFFDecoder& decoder, DownloadsHos
   ANi_Timer->setInterval(50);
   connect(ANi_Timer, &QTimer::timeout, this, [this] {
     const int target = hover_thumb_ ? 255 : 80;
-    PlayHoverLevel = target > PlayHoverLevel ? std::min(255, PlayHoverLevel + 20) : std::max(80, PlayHoverLevel - 20);
+    PlayHoverLevel =
+        target > PlayHoverLevel ? std::min(255, PlayHoverLevel + 20) : std::max(80, PlayHoverLevel - 20);
     if (PlayHoverLevel == target) ANi_Timer->stop();
     PaintBox1->update();
   });
@@ -141,8 +142,8 @@ TForm_downloadfile::TForm_downloadfile(engine::TFFDecoder& decoder, DownloadsHos
   Remove1 = item("Remove1", " Remove", [this](int r) { DeleteRow(r, false); });
   PopupMenu_list->addSeparator();
   OpenFileLocation1 = item("OpenFileLocation1", " Open File Location", [this](int r) { OpenLocation(r); });
-  SourceFileInformation1 = item("SourceFileInformation1", " Source File Information",
-                                [this](int r) { ShowInformation(r); });
+  SourceFileInformation1 =
+      item("SourceFileInformation1", " Source File Information", [this](int r) { ShowInformation(r); });
   PopupMenu_list->addSeparator();
   CopyURL1 = item("CopyURL1", " Copy URL", [this](int r) { CopyUrl(r); });
   GotoSourcePage1 = item("GotoSourcePage1", " Go to Source Page", [this](int r) { GoToPage(r); });
@@ -174,7 +175,8 @@ void TForm_downloadfile::Scan() {
   QApplication::restoreOverrideCursor();
   if (host_.EndWait) host_.EndWait();
   UpdateScrollRange();
-  if (!scan.Unrecognised.empty()) ui::ShowMessage(ui::TForm_Tips::kNotice, Q(UnrecognisedMessage(scan.Unrecognised)));
+  if (!scan.Unrecognised.empty())
+    ui::ShowMessage(ui::TForm_Tips::kNotice, Q(UnrecognisedMessage(scan.Unrecognised)));
   Select(int(DownloadedFiles.size()) - 1);
 }
 
@@ -210,7 +212,8 @@ void TForm_downloadfile::PaintList() {
     const int top = 5 - scroll % kRowHeight + n * kRowHeight;
     p.drawPixmap(2, top, i == DownloadedRow ? list_2_ : list_1_);
     p.setPen(QColor(50, 50, 50));
-    p.drawText(QRect(120, top + 5, 600 - 120, 18), Qt::AlignLeft, fm.elidedText("File Name :", Qt::ElideRight, 480));
+    p.drawText(QRect(120, top + 5, 600 - 120, 18), Qt::AlignLeft,
+               fm.elidedText("File Name :", Qt::ElideRight, 480));
     // A font wider than Arial pushes the name right rather than over the label.
     const int name_x = std::max(175, 120 + fm.horizontalAdvance("File Name :") + 6);
     p.drawText(QRect(name_x, top + 5, 735 - name_x, 18), Qt::AlignLeft,
@@ -250,8 +253,10 @@ bool TForm_downloadfile::eventFilter(QObject* watched, QEvent* event) {
       hover_thumb_ = spot == Spot::Thumbnail;
       PaintBox1->setCursor(hover_thumb_ ? Qt::PointingHandCursor : Qt::ArrowCursor);
       ANi_Timer->start();
-      const char* hint = spot == Spot::Delete ? "Delete" : spot == Spot::Folder ? "Open folder"
-                         : spot == Spot::Convert ? "Convert to ..." : nullptr;
+      const char* hint = spot == Spot::Delete    ? "Delete"
+                         : spot == Spot::Folder  ? "Open folder"
+                         : spot == Spot::Convert ? "Convert to ..."
+                                                 : nullptr;
       if (hint)
         QToolTip::showText(e->globalPosition().toPoint(), hint, PaintBox1);
       else
@@ -270,11 +275,20 @@ bool TForm_downloadfile::eventFilter(QObject* watched, QEvent* event) {
       Select(row);
       if (e->button() != Qt::LeftButton) return true;
       switch (spot_of(pos, row)) {
-        case Spot::Delete: DeleteRow(row, true); break;
-        case Spot::Folder: OpenLocation(row); break;
-        case Spot::Convert: ConvertRow(row); break;
-        case Spot::Thumbnail: PreviewRow(row); break;
-        case Spot::None: break;
+        case Spot::Delete:
+          DeleteRow(row, true);
+          break;
+        case Spot::Folder:
+          OpenLocation(row);
+          break;
+        case Spot::Convert:
+          ConvertRow(row);
+          break;
+        case Spot::Thumbnail:
+          PreviewRow(row);
+          break;
+        case Spot::None:
+          break;
       }
       return true;
     }
@@ -324,7 +338,8 @@ bool TForm_downloadfile::DeleteFileOf(int row, bool touch_tasks) {
 
 void TForm_downloadfile::DeleteRow(int row, bool touch_tasks) {
   if (row < 0 || row >= int(DownloadedFiles.size())) return;
-  if (!ui::ShowMessage(ui::TForm_Tips::kQuestionWithCheck, "Are you sure yout want to delete the item?")) return;
+  if (!ui::ShowMessage(ui::TForm_Tips::kQuestionWithCheck, "Are you sure yout want to delete the item?"))
+    return;
   ui::TForm_Tips* tips = ui::MessageDialog();
   if (tips && tips->DeleteSourceChecked()) DeleteFileOf(row, touch_tasks);
   RemoveRow(row);
@@ -339,7 +354,8 @@ void TForm_downloadfile::OpenLocation(int row) {
 void TForm_downloadfile::ConvertRow(int row) {
   if (row < 0 || row >= int(DownloadedFiles.size())) return;
   if (host_.ConvertDownloaded && host_.ConvertDownloaded(DownloadedFiles[size_t(row)]->SourcePath)) return;
-  if (!ui::ShowMessage(ui::TForm_Tips::kQuestion, "This video does not exist, would you like to remove this item?"))
+  if (!ui::ShowMessage(ui::TForm_Tips::kQuestion,
+                       "This video does not exist, would you like to remove this item?"))
     return;
   // The missing file's row goes, and the folder is read again for the rest.
   RemoveRow(row);
@@ -369,13 +385,15 @@ void TForm_downloadfile::GoToPage(int row) {
   if (row < 0 || row >= int(DownloadedFiles.size())) return;
   const QString page = Q(PageOf(Folder, NameOf(row)));
   // The page comes from a file anyone may edit: only web addresses open.
-  if (!page.startsWith("http://", Qt::CaseInsensitive) && !page.startsWith("https://", Qt::CaseInsensitive)) return;
+  if (!page.startsWith("http://", Qt::CaseInsensitive) && !page.startsWith("https://", Qt::CaseInsensitive))
+    return;
   if (host_.OpenPage) host_.OpenPage(page.toStdString());
 }
 
 void TForm_downloadfile::ClearAll() {
   if (DownloadedFiles.empty()) return;
-  if (!ui::ShowMessage(ui::TForm_Tips::kQuestionWithCheck, "Are you sure yout want to delete all the items?")) return;
+  if (!ui::ShowMessage(ui::TForm_Tips::kQuestionWithCheck, "Are you sure yout want to delete all the items?"))
+    return;
   ui::TForm_Tips* tips = ui::MessageDialog();
   if (tips && tips->DeleteSourceChecked())
     for (int i = 0; i < int(DownloadedFiles.size()); ++i) DeleteFileOf(i, true);

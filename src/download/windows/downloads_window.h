@@ -75,7 +75,8 @@ class TForm_downloadfile : public ui::CardDialog {
   ui::TVexScrollBar* VexScrollBar1 = nullptr;
   QTimer* ANi_Timer = nullptr;
   QMenu* PopupMenu_list = nullptr;
-  QAction *Preview1, *Remove1, *OpenFileLocation1, *SourceFileInformation1, *CopyURL1, *GotoSourcePage1, *Clear1;
+  QAction *Preview1, *Remove1, *OpenFileLocation1, *SourceFileInformation1, *CopyURL1, *GotoSourcePage1,
+      *Clear1;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

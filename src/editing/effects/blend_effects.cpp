@@ -1,7 +1,8 @@
 #include "editing/effects/blend_effects.h"
-#include "editing/effects/vector_clones.h"
 
 #include <algorithm>
+
+#include "editing/effects/vector_clones.h"
 
 namespace effects {
 

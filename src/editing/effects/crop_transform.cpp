@@ -53,8 +53,8 @@ void ApplyCropTransform(TFastBMP& frame, bool flip_horizontal, bool flip_vertica
     // No rescale: the turn lands in a black picture of the frame's size.
     TFastBMP result(w, h);
     detail::CopyAxisMap(frame,
-                        detail::Mirrored(detail::QuarterTurnMap(w, h, w, h, w / 2, h / 2, c, s), flip_horizontal,
-                                         flip_vertical),
+                        detail::Mirrored(detail::QuarterTurnMap(w, h, w, h, w / 2, h / 2, c, s),
+                                         flip_horizontal, flip_vertical),
                         result);
     result.Draw(frame, 0, 0);
     return;

@@ -1,12 +1,11 @@
 #include "editing/effects/effect_renderer.h"
 
+#include <QCoreApplication>
+#include <QThread>
 #include <algorithm>
 #include <cmath>
 #include <functional>
 #include <thread>
-
-#include <QCoreApplication>
-#include <QThread>
 
 #include "editing/effects/blend_effects.h"
 #include "editing/effects/crop_transform.h"
@@ -38,8 +37,8 @@ Region RegionIn(const TFastBMP& frame, const TEffectState& s) {
 
 void BlendOldFilm(TFastBMP& region, RenderMode mode, OldFilmOverlay* overlay) {
   if (!overlay) return;
-  const std::function<void()> pump = mode == RenderMode::Preview ? std::function<void()>(PumpMessages)
-                                                                 : std::function<void()>();
+  const std::function<void()> pump =
+      mode == RenderMode::Preview ? std::function<void()>(PumpMessages) : std::function<void()>();
   if (const TFastBMP* picture = overlay->NextOverlay(region.Width(), region.Height(), pump))
     FilmBlendInPlace(region, *picture, 255);
 }

@@ -5,9 +5,8 @@
 namespace effects {
 
 bool HasEffectLevels(const TEffectState& s) {
-  return s.ToneLevel != 0 || s.SaturationLevel != 0 || s.PencilOn || s.MosaicSize != 0 ||
-         s.BlurPasses != 0 || s.SharpenAmount != 0 || s.EmbossOn != 0 || s.NoiseAmount != 0 ||
-         s.OldFilmLevel != 0;
+  return s.ToneLevel != 0 || s.SaturationLevel != 0 || s.PencilOn || s.MosaicSize != 0 || s.BlurPasses != 0 ||
+         s.SharpenAmount != 0 || s.EmbossOn != 0 || s.NoiseAmount != 0 || s.OldFilmLevel != 0;
 }
 
 bool NeedsRender(const TEffectState& s) {

@@ -11,9 +11,8 @@ TFastBMP::TFastBMP(int width, int height) { Allocate(width, height); }
 
 TFastBMP::TFastBMP(const QImage& image) {
   if (image.isNull()) return;
-  const QImage bgr = image.format() == QImage::Format_BGR888
-                         ? image
-                         : image.convertToFormat(QImage::Format_BGR888);
+  const QImage bgr =
+      image.format() == QImage::Format_BGR888 ? image : image.convertToFormat(QImage::Format_BGR888);
   Allocate(bgr.width(), bgr.height());
   const size_t bytes = size_t(width_) * 3;
   for (int y = 0; y < height_; ++y) std::memcpy(rows_[y], bgr.constScanLine(y), bytes);

@@ -1,8 +1,7 @@
 #pragma once
+#include <QImage>
 #include <cstdint>
 #include <vector>
-
-#include <QImage>
 
 namespace effects {
 

@@ -1,11 +1,12 @@
 #include "editing/effects/geometry_effects.h"
-#include "editing/effects/geometry_detail.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
 #include <vector>
+
+#include "editing/effects/geometry_detail.h"
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -64,9 +65,9 @@ void RotateInto(const TFastBMP& source, TFastBMP& destination, int cx, double an
   // rounding, so integer arithmetic gives the same pixels.
   const double quarters = angle / 90.0;
   if (quarters == std::floor(quarters) && std::fabs(quarters) < 1e9) {
-    detail::CopyAxisMap(source,
-                        detail::QuarterTurnMap(sw, sh, dw, dh, cx, cy, int(std::lround(c)), int(std::lround(s))),
-                        destination);
+    detail::CopyAxisMap(
+        source, detail::QuarterTurnMap(sw, sh, dw, dh, cx, cy, int(std::lround(c)), int(std::lround(s))),
+        destination);
     return;
   }
   // c * mx and s * mx per column, as products of the same doubles.

@@ -22,8 +22,8 @@ void BlurRowInPlace(uint8_t* cur, const uint8_t* top, const uint8_t* bot, int w,
 
 // A blur row whose neighbour rows are other rows: the middle has no clamping
 // and no dependence on the row itself, so it is a plain vector loop.
-void BlurRowApart(uint8_t* __restrict cur, const uint8_t* __restrict top,
-                  const uint8_t* __restrict bot, int w, int d) {
+void BlurRowApart(uint8_t* __restrict cur, const uint8_t* __restrict top, const uint8_t* __restrict bot,
+                  int w, int d) {
   if (w <= 2 * d) {
     BlurRowInPlace(cur, top, bot, w, d);
     return;
@@ -65,8 +65,8 @@ void SharpenRowInPlace(uint8_t* cur, const uint8_t* top, const uint8_t* bot, int
   for (int x = 0; x < w; ++x) {
     const int l = std::max(0, x - d) * 3, m = x * 3, r = std::min(w - 1, x + d) * 3;
     for (int c = 0; c < 3; ++c) {
-      const int others = top[l + c] + top[m + c] + top[r + c] + cur[l + c] + cur[r + c] +
-                         bot[l + c] + bot[m + c] + bot[r + c];
+      const int others = top[l + c] + top[m + c] + top[r + c] + cur[l + c] + cur[r + c] + bot[l + c] +
+                         bot[m + c] + bot[r + c];
       cur[m + c] = SharpenValue(cur[m + c], others);
     }
   }
@@ -77,8 +77,8 @@ void SharpenRowInPlace(uint8_t* cur, const uint8_t* top, const uint8_t* bot, int
 // the left neighbour then runs as a short recurrence. With the common factor
 // 16 taken out, (256 c - 16 others) / 128 is (16 c - others) / 8, exactly
 // (the same rational, truncated the same way), and fits 16 bits.
-void SharpenRowApart(uint8_t* __restrict cur, const uint8_t* __restrict top,
-                     const uint8_t* __restrict bot, int w, int d, int16_t* __restrict part) {
+void SharpenRowApart(uint8_t* __restrict cur, const uint8_t* __restrict top, const uint8_t* __restrict bot,
+                     int w, int d, int16_t* __restrict part) {
   const int o = 3 * d, n = 3 * w;
   auto partial = [&](int i, int l, int r) {
     return int16_t(16 * cur[i] - (top[l] + top[i] + top[r] + cur[r] + bot[l] + bot[i] + bot[r]));

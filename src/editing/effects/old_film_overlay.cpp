@@ -107,13 +107,14 @@ OldFilmOverlay::Step OldFilmOverlay::DecodePicture(TFastBMP& out) {
       const AVFrame* f = d.frame.get();
       if (f->width <= 0 || f->height <= 0) return Step::Failed;
       d.sws.reset(sws_getCachedContext(d.sws.release(), f->width, f->height, AVPixelFormat(f->format),
-                                       f->width, f->height, AV_PIX_FMT_BGR24, SWS_POINT, nullptr,
-                                       nullptr, nullptr));
+                                       f->width, f->height, AV_PIX_FMT_BGR24, SWS_POINT, nullptr, nullptr,
+                                       nullptr));
       if (!d.sws) return Step::Failed;
       if (out.Width() != f->width || out.Height() != f->height || !out.OwnsPixels())
         out = TFastBMP(f->width, f->height);
-      const bool ok = engine::ScaleIntoPacked(d.sws.get(), f, AV_PIX_FMT_BGR24, 3, engine::DisplayOrientation{},
-                                              out.Bits(), out.Stride(), d.scaled);
+      const bool ok =
+          engine::ScaleIntoPacked(d.sws.get(), f, AV_PIX_FMT_BGR24, 3, engine::DisplayOrientation{},
+                                  out.Bits(), out.Stride(), d.scaled);
       av_frame_unref(d.frame.get());
       return ok ? Step::Picture : Step::Failed;
     }
@@ -132,7 +133,8 @@ OldFilmOverlay::Step OldFilmOverlay::DecodePicture(TFastBMP& out) {
   return Step::Failed;
 }
 
-const TFastBMP* OldFilmOverlay::NextOverlay(int width, int height, const std::function<void()>& between_tries) {
+const TFastBMP* OldFilmOverlay::NextOverlay(int width, int height,
+                                            const std::function<void()>& between_tries) {
   Lock lock(mutex_);
   if (!decoder_ || width <= 0 || height <= 0) return nullptr;
   TFastBMP& picture = decoded_;

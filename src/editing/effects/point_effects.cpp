@@ -1,5 +1,4 @@
 #include "editing/effects/point_effects.h"
-#include "editing/effects/vector_clones.h"
 
 #include <algorithm>
 #include <atomic>
@@ -7,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#include "editing/effects/vector_clones.h"
 
 #ifdef __SSE2__
 #include <emmintrin.h>

@@ -19,7 +19,8 @@ ui::TVexButton* Tool(QWidget* parent, const char* name, const QString& text, int
 int Round(double v) { return static_cast<int>(std::nearbyint(v)); }
 }  // namespace
 
-TForm_crop::TForm_crop(tasks::TaskList& list, QWidget* parent) : FrameEditDialog(list, "Crop", 0, 50, parent) {
+TForm_crop::TForm_crop(tasks::TaskList& list, QWidget* parent)
+    : FrameEditDialog(list, "Crop", 0, 50, parent) {
   setObjectName("TForm_crop");
   int y = ButtonRow();
   VexButton2 = Tool(this, "VexButton2", "Flip horizontal", 198, y);

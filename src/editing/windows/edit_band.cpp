@@ -53,12 +53,18 @@ void EditBand::mouseMoveEvent(QMouseEvent* e) {
   if (!armed_) return;
   if (!dragging_) {
     int edges = HitEdges(p);
-    if (edges == 15) setCursor(Qt::SizeAllCursor);
-    else if (edges == 1 || edges == 4) setCursor(Qt::SizeHorCursor);
-    else if (edges == 2 || edges == 8) setCursor(Qt::SizeVerCursor);
-    else if (edges == 3 || edges == 12) setCursor(Qt::SizeFDiagCursor);
-    else if (edges) setCursor(Qt::SizeBDiagCursor);
-    else unsetCursor();
+    if (edges == 15)
+      setCursor(Qt::SizeAllCursor);
+    else if (edges == 1 || edges == 4)
+      setCursor(Qt::SizeHorCursor);
+    else if (edges == 2 || edges == 8)
+      setCursor(Qt::SizeVerCursor);
+    else if (edges == 3 || edges == 12)
+      setCursor(Qt::SizeFDiagCursor);
+    else if (edges)
+      setCursor(Qt::SizeBDiagCursor);
+    else
+      unsetCursor();
     return;
   }
   double dx = p.x() - last_.x(), dy = p.y() - last_.y();

@@ -10,8 +10,8 @@
 
 namespace editing {
 namespace {
-const char* const kHints[12] = {"None",  "Highlight", "Darken", "Grayscale", "Bright", "Pencil drawing",
-                                "Blur",  "Sharpen",   "Emboss", "Noise",     "Mosaic", "Old film"};
+const char* const kHints[12] = {"None", "Highlight", "Darken", "Grayscale", "Bright", "Pencil drawing",
+                                "Blur", "Sharpen",   "Emboss", "Noise",     "Mosaic", "Old film"};
 int Round(double v) { return static_cast<int>(std::nearbyint(v)); }
 
 void ClearLevels(effects::TEffectState& s) {
@@ -23,18 +23,42 @@ void ClearLevels(effects::TEffectState& s) {
 
 void SetEffectLevel(effects::TEffectState& s, int i, bool on) {
   switch (i) {
-    case 1: s.ToneLevel = on ? 60 : 0; break;
-    case 2: s.ToneLevel = on ? -80 : 0; break;
-    case 3: s.SaturationLevel = on ? -255 : 0; break;
-    case 4: s.SaturationLevel = on ? 125 : 0; break;
-    case 5: s.PencilOn = on; break;
-    case 6: s.BlurPasses = on ? 2 : 0; break;
-    case 7: s.SharpenAmount = on ? 3 : 0; break;
-    case 8: s.EmbossOn = on ? 1 : 0; break;
-    case 9: s.NoiseAmount = on ? 30 : 0; break;
-    case 10: s.MosaicSize = on ? 20 : 0; break;
-    case 11: s.OldFilmLevel = on ? 10 : 0; break;
-    default: ClearLevels(s); break;
+    case 1:
+      s.ToneLevel = on ? 60 : 0;
+      break;
+    case 2:
+      s.ToneLevel = on ? -80 : 0;
+      break;
+    case 3:
+      s.SaturationLevel = on ? -255 : 0;
+      break;
+    case 4:
+      s.SaturationLevel = on ? 125 : 0;
+      break;
+    case 5:
+      s.PencilOn = on;
+      break;
+    case 6:
+      s.BlurPasses = on ? 2 : 0;
+      break;
+    case 7:
+      s.SharpenAmount = on ? 3 : 0;
+      break;
+    case 8:
+      s.EmbossOn = on ? 1 : 0;
+      break;
+    case 9:
+      s.NoiseAmount = on ? 30 : 0;
+      break;
+    case 10:
+      s.MosaicSize = on ? 20 : 0;
+      break;
+    case 11:
+      s.OldFilmLevel = on ? 10 : 0;
+      break;
+    default:
+      ClearLevels(s);
+      break;
   }
 }
 

@@ -28,7 +28,8 @@ const char* const kLoadFailed = "Video loading failed.";
 
 // `skin`: the button's pictures; names of the main window's buttons would
 // borrow their pictures.
-ui::TVexButton* MakeButton(QWidget* parent, const char* name, const char* skin, const QString& text, QRect place) {
+ui::TVexButton* MakeButton(QWidget* parent, const char* name, const char* skin, const QString& text,
+                           QRect place) {
   auto* b = new ui::TVexButton(skin, parent);
   b->setObjectName(name);
   b->SetFallbackText(text);
@@ -85,9 +86,7 @@ FrameEditDialog::FrameEditDialog(tasks::TaskList& list, const QString& title, in
   Image->setObjectName("Image");
   Image->setGeometry(452, 40, 440, 330);
   band = new EditBand(Image32);
-  connect(band, &EditBand::Resized, this, [this] {
-    OnBandResized();
-  });
+  connect(band, &EditBand::Resized, this, [this] { OnBandResized(); });
 
   Image_volume = new QWidget(this);
   Image_volume->setObjectName("Image_volume");
@@ -114,8 +113,10 @@ FrameEditDialog::FrameEditDialog(tasks::TaskList& list, const QString& title, in
   rest_button = MakeButton(this, "rest_button", "edit_reset", "Reset", {kWidth - 304, button_row_, 90, 30});
   OK_button = MakeButton(this, "OK_button", "tips_ok", "OK", {kWidth - 212, button_row_, 90, 30});
   OK_button->SetAccent(true);
-  cancel_button = MakeButton(this, "cancel_button", "tips_cancel", "Cancel", {kWidth - 112, button_row_, 90, 30});
-  VexButton1 = MakeButton(this, "VexButton1", "tips_close", QString::fromUtf8("\u2715"), {kWidth - 34, 2, 32, 26});
+  cancel_button =
+      MakeButton(this, "cancel_button", "tips_cancel", "Cancel", {kWidth - 112, button_row_, 90, 30});
+  VexButton1 =
+      MakeButton(this, "VexButton1", "tips_close", QString::fromUtf8("\u2715"), {kWidth - 34, 2, 32, 26});
   connect(Play_Button, &QAbstractButton::clicked, this, &FrameEditDialog::Play);
   connect(pause_button, &QAbstractButton::clicked, this, &FrameEditDialog::PauseClick);
   connect(stop_button, &QAbstractButton::clicked, this, &FrameEditDialog::StopClick);
@@ -362,7 +363,8 @@ bool FrameEditDialog::eventFilter(QObject* watched, QEvent* e) {
       return true;
     case QEvent::MouseMove:
       if (knob_held_)
-        SeekToKnob(Image_volume_button->x() + static_cast<QMouseEvent*>(e)->position().toPoint().x() - knob_grab_);
+        SeekToKnob(Image_volume_button->x() + static_cast<QMouseEvent*>(e)->position().toPoint().x() -
+                   knob_grab_);
       return true;
     case QEvent::MouseButtonRelease:
       knob_held_ = false;

@@ -31,7 +31,8 @@ class FrameView;
 class FrameEditDialog : public QDialog {
   Q_OBJECT
  public:
-  FrameEditDialog(tasks::TaskList& list, const QString& title, int extra_height, int tick_ms, QWidget* parent);
+  FrameEditDialog(tasks::TaskList& list, const QString& title, int extra_height, int tick_ms,
+                  QWidget* parent);
   ~FrameEditDialog() override;
 
   // Opens the dialog modally for item `index` (item 0 when out of range),
@@ -47,11 +48,11 @@ class FrameEditDialog : public QDialog {
   ui::TVexButton* rest_button = nullptr;
   ui::TVexButton* OK_button = nullptr;
   ui::TVexButton* cancel_button = nullptr;
-  ui::TVexButton* VexButton1 = nullptr;  // close
-  QLabel* Label7 = nullptr;              // duration
-  QLabel* Label8 = nullptr;              // current time
-  QLabel* Label9 = nullptr;              // "/"
-  QWidget* Image_volume = nullptr;       // the seek bar
+  ui::TVexButton* VexButton1 = nullptr;    // close
+  QLabel* Label7 = nullptr;                // duration
+  QLabel* Label8 = nullptr;                // current time
+  QLabel* Label9 = nullptr;                // "/"
+  QWidget* Image_volume = nullptr;         // the seek bar
   QWidget* Image_volume_button = nullptr;  // the seek knob
   QTimer* Timer_edit = nullptr;
 

@@ -21,7 +21,8 @@ constexpr int kVolumeTop = 512;
 
 QString Clock(int64_t us) { return QString::fromStdString(tasks::ClockText(us)); }
 
-ui::TVexButton* Button(QWidget* parent, const char* name, QRect place, const QString& text, const QString& hint) {
+ui::TVexButton* Button(QWidget* parent, const char* name, QRect place, const QString& text,
+                       const QString& hint) {
   // The dialog's own pictures: the main window has buttons of the same names.
   auto* b = new ui::TVexButton(QString("clip_") + name, parent);
   b->setObjectName(name);
@@ -67,7 +68,8 @@ void TForm_clip::CreateControls() {
   play_window->SetCaption("Perview");
   Image_clip = Strip(this, "Image_clip", {kTrackLeft, kTrackTop, kTrackWidth, 10}, QColor(ui::kAccent));
   Image_play = Strip(this, "Image_play", {kTrackLeft, kTrackTop + 12, 0, 4}, QColor(ui::kAccentDark));
-  VexButton_start = Strip(this, "VexButton_start", {kStartMin, kTrackTop - 8, 10, 26}, QColor(0x27, 0xAE, 0x60));
+  VexButton_start =
+      Strip(this, "VexButton_start", {kStartMin, kTrackTop - 8, 10, 26}, QColor(0x27, 0xAE, 0x60));
   VexButoon_end = Strip(this, "VexButoon_end", {kEndMax, kTrackTop - 8, 10, 26}, QColor(0xEB, 0x57, 0x57));
   for (QWidget* m : {VexButton_start, VexButoon_end}) {
     m->setCursor(Qt::SizeHorCursor);
@@ -85,9 +87,11 @@ void TForm_clip::CreateControls() {
   audio_have = Button(this, "audio_have", {142, 505, 32, 22}, QString::fromUtf8("\u266A"), "Mute");
   audio_mute = Button(this, "audio_mute", {142, 505, 32, 22}, QString::fromUtf8("\u266A\u2715"), "Sound on");
   audio_mute->hide();
-  Strip(this, "Image_volume_track", {kKnobMin, kVolumeTop, kKnobMax - kKnobMin + 10, 4}, QColor(0xC9, 0xD0, 0xDC));
+  Strip(this, "Image_volume_track", {kKnobMin, kVolumeTop, kKnobMax - kKnobMin + 10, 4},
+        QColor(0xC9, 0xD0, 0xDC));
   Image_volume = Strip(this, "Image_volume", {kKnobMin, kVolumeTop, 58, 4}, QColor(ui::kAccent));
-  Image_volume_button = Strip(this, "Image_volume_button", {kKnobMax, kVolumeTop - 6, 10, 16}, QColor(ui::kAccentDark));
+  Image_volume_button =
+      Strip(this, "Image_volume_button", {kKnobMax, kVolumeTop - 6, 10, 16}, QColor(ui::kAccentDark));
   Image_volume_button->setCursor(Qt::PointingHandCursor);
   Image_volume_button->installEventFilter(this);
 
@@ -241,13 +245,17 @@ bool TForm_clip::eventFilter(QObject* watched, QEvent* e) {
     case QEvent::MouseButtonPress:
       if (me->button() != Qt::LeftButton) return true;
       press_x_ = int(me->globalPosition().x());
-      if (marker) state_.MarkerHeld = true;
-      else knob_held_ = true;
+      if (marker)
+        state_.MarkerHeld = true;
+      else
+        knob_held_ = true;
       return true;
     case QEvent::MouseMove: {
       const int x = int(me->globalPosition().x());
-      if (marker && state_.MarkerHeld) DragMarker(which, x - press_x_);
-      else if (!marker && knob_held_) DragKnob(x - press_x_);
+      if (marker && state_.MarkerHeld)
+        DragMarker(which, x - press_x_);
+      else if (!marker && knob_held_)
+        DragKnob(x - press_x_);
       press_x_ = x;
       return true;
     }
@@ -374,8 +382,10 @@ void TForm_clip::StepFrame(int direction) {
   if (playing) player_.SetDisableDisplay(false);
   Panel_wait->hide();
   MarkerLefts lefts = Markers();
-  if (state_.ClipMarker == kEndMarker) lefts.End = EndLeft(state_.ClipEnd, duration_);
-  else lefts.Start = StartLeft(state_.ClipStart, duration_);
+  if (state_.ClipMarker == kEndMarker)
+    lefts.End = EndLeft(state_.ClipEnd, duration_);
+  else
+    lefts.Start = StartLeft(state_.ClipStart, duration_);
   PlaceMarkers(lefts);
 }
 

@@ -60,7 +60,8 @@ class TForm_clip : public ui::CardDialog {
   QLabel *Label8 = nullptr, *Label9 = nullptr, *Label7 = nullptr, *Label1 = nullptr;
   ui::TVexButton *Play_Button = nullptr, *pause_button = nullptr, *stop_button = nullptr;
   ui::TVexButton *VexButton2 = nullptr, *VexButton3 = nullptr, *VexButton4 = nullptr;
-  ui::TVexButton *rest_button = nullptr, *OK_button = nullptr, *cancel_button = nullptr, *VexButton1 = nullptr;
+  ui::TVexButton *rest_button = nullptr, *OK_button = nullptr, *cancel_button = nullptr,
+                 *VexButton1 = nullptr;
   ui::TVexButton *audio_have = nullptr, *audio_mute = nullptr;
   QWidget *VexButton_start = nullptr, *VexButoon_end = nullptr;
   QWidget *Image_clip = nullptr, *Image_play = nullptr;
@@ -72,7 +73,7 @@ class TForm_clip : public ui::CardDialog {
   void Play_ButtonClick();
   void pause_buttonClick();
   void stop_buttonClick();
-  void VexButton4Click();  // Play section
+  void VexButton4Click();         // Play section
   void StepFrame(int direction);  // VexButton3 (+1) / VexButton2 (-1)
   void rest_buttonClick();
   void OK_buttonClick();

@@ -26,7 +26,8 @@ TForm_havenew::TForm_havenew(QWidget* parent) : ui::CardDialog("New Version", QS
   Label2->setGeometry(24, 214, 412, 22);
   Label2->setTextFormat(Qt::RichText);
   Label2->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
-  connect(Label2, &QLabel::linkActivated, this, [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); });
+  connect(Label2, &QLabel::linkActivated, this,
+          [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); });
 
   log_button = new ui::TVexButton("havenew_log", this);
   log_button->SetFallbackText("Change log");
@@ -46,8 +47,9 @@ TForm_havenew::TForm_havenew(QWidget* parent) : ui::CardDialog("New Version", QS
 
 void TForm_havenew::Fill(const QString& notes, const QString& link, const QString& change_log) {
   Label1->setText(notes.trimmed());
-  Label2->setText(link.isEmpty() ? QString()
-                                 : QString("<a href=\"%1\">%2</a>").arg(link.toHtmlEscaped(), link.toHtmlEscaped()));
+  Label2->setText(link.isEmpty()
+                      ? QString()
+                      : QString("<a href=\"%1\">%2</a>").arg(link.toHtmlEscaped(), link.toHtmlEscaped()));
   change_log_ = change_log;
   log_button->setVisible(!change_log.isEmpty());
 }

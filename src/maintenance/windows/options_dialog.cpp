@@ -106,8 +106,8 @@ QWidget* TForm_option::BuildGeneralPage() {
   note->setWordWrap(true);
   note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   note->setStyleSheet("color: #6B7280;");
-  Sound_complete =
-      AddCheck(page, "Sound_complete", "Play sound when the converting process finished.", QRect(0, 104, kPageWidth, 22));
+  Sound_complete = AddCheck(page, "Sound_complete", "Play sound when the converting process finished.",
+                            QRect(0, 104, kPageWidth, 22));
   Edit3 = new QLineEdit(page);
   Edit3->setObjectName("Edit3");
   Edit3->setGeometry(20, 132, 286, 22);
@@ -166,8 +166,9 @@ QWidget* TForm_option::BuildUpdatePage() {
 
 QWidget* TForm_option::BuildPicturePage() {
   auto* page = new QWidget;
-  DVDloadtip_check = AddCheck(page, "DVDloadtip_check", "Tick this option will allow you to convert SD video to HD video",
-                              QRect(0, 0, kPageWidth, 40));
+  DVDloadtip_check =
+      AddCheck(page, "DVDloadtip_check", "Tick this option will allow you to convert SD video to HD video",
+               QRect(0, 0, kPageWidth, 40));
   DVDloadtip_check->setStyleSheet("QCheckBox { padding: 0; }");
   enhance_check = AddCheck(page, "enhance_check", "Picture Enhancement", QRect(0, 52, kPageWidth, 22));
   enhance_check->setChecked(true);
@@ -185,7 +186,8 @@ void TForm_option::Connect() {
       if (!quiet_) fn(v);
     };
   };
-  connect(ComboBox2, &QComboBox::currentIndexChanged, this, write([this](int i) { store_.SetBatchCount(i); }));
+  connect(ComboBox2, &QComboBox::currentIndexChanged, this,
+          write([this](int i) { store_.SetBatchCount(i); }));
   connect(grpPriority, &QButtonGroup::idToggled, this, [this](int id, bool on) {
     if (on && !quiet_) store_.SetThreadMode(id);
   });
@@ -197,17 +199,20 @@ void TForm_option::Connect() {
     if (!quiet_) store_.SetSound(on);
   });
   connect(openfolderbutton, &QAbstractButton::clicked, this, [this] {
-    QString f = chooser_ ? chooser_(this)
-                         : QFileDialog::getOpenFileName(this, "Sound file", Edit3->text(), "Wave File (*.wav)");
+    QString f = chooser_
+                    ? chooser_(this)
+                    : QFileDialog::getOpenFileName(this, "Sound file", Edit3->text(), "Wave File (*.wav)");
     if (!f.isEmpty()) Edit3->setText(f);
   });
   connect(update_check, &QCheckBox::toggled, this, [this](bool on) {
     ComboBox3->setEnabled(on);
     if (!quiet_) store_.SetUpdata(on);
   });
-  connect(ComboBox3, &QComboBox::currentIndexChanged, this, write([this](int i) { store_.SetAutoupdata(i); }));
+  connect(ComboBox3, &QComboBox::currentIndexChanged, this,
+          write([this](int i) { store_.SetAutoupdata(i); }));
   connect(ComboBox4, &QComboBox::currentIndexChanged, this, write([this](int i) { store_.SetCpuCore(i); }));
-  connect(ComboBox5, &QComboBox::currentIndexChanged, this, write([this](int i) { store_.SetDownloadThread(i); }));
+  connect(ComboBox5, &QComboBox::currentIndexChanged, this,
+          write([this](int i) { store_.SetDownloadThread(i); }));
   connect(DVDloadtip_check, &QCheckBox::toggled, this, write([this](bool on) { store_.SetLoadDVDTip(on); }));
   connect(enhance_check, &QCheckBox::toggled, this, [this](bool on) {
     normal_mode->setEnabled(on);
@@ -312,7 +317,8 @@ void TForm_option::paintEvent(QPaintEvent* e) {
   f.setBold(true);
   p.setFont(f);
   p.setPen(QColor(ui::kAccentDark));
-  p.drawText(QRect(138, 36, kPageWidth, 20), Qt::AlignLeft | Qt::AlignVCenter, kPageNames[pages_->currentIndex()]);
+  p.drawText(QRect(138, 36, kPageWidth, 20), Qt::AlignLeft | Qt::AlignVCenter,
+             kPageNames[pages_->currentIndex()]);
 }
 
 }  // namespace maintenance

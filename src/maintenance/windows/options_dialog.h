@@ -25,11 +25,12 @@ class TForm_option : public ui::CardDialog {
   Q_OBJECT
  public:
   // `processors` fills the core list; tests pass one or many.
-  TForm_option(const settings::SettingsStore& store, int processors = ProcessorCount(), QWidget* parent = nullptr);
+  TForm_option(const settings::SettingsStore& store, int processors = ProcessorCount(),
+               QWidget* parent = nullptr);
 
   // What the run, the downloads and the update check read.
   int BatchCount() const { return ComboBox2->currentIndex(); }  // 0 "Auto", n: n tasks
-  int Priority() const { return grpPriority->checkedId(); }    // 0 "Idle" .. 5 "Highest"
+  int Priority() const { return grpPriority->checkedId(); }     // 0 "Idle" .. 5 "Highest"
   int CpuCoreIndex() const { return ComboBox4->currentIndex(); }
   int CoreCount() const { return ComboBox4->currentIndex() + 1; }
   bool Sound() const { return Sound_complete->isChecked(); }

@@ -46,7 +46,9 @@ Tform_updata::Tform_updata(const settings::SettingsStore& store, QWidget* parent
   timer_ = new QTimer(this);
   timer_->setInterval(50);
   connect(timer_, &QTimer::timeout, this, &Tform_updata::Tick);
-  starter_ = [](const QString& program, const QStringList& args) { return QProcess::startDetached(program, args); };
+  starter_ = [](const QString& program, const QStringList& args) {
+    return QProcess::startDetached(program, args);
+  };
 }
 
 Tform_updata::~Tform_updata() = default;

@@ -6,8 +6,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
-#include <QScreen>
 #include <QPainter>
+#include <QScreen>
 #include <QSlider>
 #include <QTimer>
 #include <cmath>
@@ -121,11 +121,13 @@ TForm_play::TForm_play(engine::TFFPlayer& player, ui::PlayerBridge& bridge, QWid
   connect(Image14, &QAbstractButton::clicked, this, [this] { SetMuted(true); });
   connect(Image15, &QAbstractButton::clicked, this, [this] { SetMuted(false); });
   Image11 = Bar(Panel1, "Image11", "background:#4A5260; border-radius:2px;");
-  Image13 = Bar(Panel1, "Image13", QString("background:%1; border-radius:2px;").arg(QColor(ui::kAccent).name()));
+  Image13 =
+      Bar(Panel1, "Image13", QString("background:%1; border-radius:2px;").arg(QColor(ui::kAccent).name()));
   Image12 = Bar(Panel1, "Image12", "background:white; border-radius:5px;");
   Image12->setCursor(Qt::PointingHandCursor);
   Image12->installEventFilter(this);
-  Image9 = Bar(Panel1, "Image9", "background:transparent; border-right:2px solid #6B7280; border-bottom:2px solid #6B7280;");
+  Image9 = Bar(Panel1, "Image9",
+               "background:transparent; border-right:2px solid #6B7280; border-bottom:2px solid #6B7280;");
   Image9->setCursor(Qt::SizeFDiagCursor);
   Image9->installEventFilter(this);
 
@@ -152,7 +154,8 @@ TForm_play::TForm_play(engine::TFFPlayer& player, ui::PlayerBridge& bridge, QWid
 }
 
 tasks::TDVDItem* TForm_play::Current() const {
-  return PreviewIndex >= 0 && PreviewIndex < int(PreviewList.size()) ? PreviewList[size_t(PreviewIndex)] : nullptr;
+  return PreviewIndex >= 0 && PreviewIndex < int(PreviewList.size()) ? PreviewList[size_t(PreviewIndex)]
+                                                                     : nullptr;
 }
 
 bool TForm_play::Playing() const { return player_.IsOpen() && !player_.IsPaused(); }
@@ -178,7 +181,8 @@ void TForm_play::OpenList(std::vector<tasks::TDVDItem*> list, int index, const s
   PlayClick();
 }
 
-int TForm_play::RunFor(std::vector<tasks::TDVDItem*> list, int index, const std::string& kind, QWidget* over) {
+int TForm_play::RunFor(std::vector<tasks::TDVDItem*> list, int index, const std::string& kind,
+                       QWidget* over) {
   ui::CentreOver(this, over);
   QTimer::singleShot(0, this, [this, list, index, kind] { OpenList(list, index, kind); });
   return exec();
@@ -211,7 +215,8 @@ void TForm_play::SelectStreams(tasks::TDVDItem& item) {
   bool drawn = added || (!item.SubtitleEvents.empty() && conversion::BurnsSubtitle(item));
   item.SubtitleCursor = 0;
   player_.SetVideoHook(drawn);
-  (void)player_.SelectSubtitleStream(drawn ? -1 : editing::SubtitleStreamOf(item.Subtitles, item.SubtitleIndex));
+  (void)player_.SelectSubtitleStream(drawn ? -1
+                                           : editing::SubtitleStreamOf(item.Subtitles, item.SubtitleIndex));
 }
 
 bool TForm_play::OpenCurrent() {
@@ -346,8 +351,10 @@ void TForm_play::DoubleClickVideo() {
   // The double click's first click toggled play or pause; the second puts
   // it back, unless Escape left full screen in between.
   if (!EscapePressed && player_.IsOpen()) {
-    if (player_.IsPaused()) PlayClick();
-    else PauseClick();
+    if (player_.IsPaused())
+      PlayClick();
+    else
+      PauseClick();
   }
   EscapePressed = false;
   ToggleFullScreen();
@@ -364,8 +371,10 @@ void TForm_play::ToggleFullScreen() {
     // Without a window manager the state alone does not resize the window.
     if (screen()) setGeometry(screen()->geometry());
   } else {
-    if (was_maximised_) showMaximized();
-    else showNormal();
+    if (was_maximised_)
+      showMaximized();
+    else
+      showNormal();
     setGeometry(normal_geometry_);
     Panel1->show();
     Panel2->show();
@@ -498,8 +507,10 @@ void TForm_play::reject() {
 bool TForm_play::eventFilter(QObject* watched, QEvent* e) {
   if (watched == PLAY_WINDOW) {
     if (e->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
-      if (pause_button->isVisible()) PauseClick();
-      else PlayClick();
+      if (pause_button->isVisible())
+        PauseClick();
+      else
+        PlayClick();
       return true;
     }
     if (e->type() == QEvent::MouseButtonDblClick) {
@@ -532,7 +543,8 @@ bool TForm_play::eventFilter(QObject* watched, QEvent* e) {
     }
     if (e->type() == QEvent::MouseMove && (m->buttons() & Qt::LeftButton)) {
       QPoint d = m->globalPosition().toPoint() - grip_start_;
-      resize(std::max(kMinWidth, size_at_grip_.width() + d.x()), std::max(kMinHeight, size_at_grip_.height() + d.y()));
+      resize(std::max(kMinWidth, size_at_grip_.width() + d.x()),
+             std::max(kMinHeight, size_at_grip_.height() + d.y()));
       return true;
     }
   }

@@ -54,7 +54,8 @@ class TForm_play : public QDialog {
   // Playback reached the end.
   void OnEnded();
   // The video hook (player thread): subtitles drawn from an added file.
-  void DrawHookSubtitle(uint8_t* bits, int width, int height, int stride, int bits_per_pixel, int64_t time_us);
+  void DrawHookSubtitle(uint8_t* bits, int width, int height, int stride, int bits_per_pixel,
+                        int64_t time_us);
 
   // Actions as the controls run them.
   void PlayClick();
@@ -74,7 +75,7 @@ class TForm_play : public QDialog {
   bool Playing() const;
 
   // Controls, named as the window's layout names them.
-  QWidget* Panel2 = nullptr;  // title strip
+  QWidget* Panel2 = nullptr;             // title strip
   ui::TVexButton* VexButton3 = nullptr;  // close
   ui::TVexButton* VexButton4 = nullptr;  // maximise
   ui::TVexButton* VexButton5 = nullptr;  // restore
@@ -86,14 +87,14 @@ class TForm_play : public QDialog {
   ui::TVexButton* play_button = nullptr;
   ui::TVexButton* pause_button = nullptr;
   ui::TVexButton* next_button = nullptr;
-  QLabel* Label8 = nullptr;  // current time
-  QLabel* Label7 = nullptr;  // duration
+  QLabel* Label8 = nullptr;           // current time
+  QLabel* Label7 = nullptr;           // duration
   ui::TVexButton* Image14 = nullptr;  // sound on: click mutes
   ui::TVexButton* Image15 = nullptr;  // muted: click unmutes
-  QWidget* Image11 = nullptr;  // volume track
-  QWidget* Image13 = nullptr;  // volume fill
-  QWidget* Image12 = nullptr;  // volume knob
-  QWidget* Image9 = nullptr;   // resize grip
+  QWidget* Image11 = nullptr;         // volume track
+  QWidget* Image13 = nullptr;         // volume fill
+  QWidget* Image12 = nullptr;         // volume knob
+  QWidget* Image9 = nullptr;          // resize grip
   QTimer* S_H_Timer1 = nullptr;
   QTimer* seek_timer = nullptr;
   QMenu* PopupMenu1 = nullptr;

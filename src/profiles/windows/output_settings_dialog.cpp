@@ -22,12 +22,13 @@ constexpr int kRight = 630;  // the right margin
 constexpr int kLabelGap = 8;
 constexpr int kRowHeight = 22;
 constexpr int kHeadVideo = 40, kRow1 = 68, kRow2 = 100, kRow3 = 132, kRow4 = 164;  // video
-constexpr int kHeadAudio = 196, kRow5 = 224, kRow6 = 256, kRow7 = 288;           // audio
-constexpr int kHeadTracks = 320, kRow8 = 348;                                    // subtitle and track
+constexpr int kHeadAudio = 196, kRow5 = 224, kRow6 = 256, kRow7 = 288;             // audio
+constexpr int kHeadTracks = 320, kRow8 = 348;                                      // subtitle and track
 constexpr int kButtonTop = 410;
 
 const char* const kMergeNotice =
-    "1.After activate the \"Merge into one file\", all of selected items \r  will be merged to one video file. "
+    "1.After activate the \"Merge into one file\", all of selected items \r  will be merged to one video "
+    "file. "
     "\r2.If you have used video cutting, this function will be disabled.";
 
 QStringList ToQt(const std::vector<std::string>& items) {
@@ -65,15 +66,19 @@ TForm_Set::TForm_Set(tasks::TaskList& list, ProfileCatalogue& catalogue, const s
   Vbr_value->setGeometry(video_quality1->geometry());
   Vbr_value->setEnabled(false);
   Vbr_value->hide();
-  VBR_CHECK = AddCheck("VBR_CHECK", "VBR", QRect(kListB + kListBWidth + 10, kRow1, kRight - kListB - kListBWidth - 10, kRowHeight));
+  VBR_CHECK =
+      AddCheck("VBR_CHECK", "VBR",
+               QRect(kListB + kListBWidth + 10, kRow1, kRight - kListB - kListBWidth - 10, kRowHeight));
   Video_Encoder = AddCombo("Video_Encoder", "Encoder:", 0, kRow2);
   Video_FrameRate = AddCombo("Video_FrameRate", "Frame Rate:", 1, kRow2);
   Norm = AddCombo("Norm", "Norm:", 0, kRow3);
   Norm->addItems({"Auto", "PAL", "NTSC"});
   AspectRatio = AddCombo("AspectRatio", "Aspect Ratio:", 1, kRow3);
   AspectRatio->addItems({"Auto", "4:3", "16:9", "37:20", "47:20"});
-  Deinterlace_check = AddCheck("Deinterlace_check", "Deinterlace", QRect(kListA, kRow4, kListAWidth, kRowHeight));
-  Join_check = AddCheck("Join_check", "Merge into one file", QRect(kListB, kRow4, kRight - kListB, kRowHeight));
+  Deinterlace_check =
+      AddCheck("Deinterlace_check", "Deinterlace", QRect(kListA, kRow4, kListAWidth, kRowHeight));
+  Join_check =
+      AddCheck("Join_check", "Merge into one file", QRect(kListB, kRow4, kRight - kListB, kRowHeight));
   Join_check->hide();
 
   Audio_Encoder = AddCombo("Audio_Encoder", "Encoder:", 0, kRow5);
@@ -108,7 +113,8 @@ TForm_Set::TForm_Set(tasks::TaskList& list, ProfileCatalogue& catalogue, const s
   connect(Join_check, &QCheckBox::toggled, this, &TForm_Set::Join_checkClick);
 }
 
-QComboBox* TForm_Set::AddCombo(const char* name, const QString& label, int column, int y, QLabel** label_out) {
+QComboBox* TForm_Set::AddCombo(const char* name, const QString& label, int column, int y,
+                               QLabel** label_out) {
   const int label_x = column == 0 ? kLabelA : kLabelB;
   const int list_x = column == 0 ? kListA : kListB;
   auto* c = new QComboBox(this);
@@ -131,7 +137,8 @@ QCheckBox* TForm_Set::AddCheck(const char* name, const QString& text, QRect geom
   return b;
 }
 
-ui::TVexButton* TForm_Set::AddButton(const char* name, const char* skin, const QString& text, int x, bool accent) {
+ui::TVexButton* TForm_Set::AddButton(const char* name, const char* skin, const QString& text, int x,
+                                     bool accent) {
   auto* b = new ui::TVexButton(skin, this);
   b->setObjectName(name);
   b->SetFallbackText(text);
@@ -180,9 +187,9 @@ void TForm_Set::LoadCurrentItem() {
 }
 
 void TForm_Set::DisableOutputSettings() {
-  for (QWidget* w : std::initializer_list<QWidget*>{Video_size1, video_quality1, Video_FrameRate, Video_Encoder,
-                                                    AspectRatio, audio_quality1, Audio_SampleRate, Channels,
-                                                    Audio_Encoder, Audio_Volume, VBR_CHECK, Vbr_value, Norm})
+  for (QWidget* w : std::initializer_list<QWidget*>{
+           Video_size1, video_quality1, Video_FrameRate, Video_Encoder, AspectRatio, audio_quality1,
+           Audio_SampleRate, Channels, Audio_Encoder, Audio_Volume, VBR_CHECK, Vbr_value, Norm})
     w->setEnabled(false);
 }
 
@@ -235,7 +242,8 @@ void TForm_Set::Remember() {
     for (int i = 0; i < c->count(); ++i) items << c->itemText(i);
     combo_states_.push_back({c, items, c->currentIndex(), c->isEnabled()});
   }
-  for (QCheckBox* b : findChildren<QCheckBox*>(Qt::FindDirectChildrenOnly)) check_states_.push_back({b, b->isChecked(), b->isEnabled()});
+  for (QCheckBox* b : findChildren<QCheckBox*>(Qt::FindDirectChildrenOnly))
+    check_states_.push_back({b, b->isChecked(), b->isEnabled()});
   snapshot_.Take(list_);
   changed_ = false;
   remembered_ = true;
@@ -313,7 +321,8 @@ void TForm_Set::SAVE_BUTTONClick() {
   tasks::TDVDItem* item = list_.Current();
   if (!item) return;
   const int index = item->ProfileIndex;
-  QString name = catalogue_.Valid(index) ? QString::fromStdString(catalogue_.Profiles[size_t(index)].Name) : QString();
+  QString name =
+      catalogue_.Valid(index) ? QString::fromStdString(catalogue_.Profiles[size_t(index)].Name) : QString();
   TForm_saveof* dialog = SaveDialog();
   if (!dialog->Ask(name, this)) return;
   UserProfileShift shift = SaveUserProfile(UserIni(store_.program_folder()), catalogue_, index,

@@ -42,7 +42,9 @@ class TForm_Set : public ui::CardDialog {
   int VbrValueIndex() const { return Vbr_value->currentIndex(); }  // 0 "Highest" .. 2 "Lowest"
   QString VbrValueText() const { return Vbr_value->currentText(); }
   int NormIndex() const { return Norm->currentIndex(); }  // 0 "Auto", 1 "PAL", 2 "NTSC"
-  QString FirstAudioEncoder() const { return Audio_Encoder->count() > 0 ? Audio_Encoder->itemText(0) : QString(); }
+  QString FirstAudioEncoder() const {
+    return Audio_Encoder->count() > 0 ? Audio_Encoder->itemText(0) : QString();
+  }
   bool MergeChecked() const { return Join_check->isChecked(); }
   bool Changed() const { return changed_; }
 
@@ -93,7 +95,8 @@ class TForm_Set : public ui::CardDialog {
 
   // A list in column 0 or 1 at height y, with its label (the list is the
   // label's buddy).
-  QComboBox* AddCombo(const char* name, const QString& label, int column, int y, QLabel** label_out = nullptr);
+  QComboBox* AddCombo(const char* name, const QString& label, int column, int y,
+                      QLabel** label_out = nullptr);
   QCheckBox* AddCheck(const char* name, const QString& text, QRect geometry);
   ui::TVexButton* AddButton(const char* name, const char* skin, const QString& text, int x, bool accent);
   std::vector<QComboBox*> ChangeLists() const;

@@ -17,7 +17,8 @@ TForm_saveof::TForm_saveof(QWidget* parent) : ui::CardDialog("Save Profile", QSi
   Edit1 = new QLineEdit(this);
   Edit1->setObjectName("Edit1");
   // The application sheet draws the main window's Edit1 borderless; this one is a field.
-  Edit1->setStyleSheet("QLineEdit { border: 1px solid #C9D0DC; background: #FFFFFF; border-radius: 4px; padding: 1px 4px; }");
+  Edit1->setStyleSheet(
+      "QLineEdit { border: 1px solid #C9D0DC; background: #FFFFFF; border-radius: 4px; padding: 1px 4px; }");
   Edit1->setGeometry(23, 78, 353, 21);
   ok_button = new ui::TVexButton("tips_ok", this);
   ok_button->setObjectName("ok_button");

@@ -61,7 +61,8 @@ TForm_INFO::TForm_INFO(engine::TFFDecoder& decoder, QWidget* main_window)
   edit13 = AddRow("Channels :", 476);
   const char* names[] = {"Edit1", "Edit2", "Edit3",  "edit4",  "edit5",  "edit6", "edit7",
                          "edit8", "edit9", "edit10", "edit11", "edit12", "edit13"};
-  QLineEdit* edits[] = {Edit1, Edit2, Edit3, edit4, edit5, edit6, edit7, edit8, edit9, edit10, edit11, edit12, edit13};
+  QLineEdit* edits[] = {Edit1, Edit2, Edit3,  edit4,  edit5,  edit6, edit7,
+                        edit8, edit9, edit10, edit11, edit12, edit13};
   for (int i = 0; i < 13; ++i) edits[i]->setObjectName(names[i]);
   CreateButtons();
   open_folder_ = [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
@@ -105,9 +106,9 @@ void TForm_INFO::CreateButtons() {
 
 void TForm_INFO::Fill(const SourceInfoFields& f) {
   const std::pair<QLineEdit*, const std::string*> boxes[] = {
-      {Edit1, &f.Name},          {Edit2, &f.Duration},     {Edit3, &f.BitRate},     {edit4, &f.Location},
-      {edit5, &f.FileSize},      {edit6, &f.Created},      {edit7, &f.VideoEncoder}, {edit8, &f.Resolution},
-      {edit9, &f.FrameRate},     {edit10, &f.AudioEncoder}, {edit11, &f.AudioBitRate}, {edit12, &f.SampleRate},
+      {Edit1, &f.Name},      {Edit2, &f.Duration},      {Edit3, &f.BitRate},       {edit4, &f.Location},
+      {edit5, &f.FileSize},  {edit6, &f.Created},       {edit7, &f.VideoEncoder},  {edit8, &f.Resolution},
+      {edit9, &f.FrameRate}, {edit10, &f.AudioEncoder}, {edit11, &f.AudioBitRate}, {edit12, &f.SampleRate},
       {edit13, &f.Channels}};
   for (auto [edit, text] : boxes) {
     QString t = QString::fromStdString(*text);

@@ -42,8 +42,8 @@ class TForm_INFO : public ui::CardDialog {
   // How VexButton1 opens a folder; the desktop's file manager by default.
   void SetFolderOpener(std::function<void(const QString&)> open) { open_folder_ = std::move(open); }
 
-  QLineEdit *Edit1, *Edit2, *Edit3, *edit4, *edit5, *edit6, *edit7, *edit8, *edit9, *edit10, *edit11,
-      *edit12, *edit13;
+  QLineEdit *Edit1, *Edit2, *Edit3, *edit4, *edit5, *edit6, *edit7, *edit8, *edit9, *edit10, *edit11, *edit12,
+      *edit13;
   ui::TVexButton* yyysys_max = nullptr;
   ui::TVexButton* VexButton1 = nullptr;
   ui::TVexButton* VexButton2 = nullptr;

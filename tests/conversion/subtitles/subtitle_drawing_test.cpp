@@ -27,7 +27,8 @@ tasks::TMySub Event(int64_t start, int64_t end, const std::string& text) {
 struct Picture {
   int w, h, stride;
   std::vector<uint8_t> bits;
-  Picture(int width, int height) : w(width), h(height), stride((width * 3 + 3) & ~3), bits(size_t(stride) * height) {}
+  Picture(int width, int height)
+      : w(width), h(height), stride((width * 3 + 3) & ~3), bits(size_t(stride) * height) {}
   std::set<int> BrightRows(int level = 200) const {
     std::set<int> rows;
     for (int y = 0; y < h; ++y)
@@ -97,8 +98,10 @@ TEST(DrawSubtitles, ScriptSizeColourAndTheQImageForm) {
   for (int y = 0; y < 240; ++y)
     for (int x = 0; x < 320; ++x) {
       QRgb c = picture.pixel(x, y);
-      if (qRed(c) > 200 && qGreen(c) > 200 && qBlue(c) < 60) ++yellow;
-      else if (qBlue(c) > 60) ++other;
+      if (qRed(c) > 200 && qGreen(c) > 200 && qBlue(c) < 60)
+        ++yellow;
+      else if (qBlue(c) > 60)
+        ++other;
       if (qRed(c) > 200) {
         EXPECT_GE(y, 205);
       }
@@ -135,9 +138,10 @@ struct HookSink : engine::IEncoderEvents {
 
 std::set<int> BrightRowsOfFrameAt(const std::string& file, double seconds) {
   int status = 0;
-  std::string gray = testsupport::RunCommand("ffmpeg -v error -ss " + std::to_string(seconds) + " -i '" + file +
-                                                 "' -frames:v 1 -f rawvideo -pix_fmt gray - 2>/dev/null",
-                                             &status);
+  std::string gray =
+      testsupport::RunCommand("ffmpeg -v error -ss " + std::to_string(seconds) + " -i '" + file +
+                                  "' -frames:v 1 -f rawvideo -pix_fmt gray - 2>/dev/null",
+                              &status);
   std::set<int> rows;
   if (status != 0 || gray.size() != 320 * 240) return {-1};
   for (int y = 0; y < 240; ++y)
@@ -151,9 +155,10 @@ TEST(SubtitleHook, BurnsTheSubtitleIntoTheConvertedFrames) {
   engine::LoadEngineLibraries(dir.path().string());
   const std::string source = dir.file("black.mp4");
   int status = 0;
-  testsupport::RunCommand("ffmpeg -v error -f lavfi -i color=black:s=320x240:r=25:d=2 -c:v libx264 -pix_fmt yuv420p '" +
-                              source + "'",
-                          &status);
+  testsupport::RunCommand(
+      "ffmpeg -v error -f lavfi -i color=black:s=320x240:r=25:d=2 -c:v libx264 -pix_fmt yuv420p '" + source +
+          "'",
+      &status);
   ASSERT_EQ(status, 0);
   std::ofstream(dir.file("cue.srt")) << "1\n00:00:00,600 --> 00:00:01,200\nWHITE TEXT\n";
   tasks::TaskList list;

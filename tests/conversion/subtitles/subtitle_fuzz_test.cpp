@@ -13,10 +13,14 @@
 namespace {
 
 const char* kSeeds[] = {
-    "1\r\n00:00:01,000 --> 00:00:02,000\r\n<i>Hello</i>\r\nworld\r\n\r\n2\r\n0:00:03,5 --> 0:00:04,0\r\nBye\r\n",
-    "[Script Info]\nPlayResY: 288\n[V4+ Styles]\nFormat: Name, Fontname, Fontsize, PrimaryColour, Bold, Italic, "
-    "Underline, Alignment\nStyle: Default,Arial,20,&H00FFFFFF,0,0,0,2\n[Events]\nFormat: Layer, Start, End, Style, "
-    "Text\nDialogue: 0,0:00:00.00,0:00:05.00,Default,{\\an8}Top\\Nline\nDialogue: 0,0:00:01.00,0:00:02.00,*Default,{\n",
+    "1\r\n00:00:01,000 --> 00:00:02,000\r\n<i>Hello</i>\r\nworld\r\n\r\n2\r\n0:00:03,5 --> "
+    "0:00:04,0\r\nBye\r\n",
+    "[Script Info]\nPlayResY: 288\n[V4+ Styles]\nFormat: Name, Fontname, Fontsize, PrimaryColour, Bold, "
+    "Italic, "
+    "Underline, Alignment\nStyle: Default,Arial,20,&H00FFFFFF,0,0,0,2\n[Events]\nFormat: Layer, Start, End, "
+    "Style, "
+    "Text\nDialogue: 0,0:00:00.00,0:00:05.00,Default,{\\an8}Top\\Nline\nDialogue: "
+    "0,0:00:01.00,0:00:02.00,*Default,{\n",
 };
 
 std::string Mutate(std::string s, std::mt19937& rng) {
@@ -25,12 +29,24 @@ std::string Mutate(std::string s, std::mt19937& rng) {
   for (int i = 0; i < edits; ++i) {
     const size_t at = s.empty() ? 0 : rng() % s.size();
     switch (op(rng)) {
-      case 0: if (!s.empty()) s[at] = char(byte(rng)); break;
-      case 1: s.insert(at, 1, char(byte(rng))); break;
-      case 2: if (!s.empty()) s.erase(at, 1 + rng() % 16); break;
-      case 3: s.insert(at, std::string("{\\,:-->\r\n\xFF\xFE\x00", 11).substr(rng() % 10, 1 + rng() % 3)); break;
-      case 4: s = s.substr(0, at); break;  // truncated
-      default: s.insert(at, s.substr(at, rng() % 64)); break;
+      case 0:
+        if (!s.empty()) s[at] = char(byte(rng));
+        break;
+      case 1:
+        s.insert(at, 1, char(byte(rng)));
+        break;
+      case 2:
+        if (!s.empty()) s.erase(at, 1 + rng() % 16);
+        break;
+      case 3:
+        s.insert(at, std::string("{\\,:-->\r\n\xFF\xFE\x00", 11).substr(rng() % 10, 1 + rng() % 3));
+        break;
+      case 4:
+        s = s.substr(0, at);
+        break;  // truncated
+      default:
+        s.insert(at, s.substr(at, rng() % 64));
+        break;
     }
   }
   return s;
@@ -40,8 +56,10 @@ void ReadAndDraw(const std::string& bytes) {
   std::vector<std::string> lines = conversion::DecodeSubtitleText(bytes);
   for (bool srt : {true, false}) {
     std::vector<tasks::TMySub> events;
-    if (srt) conversion::ReadSrtLines(lines, events);
-    else conversion::ReadAssLines(lines, events);
+    if (srt)
+      conversion::ReadSrtLines(lines, events);
+    else
+      conversion::ReadAssLines(lines, events);
     tasks::TDVDItem item;
     item.SubtitleEvents = std::move(events);
     std::vector<uint8_t> picture(96 * 3 * 64);
@@ -69,8 +87,8 @@ TEST(SubtitleFuzz, LargeFilesAreReadWhole) {
   for (int i = 0; i < 100000; ++i) {
     const int s = i * 2;
     char cue[96];
-    std::snprintf(cue, sizeof cue, "%d\n%02d:%02d:%02d,000 --> %02d:%02d:%02d,500\nLine %d\n\n", i + 1, s / 3600,
-                  s / 60 % 60, s % 60, s / 3600, s / 60 % 60, s % 60, i);
+    std::snprintf(cue, sizeof cue, "%d\n%02d:%02d:%02d,000 --> %02d:%02d:%02d,500\nLine %d\n\n", i + 1,
+                  s / 3600, s / 60 % 60, s % 60, s / 3600, s / 60 % 60, s % 60, i);
     srt += cue;
   }
   std::ofstream(dir.file("many.srt")) << srt;
@@ -79,8 +97,9 @@ TEST(SubtitleFuzz, LargeFilesAreReadWhole) {
   ASSERT_EQ(item.SubtitleEvents.size(), 100000u);
   EXPECT_EQ(item.SubtitleEvents.back().StartTime, 199998000000);
   // One megabyte on one line, with an override block that never closes.
-  std::ofstream(dir.file("long.ass")) << "[Script Info]\n[V4+ Styles]\n[Events]\nFormat: Start, End, Style, Text\n"
-                                      << "Dialogue: 0:00:00.00,0:00:01.00,x,{" << std::string(1 << 20, 'a') << "\n";
+  std::ofstream(dir.file("long.ass"))
+      << "[Script Info]\n[V4+ Styles]\n[Events]\nFormat: Start, End, Style, Text\n"
+      << "Dialogue: 0:00:00.00,0:00:01.00,x,{" << std::string(1 << 20, 'a') << "\n";
   ASSERT_TRUE(conversion::LoadSubtitleFile(dir.file("long.ass"), item));
   ASSERT_EQ(item.SubtitleEvents.size(), 1u);
   EXPECT_EQ(item.SubtitleEvents[0].Text.size(), (1u << 20) + 1);

@@ -26,7 +26,8 @@ struct Quiet : engine::IEncoderEvents {};
 // A Matroska clip whose stream 1 holds the cues of `srt` in `codec`.
 std::string MakeMkv(const testsupport::TempDir& dir, const std::string& codec) {
   const std::string srt = dir.file("cues.srt"), mkv = dir.file(codec + ".mkv");
-  std::ofstream(srt) << "1\n00:00:00,500 --> 00:00:01,000\nFirst\n\n2\n00:00:01,250 --> 00:00:01,750\nSecond\n";
+  std::ofstream(srt)
+      << "1\n00:00:00,500 --> 00:00:01,000\nFirst\n\n2\n00:00:01,250 --> 00:00:01,750\nSecond\n";
   int status = 0;
   testsupport::RunCommand("ffmpeg -v error -f lavfi -i color=black:s=160x120:r=10:d=2 -i '" + srt +
                               "' -map 0:v -map 1:s -c:v mpeg4 -c:s " + codec + " '" + mkv + "'",

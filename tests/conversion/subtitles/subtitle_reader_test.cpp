@@ -39,10 +39,12 @@ struct Case {
 
 const char* kAss =
     "[Script Info]\r\nTitle: t\r\nPlayResY: 720\r\n\r\n[V4+ Styles]\r\n"
-    "Format: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, OutlineColour, BackColour, Bold, Italic, "
+    "Format: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, OutlineColour, BackColour, Bold, "
+    "Italic, "
     "Underline, StrikeOut, ScaleX, ScaleY, Spacing, Angle, BorderStyle, Outline, Shadow, Alignment, MarginL, "
     "MarginR, MarginV, Encoding\r\n"
-    "Style: Default,Liberation Serif,36,&H0000FFFF,&H000000FF,&H00000000,&H00000000,-1,0,0,0,100,100,0,0,1,2,0,"
+    "Style: Default,Liberation "
+    "Serif,36,&H0000FFFF,&H000000FF,&H00000000,&H00000000,-1,0,0,0,100,100,0,0,1,2,0,"
     "2,10,10,10,1\r\n"
     "Style: Top,Liberation Sans,24.6,&H00FF0000,&H000000FF,&H00000000,&H00000000,0,-1,0,0,100,100,0,0,1,2,0,"
     "8,10,10,10,1\r\n\r\n"
@@ -57,48 +59,87 @@ const char* kAss =
     "Dialogue: 0,0:00:07.00,0:00:08.00,Default,,0,0,0,,open { brace\r\n";
 
 std::vector<Case> Cases() {
-  const std::string srt = "1\n00:00:01,000 --> 00:00:02,500\nHello\nworld\n\n2\n00:01:00,000 --> 00:01:02,000\nLast";
+  const std::string srt =
+      "1\n00:00:01,000 --> 00:00:02,500\nHello\nworld\n\n2\n00:01:00,000 --> 00:01:02,000\nLast";
   std::vector<Case> c;
-  c.push_back({"utf8 srt, last cue without an empty line", "a.srt", srt, true,
+  c.push_back({"utf8 srt, last cue without an empty line",
+               "a.srt",
+               srt,
+               true,
                {{1000000, 2500000, "", "Hello\r\nworld"}, {60000000, 62000000, "", "Last"}}});
-  c.push_back({"utf8 bom, CR LF", "a.SRT", "\xEF\xBB\xBF" "1\r\n00:00:01,000 --> 00:00:02,000\r\nCaf\xC3\xA9\r\n\r\n",
-               true, {{1000000, 2000000, "", "Caf\xC3\xA9"}}});
-  c.push_back({"utf16 le", "a.srt", Utf16(u"1\r\n00:00:01,000 --> 00:00:02,000\r\n\u4F60\u597D\r\n", false), true,
+  c.push_back({"utf8 bom, CR LF",
+               "a.SRT",
+               "\xEF\xBB\xBF"
+               "1\r\n00:00:01,000 --> 00:00:02,000\r\nCaf\xC3\xA9\r\n\r\n",
+               true,
+               {{1000000, 2000000, "", "Caf\xC3\xA9"}}});
+  c.push_back({"utf16 le",
+               "a.srt",
+               Utf16(u"1\r\n00:00:01,000 --> 00:00:02,000\r\n\u4F60\u597D\r\n", false),
+               true,
                {{1000000, 2000000, "", "\xE4\xBD\xA0\xE5\xA5\xBD"}}});
-  c.push_back({"utf16 be", "a.srt", Utf16(u"1\n00:00:01,000 --> 00:00:02,000\nK\u00F6ln\n", true), true,
+  c.push_back({"utf16 be",
+               "a.srt",
+               Utf16(u"1\n00:00:01,000 --> 00:00:02,000\nK\u00F6ln\n", true),
+               true,
                {{1000000, 2000000, "", "K\xC3\xB6ln"}}});
-  c.push_back({"windows-1252", "a.srt", "1\n00:00:01,000 --> 00:00:02,000\n\x93" "Caf\xE9 ol\xE9\x94 \x80 5\n", true,
-               {{1000000, 2000000, "", "\xE2\x80\x9C" "Caf\xC3\xA9 ol\xC3\xA9\xE2\x80\x9D \xE2\x82\xAC 5"}}});
-  c.push_back({"gbk", "a.srt", "1\n00:00:01,000 --> 00:00:02,000\n\xC4\xE3\xBA\xC3\n", true,
+  c.push_back({"windows-1252",
+               "a.srt",
+               "1\n00:00:01,000 --> 00:00:02,000\n\x93"
+               "Caf\xE9 ol\xE9\x94 \x80 5\n",
+               true,
+               {{1000000, 2000000, "",
+                 "\xE2\x80\x9C"
+                 "Caf\xC3\xA9 ol\xC3\xA9\xE2\x80\x9D \xE2\x82\xAC 5"}}});
+  c.push_back({"gbk",
+               "a.srt",
+               "1\n00:00:01,000 --> 00:00:02,000\n\xC4\xE3\xBA\xC3\n",
+               true,
                {{1000000, 2000000, "", "\xE4\xBD\xA0\xE5\xA5\xBD"}}});
-  c.push_back({"CR line ends, odd times, tags, position hint", "a.srt",
+  c.push_back({"CR line ends, odd times, tags, position hint",
+               "a.srt",
                "1\r0:01:2,5 --> 1:02:03.45 X1:10 X2:20\r<i>tilted</i> <font color=\"red\">red</font>\r\r"
                "2\r00:00:01,5 --> 00:00:03,000\r\rafter a blank\r",
                true,
                {{1500000, 3000000, "", "after a blank"}, {62500000, 3723450000, "", "tilted red"}}});
-  c.push_back({"cue number without times, reversed and negative times", "a.srt",
+  c.push_back({"cue number without times, reversed and negative times",
+               "a.srt",
                "1\nno timing here\n\n2\n00:00:05,000 --> 00:00:04,000\nreversed\n\n3\n-00:00:01,000 --> "
                "00:00:01,000\nnegative\n",
-               true, {{-1, 1000000, "", "negative"}, {5000000, 4000000, "", "reversed"}}});
-  c.push_back({"ass with styles and overrides", "a.ass", kAss, true,
+               true,
+               {{-1, 1000000, "", "negative"}, {5000000, 4000000, "", "reversed"}}});
+  c.push_back({"ass with styles and overrides",
+               "a.ass",
+               kAss,
+               true,
                {{1000000, 2000000, "Default", "One\r\ntwo\r\nthree"},
                 {1000000, 1500000, "Nobody", "unknown style"},
                 {3000000, 4500000, "Top", "Up, there"},
                 {5000000, 6000000, "Default", ""},
                 {7000000, 8000000, "Default", "open { brace"}}});
-  c.push_back({"ass after a utf8 bom", "a.ssa",
+  c.push_back({"ass after a utf8 bom",
+               "a.ssa",
                "\xEF\xBB\xBF[Script Info]\n[V4 Styles]\n[Events]\nFormat: Start, End, Style, Text\n"
                "Dialogue: 0:00:00.50,0:00:01.00,Default,hi\n",
-               true, {{500000, 1000000, "Default", "hi"}}});
+               true,
+               {{500000, 1000000, "Default", "hi"}}});
   c.push_back({"empty file", "a.srt", "", false, {}});
   c.push_back({"srt without cues", "a.srt", "just\nsome text\n", false, {}});
   c.push_back({"binary named .srt", "a.srt", std::string("\x00\x01\xFF\x80\x81 --> \x02", 10), false, {}});
   c.push_back({"ass without script info", "a.ass", "[V4+ Styles]\n[Events]\n", false, {}});
-  c.push_back({"ass without styles", "a.ass", "[Script Info]\n[Events]\nFormat: Start, End, Text\n", false, {}});
-  c.push_back({"ass without events", "a.ass", "[Script Info]\n[V4+ Styles]\nFormat: Name\nStyle: x\n", false, {}});
-  c.push_back({"ass events without format", "a.ass",
-               "[Script Info]\n[V4+ Styles]\n[Events]\nDialogue: 0,0:00:00.00,0:00:01.00,x,,0,0,0,,t\n", false, {}});
-  c.push_back({"truncated ass", "a.ass", std::string(kAss).substr(0, 700), true,
+  c.push_back(
+      {"ass without styles", "a.ass", "[Script Info]\n[Events]\nFormat: Start, End, Text\n", false, {}});
+  c.push_back(
+      {"ass without events", "a.ass", "[Script Info]\n[V4+ Styles]\nFormat: Name\nStyle: x\n", false, {}});
+  c.push_back({"ass events without format",
+               "a.ass",
+               "[Script Info]\n[V4+ Styles]\n[Events]\nDialogue: 0,0:00:00.00,0:00:01.00,x,,0,0,0,,t\n",
+               false,
+               {}});
+  c.push_back({"truncated ass",
+               "a.ass",
+               std::string(kAss).substr(0, 700),
+               true,
                {{3000000, 4500000, "Top", "Up, there"}}});
   return c;
 }
@@ -158,10 +199,18 @@ TEST(SubtitleText, ClockTextAndCommaFields) {
   struct {
     const char* text;
     int64_t us;
-  } clocks[] = {{"0:00:01.50", 1500000},     {"00:01:02.5", 62500000}, {"10:00:00.000", 36000000000},
-                {"00:00:1", -1},             {"1:2:3", -1},            {"00:00:01:00", -1},
-                {"00:0a:01.00", -1},         {"00:00:-1.0", -1},       {"00:00:01,50", -1},
-                {"99999999:00:00.00", -1}, {"0:00:00.0000005", 0},   {"0:00:00.0000015", 2}};
+  } clocks[] = {{"0:00:01.50", 1500000},
+                {"00:01:02.5", 62500000},
+                {"10:00:00.000", 36000000000},
+                {"00:00:1", -1},
+                {"1:2:3", -1},
+                {"00:00:01:00", -1},
+                {"00:0a:01.00", -1},
+                {"00:00:-1.0", -1},
+                {"00:00:01,50", -1},
+                {"99999999:00:00.00", -1},
+                {"0:00:00.0000005", 0},
+                {"0:00:00.0000015", 2}};
   for (const auto& c : clocks) EXPECT_EQ(conversion::ParseClockText(c.text), c.us) << c.text;
   EXPECT_EQ(conversion::CommaField("a,b,,c", 0), "a");
   EXPECT_EQ(conversion::CommaField("a,b,,c", 1), "b");

@@ -28,8 +28,12 @@ TEST(BlendEffects, BlendAtWeightsAndClips) {
   struct Case {
     int a, s, t, out;
   };
-  for (Case c : {Case{255, 200, 0, 199}, {0, 200, 10, 10}, {128, 200, 100, 150}, {128, 0, 255, 127},
-                 {300, 200, 0, 199}, {-4, 200, 10, 10}}) {
+  for (Case c : {Case{255, 200, 0, 199},
+                 {0, 200, 10, 10},
+                 {128, 200, 100, 150},
+                 {128, 0, 255, 127},
+                 {300, 200, 0, 199},
+                 {-4, 200, 10, 10}}) {
     const TFastBMP pic = Gray(1, 1, [&](int, int) { return c.s; });
     TFastBMP target = Gray(1, 1, [&](int, int) { return c.t; });
     BlendAt(pic, target, 0, c.a, 0);
@@ -48,14 +52,18 @@ TEST(BlendEffects, BlendAtWeightsAndClips) {
 
 TEST(BlendEffects, BlendMaskedAtWeighsEachChannelByTheMask) {
   const TFastBMP pic = Gray(2, 1, [](int, int) { return 200; });
-  const TFastBMP mask = Filled(2, 1, [](int x, int) { return x ? Pixel{0, 100, 255} : Pixel{255, 255, 255}; });
+  const TFastBMP mask = Filled(2, 1, [](int x, int) {
+    return x ? Pixel{0, 100, 255} : Pixel{255, 255, 255};
+  });
   struct Case {
     int k;
     Pixel first, second;
   };
   // Weights max(0, mask + k - 255), limited to 255.
-  for (Case c : {Case{255, {199, 199, 199}, {0, 78, 199}}, {155, {121, 121, 121}, {0, 0, 121}},
-                 {400, {199, 199, 199}, {113, 191, 199}}, {0, {0, 0, 0}, {0, 0, 0}}}) {
+  for (Case c : {Case{255, {199, 199, 199}, {0, 78, 199}},
+                 {155, {121, 121, 121}, {0, 0, 121}},
+                 {400, {199, 199, 199}, {113, 191, 199}},
+                 {0, {0, 0, 0}, {0, 0, 0}}}) {
     TFastBMP target(3, 2);
     BlendMaskedAt(pic, mask, target, c.k, 1, 1);
     EXPECT_EQ(At(target, 1, 1), c.first) << c.k;
@@ -74,8 +82,11 @@ TEST(BlendEffects, FilmBlendMultipliesAndWritesBack) {
   struct Case {
     int overlay, picture, weight, m, out;
   };
-  for (Case c : {Case{200, 100, 255, 78, 78}, {255, 77, 255, 77, 77}, {0, 255, 255, 0, 0},
-                 {200, 100, 0, 78, 200}, {200, 100, 128, 78, 139}}) {
+  for (Case c : {Case{200, 100, 255, 78, 78},
+                 {255, 77, 255, 77, 77},
+                 {0, 255, 255, 0, 0},
+                 {200, 100, 0, 78, 200},
+                 {200, 100, 128, 78, 139}}) {
     const TFastBMP overlay = Gray(2, 2, [&](int, int) { return c.overlay; });
     TFastBMP picture = Gray(2, 2, [&](int, int) { return c.picture; });
     TFastBMP dest(2, 2);

@@ -114,7 +114,8 @@ TFastBMP ReferenceTransform(const TFastBMP& src, bool fh, bool fv, int rotation)
         Pixel p;
         for (int c = 0; c < 3; ++c)
           p[c] = (At(square, x0, y0)[c] * (32768 - fy - e) + At(square, x1, y0)[c] * e +
-                  At(square, x0, y1)[c] * (fy - g) + At(square, x1, y1)[c] * g) >> 15;
+                  At(square, x0, y1)[c] * (fy - g) + At(square, x1, y1)[c] * g) >>
+                 15;
         Set(fitted, x, y, p);
       }
   }
@@ -125,8 +126,19 @@ TFastBMP ReferenceTransform(const TFastBMP& src, bool fh, bool fv, int rotation)
 }
 
 TEST(CropTransform, EveryTurnAndMirrorFollowsTheSteps) {
-  for (auto [w, h] : {std::pair{4, 2}, {2, 4}, {7, 3}, {3, 8}, {9, 9}, {6, 6}, {70, 37}, {37, 70}, {65, 64},
-                      {64, 65}, {2, 1}, {1, 2}, {5, 4}})
+  for (auto [w, h] : {std::pair{4, 2},
+                      {2, 4},
+                      {7, 3},
+                      {3, 8},
+                      {9, 9},
+                      {6, 6},
+                      {70, 37},
+                      {37, 70},
+                      {65, 64},
+                      {64, 65},
+                      {2, 1},
+                      {1, 2},
+                      {5, 4}})
     for (int rotation : {90, -90, 180, -180, 270, 360, 450, -270, 540})
       for (int flips = 0; flips < 4; ++flips) {
         const bool fh = flips & 1, fv = flips & 2;

@@ -132,8 +132,8 @@ TEST(RenderEffects, HookModeFlipsAndTurnsAfterTheEffects) {
 TEST(RenderEffects, RegionIsLimitedToTheFrame) {
   const TFastBMP original = Random(20, 10, 35);
   struct Case {
-    int l, t, r, b;          // stored region
-    int el, et, er, eb;      // where the frame may change
+    int l, t, r, b;      // stored region
+    int el, et, er, eb;  // where the frame may change
   };
   for (Case c : {Case{15, 5, 100, 100, 15, 5, 20, 10}, Case{-10, -10, 3, 4, 0, 0, 3, 4},
                  Case{7, 3, 7, 3, 7, 3, 8, 4},  // empty: one pixel

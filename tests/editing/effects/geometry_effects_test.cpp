@@ -77,7 +77,8 @@ void ReferenceRotate(const TFastBMP& src, TFastBMP& dst, int cx, double angle, i
       const double mx = 2 * x - 2 * cx + 1, my = 2 * y - 2 * cy + 1;
       const int t = (int(std::nearbyint(c * mx - s * my)) - 1) / 2;
       const int u = (int(std::nearbyint(s * mx + c * my)) - 1) / 2;
-      const int sx = cx + t - (dst.Width() - src.Width()) / 2, sy = cy + u - (dst.Height() - src.Height()) / 2;
+      const int sx = cx + t - (dst.Width() - src.Width()) / 2,
+                sy = cy + u - (dst.Height() - src.Height()) / 2;
       if (sx >= 0 && sx < src.Width() && sy >= 0 && sy < src.Height()) Set(dst, x, y, At(src, sx, sy));
     }
 }
@@ -86,13 +87,15 @@ TEST(GeometryEffects, RotateFollowsTheRuleAtAnyAngle) {
   struct Shape {
     int sw, sh, dw, dh;
   };
-  for (Shape sh : {Shape{7, 5, 7, 5}, Shape{6, 4, 6, 6}, Shape{5, 9, 9, 9}, Shape{1, 1, 3, 3}, Shape{16, 9, 16, 16}})
+  for (Shape sh :
+       {Shape{7, 5, 7, 5}, Shape{6, 4, 6, 6}, Shape{5, 9, 9, 9}, Shape{1, 1, 3, 3}, Shape{16, 9, 16, 16}})
     for (double angle : {0.0, 90.0, -90.0, 180.0, 270.0, 360.0, 450.0, -630.0, 30.0, 45.0, -135.0, 12.5}) {
       const TFastBMP src = Random(sh.sw, sh.sh, 17);
       TFastBMP fast = Gray(sh.dw, sh.dh, [](int, int) { return 3; }), slow(fast);
       RotateInto(src, fast, sh.dw / 2, angle, sh.dh / 2);
       ReferenceRotate(src, slow, sh.dw / 2, angle, sh.dh / 2);
-      EXPECT_TRUE(SamePixels(fast, slow)) << sh.sw << "x" << sh.sh << " -> " << sh.dw << "x" << sh.dh << " by " << angle;
+      EXPECT_TRUE(SamePixels(fast, slow))
+          << sh.sw << "x" << sh.sh << " -> " << sh.dw << "x" << sh.dh << " by " << angle;
     }
 }
 
@@ -107,8 +110,9 @@ void ReferenceBilinear(const TFastBMP& src, TFastBMP& dst) {
       const int e = (fx * (32768 - fy)) >> 15, g = (fx * fy) >> 15;
       Pixel p;
       for (int c = 0; c < 3; ++c)
-        p[c] = (At(src, x0, y0)[c] * (32768 - fy - e) + At(src, x1, y0)[c] * e + At(src, x0, y1)[c] * (fy - g) +
-                At(src, x1, y1)[c] * g) >> 15;
+        p[c] = (At(src, x0, y0)[c] * (32768 - fy - e) + At(src, x1, y0)[c] * e +
+                At(src, x0, y1)[c] * (fy - g) + At(src, x1, y1)[c] * g) >>
+               15;
       Set(dst, x, y, p);
     }
 }
@@ -142,7 +146,8 @@ TEST(GeometryEffects, QuarterTurnsOfLargerPicturesFollowTheRule) {
       RotateInto(src.view(), dst.view(), sh.dw / 2, angle, sh.dh / 2);
       ReferenceRotate(src.view(), slow, sh.dw / 2, angle, sh.dh / 2);
       EXPECT_TRUE(dst.GuardsIntact());
-      EXPECT_TRUE(SamePixels(dst.view(), slow)) << sh.sw << "x" << sh.sh << " -> " << sh.dw << "x" << sh.dh << " by " << angle;
+      EXPECT_TRUE(SamePixels(dst.view(), slow))
+          << sh.sw << "x" << sh.sh << " -> " << sh.dw << "x" << sh.dh << " by " << angle;
     }
 }
 
@@ -150,8 +155,8 @@ TEST(GeometryEffects, ResizeBilinearOfLargerPicturesFollowsTheRule) {
   struct Shape {
     int sw, sh, dw, dh;
   };
-  for (Shape sh : {Shape{97, 61, 333, 150}, Shape{333, 150, 97, 61}, Shape{200, 3, 7, 200}, Shape{2, 90, 91, 5},
-                   Shape{129, 129, 128, 128}}) {
+  for (Shape sh : {Shape{97, 61, 333, 150}, Shape{333, 150, 97, 61}, Shape{200, 3, 7, 200},
+                   Shape{2, 90, 91, 5}, Shape{129, 129, 128, 128}}) {
     Guarded src(Random(sh.sw, sh.sh, 19));
     TFastBMP slow(sh.dw, sh.dh);
     Guarded fast(TFastBMP(sh.dw, sh.dh));
@@ -178,12 +183,12 @@ TEST(GeometryEffects, ResizeNearestCases) {
     std::vector<int> cols, rows;
   };
   const std::vector<Case> cases = {
-      {2, 2, 4, 4, {0, 0, 1, 1}, {0, 0, 1, 1}},        // factor 2: 2 copies each
-      {2, 1, 3, 2, {0, 1, 1}, {0, 0}},                 // factor 1.5: round(2.0) copies, later wins
-      {2, 2, 2, 6, {0, 1}, {0, 0, 0, 1, 1, 1}},        // factor 3: 4 copies, overwritten by the next
-      {4, 1, 2, 1, {0, 2}, {0}},                       // 16.16 stepping down
-      {3, 3, 2, 2, {0, 1}, {0, 1}},                    // step 1.5
-      {2, 4, 4, 2, {0, 0, 1, 1}, {0, 2}},              // one factor below 1: stepping both ways
+      {2, 2, 4, 4, {0, 0, 1, 1}, {0, 0, 1, 1}},  // factor 2: 2 copies each
+      {2, 1, 3, 2, {0, 1, 1}, {0, 0}},           // factor 1.5: round(2.0) copies, later wins
+      {2, 2, 2, 6, {0, 1}, {0, 0, 0, 1, 1, 1}},  // factor 3: 4 copies, overwritten by the next
+      {4, 1, 2, 1, {0, 2}, {0}},                 // 16.16 stepping down
+      {3, 3, 2, 2, {0, 1}, {0, 1}},              // step 1.5
+      {2, 4, 4, 2, {0, 0, 1, 1}, {0, 2}},        // one factor below 1: stepping both ways
       {1, 1, 3, 2, {0, 0, 0}, {0, 0}},
   };
   for (const Case& c : cases) {

@@ -37,8 +37,9 @@ void ReferenceBlur(TFastBMP& b, int passes) {
   Walk p(b);
   for (int d = passes; d >= 1; --d)
     p.Each([&](int x, int y, int c) {
-      p.at(x, y, c) =
-          uint8_t((p.at(x - d, y - d, c) + p.at(x + d, y - d, c) + p.at(x - d, y + d, c) + p.at(x + d, y + d, c)) >> 2);
+      p.at(x, y, c) = uint8_t(
+          (p.at(x - d, y - d, c) + p.at(x + d, y - d, c) + p.at(x - d, y + d, c) + p.at(x + d, y + d, c)) >>
+          2);
     });
 }
 
@@ -79,8 +80,8 @@ void ReferenceMosaic(TFastBMP& b, int bw, int bh) {
   });
 }
 
-const std::vector<std::pair<int, int>> kSizes = {{1, 1}, {1, 9}, {9, 1}, {2, 2}, {3, 2}, {2, 5},
-                                                  {5, 7}, {8, 8}, {17, 9}, {64, 33}};
+const std::vector<std::pair<int, int>> kSizes = {{1, 1}, {1, 9}, {9, 1}, {2, 2},  {3, 2},
+                                                 {2, 5}, {5, 7}, {8, 8}, {17, 9}, {64, 33}};
 
 // Each routine against its literal walk, on pictures of many shapes viewed
 // tightly inside guard bytes: a read outside the picture would see the
@@ -114,7 +115,8 @@ TEST(NeighbourEffects, SharpenMatchesTheInPlaceWalk) {
 }
 
 TEST(NeighbourEffects, EmbossMatchesTheWalk) {
-  ExpectSameAsWalk("emboss", [](TFastBMP& b) { Emboss(b); }, [](TFastBMP& b) { ReferenceEmboss(b); });
+  ExpectSameAsWalk(
+      "emboss", [](TFastBMP& b) { Emboss(b); }, [](TFastBMP& b) { ReferenceEmboss(b); });
 }
 
 TEST(NeighbourEffects, MosaicMatchesTheBlocks) {

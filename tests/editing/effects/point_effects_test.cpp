@@ -16,8 +16,15 @@ struct CurveCase {
 };
 
 TEST(PointEffects, ToneCurveFollowsItsFormula) {
-  for (CurveCase c : {CurveCase{60, 0, 59}, {60, 200, 212}, {60, 255, 255}, {-80, 255, 176},
-                      {-80, 100, 69}, {-80, 0, 0}, {0, 77, 77}, {300, 0, 255}, {-300, 255, 0}}) {
+  for (CurveCase c : {CurveCase{60, 0, 59},
+                      {60, 200, 212},
+                      {60, 255, 255},
+                      {-80, 255, 176},
+                      {-80, 100, 69},
+                      {-80, 0, 0},
+                      {0, 77, 77},
+                      {300, 0, 255},
+                      {-300, 255, 0}}) {
     TFastBMP b = Gray(2, 1, [&](int, int) { return c.in; });
     ToneCurve(b, c.level);
     EXPECT_EQ(At(b, 1, 0), (Pixel{c.out, c.out, c.out})) << c.level << " " << c.in;
@@ -25,8 +32,14 @@ TEST(PointEffects, ToneCurveFollowsItsFormula) {
 }
 
 TEST(PointEffects, ContrastCurveSplitsAt127) {
-  for (CurveCase c : {CurveCase{150, 0, 0}, {150, 50, 5}, {150, 100, 84}, {150, 126, 125},
-                      {150, 127, 127}, {150, 128, 128}, {150, 200, 242}, {150, 255, 255}}) {
+  for (CurveCase c : {CurveCase{150, 0, 0},
+                      {150, 50, 5},
+                      {150, 100, 84},
+                      {150, 126, 125},
+                      {150, 127, 127},
+                      {150, 128, 128},
+                      {150, 200, 242},
+                      {150, 255, 255}}) {
     TFastBMP b = Gray(1, 2, [&](int, int) { return c.in; });
     ContrastCurve(b, c.level);
     EXPECT_EQ(At(b, 0, 1), (Pixel{c.out, c.out, c.out})) << c.in;
