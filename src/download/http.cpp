@@ -30,12 +30,16 @@ std::string RedirectTarget(CURL* c) {
   return location;
 }
 
-// libcurl sends the file's cookies that match the address; it reads the
-// file when the request runs and skips lines it cannot parse.
-void UseCookieFile(CURL* c) {
+// A handle for `url` that sends the program folder's cookies matching the
+// address; libcurl reads the file when the request runs and skips lines it
+// cannot parse.
+net::CurlPtr OpenWithCookies(const std::string& url, const char* agent) {
+  net::CurlPtr c = net::OpenCurl(url, agent);
+  if (!c) return c;
   const std::string file = CookieFilePath();
   std::error_code ec;
-  if (std::filesystem::is_regular_file(file, ec)) curl_easy_setopt(c, CURLOPT_COOKIEFILE, file.c_str());
+  if (std::filesystem::is_regular_file(file, ec)) curl_easy_setopt(c.get(), CURLOPT_COOKIEFILE, file.c_str());
+  return c;
 }
 
 // The probe needs the headers only: the body is refused at its first byte.
@@ -122,9 +126,8 @@ HttpTarget SplitHttpUrl(const std::string& address) {
 int64_t ProbeRemoteSize(const std::string& address, const std::optional<std::string>& form) {
   std::string url = address;
   for (int hop = 0; hop <= kMaxRedirects; ++hop) {
-    net::CurlPtr c = net::OpenCurl(url, kProbeAgent);
+    net::CurlPtr c = OpenWithCookies(url, kProbeAgent);
     if (!c) return -1;
-    UseCookieFile(c.get());
     HeaderList headers;
     if (form) {
       headers.Add("Content-Type: application/x-www-form-urlencoded");
@@ -166,9 +169,8 @@ bool TransferToFile(const TransferRequest& r) {
   if (!file || std::setvbuf(file.get(), buffer.data(), _IOFBF, buffer.size()) != 0) return false;
   std::string url = r.Link;
   for (int hop = 0; hop <= kMaxRedirects; ++hop) {
-    net::CurlPtr c = net::OpenCurl(url, kTransferAgent);
+    net::CurlPtr c = OpenWithCookies(url, kTransferAgent);
     if (!c) return false;
-    UseCookieFile(c.get());
     FileSink sink{c.get(), file.get(), &r};
     curl_easy_setopt(c.get(), CURLOPT_WRITEFUNCTION, WriteFile);
     curl_easy_setopt(c.get(), CURLOPT_WRITEDATA, &sink);
@@ -192,9 +194,8 @@ bool TransferToFile(const TransferRequest& r) {
 }
 
 std::string FetchUrlText(const std::string& address, const FetchOptions& options) {
-  net::CurlPtr c = net::OpenCurl(address, kTransferAgent);
+  net::CurlPtr c = OpenWithCookies(address, kTransferAgent);
   if (!c) return {};
-  UseCookieFile(c.get());
   TextSink sink{&options, {}};
   curl_easy_setopt(c.get(), CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(c.get(), CURLOPT_MAXREDIRS, long(kMaxRedirects));
