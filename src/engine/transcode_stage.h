@@ -1,5 +1,8 @@
 #pragma once
 // What a decoding stage needs to know about its place in a task.
+#include <algorithm>
+#include <cstdint>
+
 #include "engine/option_parser.h"
 #include "engine/transcode_context.h"
 #include "engine/transcode_input.h"
@@ -53,6 +56,19 @@ CodecContextPtr OpenDecoder(const InputStreamInfo& in, int threads, std::string&
 inline int VideoEncoderThreads(int requested, int budget) {
   if (requested <= 0) return budget;
   return budget > 0 && budget < requested ? budget : requested;
+}
+
+// Slice threads of a video stream's filters. The filters run beside the
+// decoder's and encoder's threads, so waking more threads than a picture
+// needs only takes processors from the encoder: one thread per full-HD
+// picture's worth of pixels (at least one, 4K gets four), within the task's
+// budget (0 = none) and the machine's processors.
+inline int FilterThreads(int width, int height, int budget, int processors) {
+  constexpr int64_t kPixelsPerThread = 1920 * 1088;
+  const int64_t pixels = int64_t(std::max(width, 1)) * std::max(height, 1);
+  int threads = int((pixels + kPixelsPerThread - 1) / kPixelsPerThread);
+  if (budget > 0) threads = std::min(threads, budget);
+  return std::max(1, std::min(threads, std::max(processors, 1)));
 }
 
 // Encoder AVOptions: explicit values first, preset defaults only where unset.

@@ -288,4 +288,25 @@ TEST(EncoderThreads, ThreadsOptionIsAnUpperBoundWithinTheBudget) {
         << c.requested << " " << c.budget;
 }
 
+// A stream's filters take slice threads by picture size, never past the
+// task's share of the processors or the machine's.
+TEST(EncoderThreads, FilterThreadsFollowThePictureSizeWithinTheBudget) {
+  struct Case {
+    int width, height, budget, processors, expected;
+  } cases[] = {
+      {1280, 720, 0, 8, 1},   // up to full HD: the stage's own thread
+      {1920, 1080, 0, 8, 1},  //
+      {1920, 1088, 0, 8, 1},  //
+      {2560, 1440, 0, 8, 2},  //
+      {3840, 2160, 0, 8, 4},  // 4K alone
+      {3840, 2160, 2, 8, 2},  // 4K beside other tasks: the share
+      {7680, 4320, 0, 8, 8},  // never more than the machine has
+      {3840, 2160, 0, 0, 1},  // the processor count unknown
+      {0, 0, 0, 8, 1},        // no size yet
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(engine::FilterThreads(c.width, c.height, c.budget, c.processors), c.expected)
+        << c.width << "x" << c.height << " " << c.budget << " " << c.processors;
+}
+
 }  // namespace
