@@ -25,7 +25,13 @@ void TranscodeDemuxer::EndRoute(DemuxRoute& r) {
   if (r.decoder)
     r.decoder->Push(nullptr);
   else
-    mux_.Input().Push(MuxItem{r.copy_stream, nullptr, {1, 1}});
+    (void)Deliver(MuxItem{r.copy_stream, nullptr, {1, 1}});
+}
+
+bool TranscodeDemuxer::Deliver(MuxItem item) {
+  if (!mux_here_) return mux_.Input().Push(std::move(item));
+  if (!mux_done_ && !mux_.Process(std::move(item))) mux_done_ = true;
+  return !ctx_.stop;
 }
 
 bool TranscodeDemuxer::Copy(DemuxRoute& r, PacketPtr packet) {
@@ -38,7 +44,7 @@ bool TranscodeDemuxer::Copy(DemuxRoute& r, PacketPtr packet) {
     EndRoute(r);
     return true;
   }
-  return mux_.Input().Push(MuxItem{r.copy_stream, std::move(packet), tb});
+  return Deliver(MuxItem{r.copy_stream, std::move(packet), tb});
 }
 
 void TranscodeDemuxer::NoteEnd(const AVPacket& p) {
@@ -59,6 +65,11 @@ bool TranscodeDemuxer::EndedEarly(int rc) const {
 
 void TranscodeDemuxer::Run() {
   PriorityScope scope(ctx_.priority);
+  ReadPackets();
+  if (mux_here_ && !ctx_.stop) mux_.Flush();
+}
+
+void TranscodeDemuxer::ReadPackets() {
   // A source that cannot seek is decoded from its start; frames before
   // the start time are dropped by the decoding stages either way.
   if (seek_us_ > 0) (void)input_.Seek(seek_us_);

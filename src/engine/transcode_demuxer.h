@@ -23,8 +23,12 @@ class TranscodeDemuxer : public TranscodeWorker {
                    TranscodeMuxer& mux, int64_t seek_us, int64_t offset_us, int64_t duration_us);
   void Run() override;  // the thread body
   bool HasRoutes() const;
+  // Drives the muxer on this thread instead of handing it the packets: for
+  // a task that only copies one input, so that no packet crosses threads.
+  void MuxHere() { mux_here_ = true; }
 
  private:
+  void ReadPackets();
   bool Copy(DemuxRoute& r, PacketPtr packet);
   void NoteEnd(const AVPacket& p);
   // Whether the input stopped short of its announced end.
@@ -32,12 +36,16 @@ class TranscodeDemuxer : public TranscodeWorker {
   static constexpr int64_t kEndSlackUs = 500000;
   std::optional<int64_t> last_end_us_;  // end of the latest packet read, input time
   void EndRoute(DemuxRoute& r);
+  // To the muxer; false when the task stops.
+  bool Deliver(MuxItem item);
 
   TranscodeContext& ctx_;
   TranscodeInput& input_;
   std::vector<DemuxRoute> routes_;
   TranscodeMuxer& mux_;
   int64_t seek_us_, offset_us_, duration_us_;
+  bool mux_here_ = false;
+  bool mux_done_ = false;  // the muxer wants nothing more
 };
 
 }  // namespace engine

@@ -149,7 +149,10 @@ void TranscodeTask::Execute(Pipeline& p) {
     });
   };
   TranscodeMuxer* mux = p.mux.get();
-  start([mux] { mux->Run(); });
+  // A task that only copies one input needs no thread between reading and
+  // writing: handing each packet over costs more than the writing gains.
+  const bool mux_here = p.stages.empty() && inputs_.size() == 1;
+  if (!mux_here) start([mux] { mux->Run(); });
   for (auto& s : p.stages) {
     TranscodeWorker* w = s.get();
     start([w] { w->Run(); });
@@ -159,6 +162,7 @@ void TranscodeTask::Execute(Pipeline& p) {
     const int64_t ss = io.start_us.value_or(0) + options_.start_us.value_or(0);
     auto d = std::make_unique<TranscodeDemuxer>(ctx_, *inputs_[i], p.routes[i], *mux, ss,
                                                 inputs_[i]->StartUs() + ss, options_.duration_us);
+    if (mux_here) d->MuxHere();
     TranscodeWorker* dp = d.get();
     if (d->HasRoutes()) start([dp] { dp->Run(); });
     p.demuxers.push_back(std::move(d));

@@ -36,35 +36,47 @@ class EncoderRun : public ::testing::Test {
   testsupport::TempDir dir;
 };
 
+// A transcode runs its stages on threads of their own; a copy of one input
+// writes on the reading thread. A stop ends both alike.
 TEST_F(EncoderRun, StopEndsPromptlyAndLeavesNoFile) {
-  Recorder rec;
-  TFFEncoder enc(&rec);
-  const std::string out = dir.file("stopped.mp4");
-  int t = enc.AddTask(kEndless, {" -f lavfi"});
-  ASSERT_GE(t, 0) << enc.LastErrorText();
-  ASSERT_TRUE(enc.SetOutput(t, Output(out, " -c:v libx264 -b:v 1000k")));
-  ASSERT_TRUE(enc.StartTask(1));
-  EXPECT_TRUE(enc.IsWorking());
-  // While running, only the temporary name exists.
-  for (int i = 0; i < 200 && enctest::PartFiles(dir.path()).empty(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_EQ(enctest::PartFiles(dir.path()).size(), 1u);
-  EXPECT_FALSE(fs::exists(out));
-  auto t0 = std::chrono::steady_clock::now();
-  enc.Stop();
-  auto took = std::chrono::steady_clock::now() - t0;
-  // A bound against hanging only: a loaded test machine may need longer
-  // than the second a stop takes on an idle one.
-  EXPECT_LT(took, std::chrono::seconds(5));
-  EXPECT_FALSE(enc.IsWorking());
-  EXPECT_FALSE(fs::exists(out));
-  EXPECT_TRUE(enctest::PartFiles(dir.path()).empty());
-  auto ends = rec.Ends();
-  ASSERT_EQ(ends.size(), 2u);
-  EXPECT_EQ(ends[0].task, 0);
-  EXPECT_FALSE(ends[0].finished);
-  EXPECT_FALSE(ends[0].failed);
-  EXPECT_EQ(ends[1].task, -1);
+  struct Case {
+    const char* name;
+    const char* options;
+  } cases[] = {
+      {"stopped.mp4", " -c:v libx264 -b:v 1000k"},
+      {"stopped.avi", " -c:v copy"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    Recorder rec;
+    TFFEncoder enc(&rec);
+    const std::string out = dir.file(c.name);
+    int t = enc.AddTask(kEndless, {" -f lavfi"});
+    ASSERT_GE(t, 0) << enc.LastErrorText();
+    ASSERT_TRUE(enc.SetOutput(t, Output(out, c.options)));
+    ASSERT_TRUE(enc.StartTask(1));
+    EXPECT_TRUE(enc.IsWorking());
+    // While running, only the temporary name exists.
+    for (int i = 0; i < 200 && enctest::PartFiles(dir.path()).empty(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(enctest::PartFiles(dir.path()).size(), 1u);
+    EXPECT_FALSE(fs::exists(out));
+    auto t0 = std::chrono::steady_clock::now();
+    enc.Stop();
+    auto took = std::chrono::steady_clock::now() - t0;
+    // A bound against hanging only: a loaded test machine may need longer
+    // than the second a stop takes on an idle one.
+    EXPECT_LT(took, std::chrono::seconds(5));
+    EXPECT_FALSE(enc.IsWorking());
+    EXPECT_FALSE(fs::exists(out));
+    EXPECT_TRUE(enctest::PartFiles(dir.path()).empty());
+    auto ends = rec.Ends();
+    ASSERT_EQ(ends.size(), 2u);
+    EXPECT_EQ(ends[0].task, 0);
+    EXPECT_FALSE(ends[0].finished);
+    EXPECT_FALSE(ends[0].failed);
+    EXPECT_EQ(ends[1].task, -1);
+  }
 }
 
 TEST_F(EncoderRun, StopReportsTasksThatNeverStarted) {
@@ -199,6 +211,7 @@ TEST_F(EncoderRun, AFailingTaskReportsFailedAndLeavesNothing) {
     std::string out, options;
   } cases[] = {
       {dir.file("missing/folder/out.mp4"), " -c:v libx264"},              // the muxer cannot create the file
+      {dir.file("missing/folder/out.mkv"), " -c:v copy -c:a copy"},       // the same for a copy
       {dir.file("bad.mp4"), " -c:v libx264 -vf \"crop=9999:9999:0:0\""},  // the filter graph refuses
       {dir.file("bad2.mp4"), " -map 0:7"},                                // no such stream
   };
