@@ -3,8 +3,8 @@
 // parameters are known, then the packets of all streams in the order they
 // arrive (libavformat interleaves), then the trailer. It also reports the
 // task's progress from the written timestamps. A task runs it on a thread
-// of its own; the join drives it on its own thread by calling Process and
-// Flush directly.
+// of its own; the join, and the demuxer of a task that only copies one
+// input, drive it on their own thread by calling Process and Flush directly.
 #include <atomic>
 #include <deque>
 #include <vector>
