@@ -110,6 +110,10 @@ int CheckFetchStop(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   return o.Stop && o.Stop->load() ? 1 : 0;
 }
 
+int CheckProbeStop(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<const std::atomic<bool>*>(user)->load() ? 1 : 0;
+}
+
 }  // namespace
 
 std::string CookieFilePath() { return settings::ProgramFolder() + "cookies.txt"; }
@@ -123,11 +127,18 @@ HttpTarget SplitHttpUrl(const std::string& address) {
   return {rest.substr(0, slash), rest.substr(slash)};
 }
 
-int64_t ProbeRemoteSize(const std::string& address, const std::optional<std::string>& form) {
+int64_t ProbeRemoteSize(const std::string& address, const std::optional<std::string>& form,
+                        const std::atomic<bool>* stop) {
   std::string url = address;
   for (int hop = 0; hop <= kMaxRedirects; ++hop) {
+    if (stop && *stop) return -1;
     net::CurlPtr c = OpenWithCookies(url, kProbeAgent);
     if (!c) return -1;
+    if (stop) {
+      curl_easy_setopt(c.get(), CURLOPT_NOPROGRESS, 0L);
+      curl_easy_setopt(c.get(), CURLOPT_XFERINFOFUNCTION, CheckProbeStop);
+      curl_easy_setopt(c.get(), CURLOPT_XFERINFODATA, stop);
+    }
     HeaderList headers;
     if (form) {
       headers.Add("Content-Type: application/x-www-form-urlencoded");

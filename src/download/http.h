@@ -26,8 +26,10 @@ constexpr int kMaxRedirects = 10;
 // The content length of `address` in bytes: 0 when the answer announces
 // none, -1 when the final status is 400 or above or the exchange fails.
 // Only 302 answers are followed; any other status below 400 is the answer.
-// A form body turns the request into a POST of that form.
-int64_t ProbeRemoteSize(const std::string& address, const std::optional<std::string>& form = std::nullopt);
+// A form body turns the request into a POST of that form. `stop`, when set
+// from another thread, ends the exchange at once with -1.
+int64_t ProbeRemoteSize(const std::string& address, const std::optional<std::string>& form = std::nullopt,
+                        const std::atomic<bool>* stop = nullptr);
 
 // The cookie file in the program folder, Netscape (curl) format: probes,
 // transfers and yt-dlp send the cookies it holds for an address. A missing

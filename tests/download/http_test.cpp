@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "net/curl_handle.h"
 #include "support/fixtures.h"
@@ -93,6 +95,33 @@ TEST(ProbeRemoteSize, FailsWithoutAServer) {
   }
   EXPECT_EQ(ProbeRemoteSize("http://127.0.0.1:" + std::to_string(port) + "/x"), -1);
   EXPECT_EQ(ProbeRemoteSize("ftp://127.0.0.1/x"), -1);
+}
+
+// A window that closes while a probe waits on a silent server must not wait
+// out the probe's time limit.
+TEST(ProbeRemoteSize, TheStopFlagEndsAProbeOfASilentServer) {
+  std::atomic<bool> release{false}, asked{false};
+  testsupport::LoopbackServer server;
+  server.Handle("/silent", [&](const httplib::Request&, httplib::Response& res) {
+    asked = true;
+    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    res.set_content("late", "video/mp4");
+  });
+  std::atomic<bool> stop{false};
+  std::thread stopper([&] {
+    while (!asked) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    stop = true;
+  });
+  const auto t0 = std::chrono::steady_clock::now();
+  EXPECT_EQ(ProbeRemoteSize(server.Url("/silent"), std::nullopt, &stop), -1);
+  // Well short of the 6 s the probe waits for a silent server.
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(4));
+  stopper.join();
+  release = true;
+  // A flag set before the probe starts asks nothing.
+  asked = false;
+  EXPECT_EQ(ProbeRemoteSize(server.Url("/silent"), std::nullopt, &stop), -1);
+  EXPECT_FALSE(asked);
 }
 
 TEST(ProbeRemoteSize, LengthsBeyondTwoGigabytesStayWhole) {

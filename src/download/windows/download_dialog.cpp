@@ -599,7 +599,7 @@ void TForm_download::YouTubeScan(int attempt, int poll) {
           std::vector<Quality> offered;
           for (const Quality& q : candidates) {
             if (stop) break;
-            if (ProbeRemoteSize(q.Link) >= 0) offered.push_back(q);
+            if (ProbeRemoteSize(q.Link, std::nullopt, &stop) >= 0) offered.push_back(q);
           }
           return offered;
         },
@@ -728,7 +728,8 @@ void TForm_download::VexButton2Click() {
   Begin();
   starting_ = true;
   VexButton2->setEnabled(false);
-  Work<int64_t>([link = quality.Link](const std::atomic<bool>&) { return ProbeRemoteSize(link); },
+  Work<int64_t>([link = quality.Link](
+                    const std::atomic<bool>& stop) { return ProbeRemoteSize(link, std::nullopt, &stop); },
                 [this, index, quality](int64_t size) {
                   Abandon();
                   VexButton2->setEnabled(true);
