@@ -775,6 +775,8 @@ void TForm_download::StartDownload(int index, int64_t expected, const Quality& q
   r.Expected = expected;
   r.Page = page;
   r.Target = FreeTarget(item->OutputName, item->SourceExt);
+  // The row names the file as it will be written, suffix and all.
+  item->OutputName = fs::path(r.Target).stem().string();
   r.Link = quality.Link;
   r.YtDlpFormat = quality.Link.empty() ? quality.YtDlpFormat : std::string();
   const std::string target = r.Target;

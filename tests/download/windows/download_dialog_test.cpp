@@ -22,6 +22,7 @@
 #include "support/loopback_server.h"
 #include "support/program_folder.h"
 #include "support/recorded_messages.h"
+#include "tasks/list_row_text.h"
 #include "ui/vex_button.h"
 
 using namespace download;
@@ -467,6 +468,8 @@ TEST_F(DownloadDialogTest, ADownloadNeverReplacesAFile) {
   fs::create_directories(DownloadFile(""));
   std::ofstream(DownloadFile("Clip0.FLV")) << "an earlier download";
   ASSERT_TRUE(Download(0));
+  // The row names the file it writes.
+  EXPECT_EQ(tasks::DownloadTextsOf(list[list.count() - 1]).FileName, "Download Filename:Clip0_2.FLV");
   ASSERT_TRUE(WaitForDownloads());
   EXPECT_EQ(FileBytes(DownloadFile("Clip0.FLV")), "an earlier download");
   EXPECT_EQ(FileBytes(DownloadFile("Clip0_2.FLV")), media);
