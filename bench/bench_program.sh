@@ -1,11 +1,12 @@
 # Sourced by the job scripts after $work and $cli are set: a program
-# folder of its own in $work/prog with the command line program, a
+# folder of its own in $work/prog with the command line programs, a
 # catalogue holding only the worked example's profile (a 640x360 MP4 at
 # 1500 kb/s, so the picture is always re-encoded) and the core choice of
 # the example (index 0). Sets $q to the program.
 prog=$work/prog
 mkdir -p "$prog/OutputVideo"
-cp "$cli" "$prog/"
+# The launcher starts the reading or the engine program beside it.
+cp "$cli" "$cli-read" "$cli-engine" "$prog/"
 cat > "$prog/format.dat" <<'DAT'
 <Product>
 <Format Id="1" Ext=".mp4" ShortName="MP4" Picture="MP4" categoryid="2">
