@@ -58,17 +58,36 @@ inline int VideoEncoderThreads(int requested, int budget) {
   return budget > 0 && budget < requested ? budget : requested;
 }
 
+// Pixels of a full-HD picture: the work one thread of a decoder or of the
+// filters is given for each picture.
+constexpr int64_t kPixelsPerThread = 1920 * 1088;
+
+inline int PictureThreads(int width, int height) {
+  const int64_t pixels = int64_t(std::max(width, 1)) * std::max(height, 1);
+  return int((pixels + kPixelsPerThread - 1) / kPixelsPerThread);
+}
+
 // Slice threads of a video stream's filters. The filters run beside the
 // decoder's and encoder's threads, so waking more threads than a picture
 // needs only takes processors from the encoder: one thread per full-HD
 // picture's worth of pixels (at least one, 4K gets four), within the task's
 // budget (0 = none) and the machine's processors.
 inline int FilterThreads(int width, int height, int budget, int processors) {
-  constexpr int64_t kPixelsPerThread = 1920 * 1088;
-  const int64_t pixels = int64_t(std::max(width, 1)) * std::max(height, 1);
-  int threads = int((pixels + kPixelsPerThread - 1) / kPixelsPerThread);
+  int threads = PictureThreads(width, height);
   if (budget > 0) threads = std::min(threads, budget);
   return std::max(1, std::min(threads, std::max(processors, 1)));
+}
+
+// Frame threads of a re-encoded video stream's decoder. Beside other tasks
+// it takes the task's budget. Alone, it still runs beside its encoder,
+// which is the slower of the two in nearly every job: half the processors
+// keep it ahead, and more only add bursts that take processors from the
+// encoder. Bigger pictures take two threads per full-HD picture's worth,
+// up to the codec's own choice (the processors and one more).
+inline int DecoderThreads(int width, int height, int budget, int processors) {
+  if (budget > 0) return budget;
+  processors = std::max(processors, 1);
+  return std::max(1, std::min(std::max(processors / 2, 2 * PictureThreads(width, height)), processors + 1));
 }
 
 // Encoder AVOptions: explicit values first, preset defaults only where unset.

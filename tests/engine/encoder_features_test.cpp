@@ -309,4 +309,26 @@ TEST(EncoderThreads, FilterThreadsFollowThePictureSizeWithinTheBudget) {
         << c.width << "x" << c.height << " " << c.budget << " " << c.processors;
 }
 
+// A lone task's video decoder leaves half the processors to its encoder
+// unless its pictures need more; beside other tasks it takes the share.
+TEST(EncoderThreads, DecoderThreadsLeaveTheEncoderItsProcessors) {
+  struct Case {
+    int width, height, budget, processors, expected;
+  } cases[] = {
+      {1280, 720, 0, 8, 4},   // half of 8
+      {1920, 1080, 0, 8, 4},  //
+      {1280, 720, 0, 16, 8},  // half of 16
+      {3840, 2160, 0, 8, 8},  // 4K: two for each full-HD picture's worth
+      {7680, 4320, 0, 8, 9},  // 8K: no more than the codec would choose
+      {1280, 720, 0, 2, 2},   // two processors: a 720p picture takes two
+      {1280, 720, 0, 1, 2},   // one processor: the codec's own choice
+      {1280, 720, 0, 0, 2},   // the processor count unknown
+      {3840, 2160, 3, 8, 3},  // beside other tasks: the share
+      {640, 360, 1, 8, 1},    //
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(engine::DecoderThreads(c.width, c.height, c.budget, c.processors), c.expected)
+        << c.width << "x" << c.height << " " << c.budget << " " << c.processors;
+}
+
 }  // namespace
