@@ -225,8 +225,9 @@ TEST_F(Player, ClosingWhilePlayingReturnsPromptly) {
   sink.Pump(player, nullptr, 300ms);
   const auto start = std::chrono::steady_clock::now();
   player.ClosePlayer();
-  // Bounds a hang only; the benchmark measures the time.
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+  // Bounds a hang only, loose enough for a loaded sanitized run; the
+  // benchmark measures the time.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
   EXPECT_FALSE(player.IsOpen());
   sink.positions.clear();
   sink.Pump(player, nullptr, 200ms);
