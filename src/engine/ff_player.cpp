@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <optional>
 
+#include "engine/media_open.h"
 #include "engine/packed_picture.h"
 #include "engine/player_audio.h"
 #include "engine/player_demux.h"
@@ -26,28 +27,21 @@ bool IsPlayableVideo(const AVStream* st) {
 // One open file: its threads and what they share.
 struct TFFPlayer::Session {
   PlayerShared shared;
+  ReadBounds bounds;  // outlives the file
   InputContextPtr fmt;
   std::unique_ptr<PlayerVideo> video;
   std::unique_ptr<PlayerAudio> audio;
   std::unique_ptr<PlayerDemuxer> demux;
   std::thread presenter;
-  int audio_stream = -1;                  // the chosen audio stream, played or not
-  std::atomic<int> landed{-1};            // the serial whose seek has landed
-  std::atomic<int64_t> open_deadline{0};  // steady ns; 0 none
-  std::mutex wake_mutex;                  // guards kicks
+  int audio_stream = -1;        // the chosen audio stream, played or not
+  std::atomic<int> landed{-1};  // the serial whose seek has landed
+  std::mutex wake_mutex;        // guards kicks
   std::condition_variable wake;
   unsigned kicks = 0;
   // Presenter thread only:
   int video_done = -1;    // serial whose last picture has been shown
   int64_t shown_end = 0;  // end of the last shown picture
   int ended_serial = -1;
-
-  static int Interrupt(void* opaque) {
-    auto* s = static_cast<Session*>(opaque);
-    if (s->shared.Abort) return 1;
-    const int64_t d = s->open_deadline.load();
-    return d != 0 && Clock::now().time_since_epoch().count() > d ? 1 : 0;
-  }
 };
 
 TFFPlayer::TFFPlayer(IPlayerEvents* events) : events_(events) {}
@@ -75,18 +69,18 @@ bool TFFPlayer::Open(const std::string& path, uintptr_t window, int flags) {
   window_ = window;
   s_ = std::make_unique<Session>();
   Session& s = *s_;
-  AVFormatContext* raw = avformat_alloc_context();
-  if (!raw) return Fail("out of memory");
-  raw->interrupt_callback = AVIOInterruptCB{&Session::Interrupt, &s};
-  s.open_deadline = (Clock::now() + kOpenTimeout).time_since_epoch().count();
-  int rc = avformat_open_input(&raw, path.c_str(), nullptr, nullptr);
-  if (rc < 0) return Fail("cannot open " + path + ": " + AvErrorText(rc));
-  s.fmt.reset(raw);
-  raw->probesize = 5 * 1000 * 1000;
-  raw->max_analyze_duration = 5 * AV_TIME_BASE;
-  if ((rc = avformat_find_stream_info(raw, nullptr)) < 0)
-    return Fail("cannot read " + path + ": " + AvErrorText(rc));
-  s.open_deadline = 0;
+  // Closing interrupts any read; opening and analysing are also bounded in
+  // time, playing is not (a paused network file may wait).
+  s.bounds.SetStopFlag(&s.shared.Abort);
+  s.bounds.SetTimeout(kOpenTimeout);
+  MediaOpenOptions open;
+  open.probe_size = kProbeSize;
+  open.analyze_duration_us = kAnalyzeDurationUs;
+  open.bounds = &s.bounds;
+  std::string open_error;
+  s.fmt = OpenMediaFile(path, open, open_error);
+  if (!s.fmt) return Fail(open_error);
+  AVFormatContext* raw = s.fmt.get();
 
   PlayerShared& sh = s.shared;
   sh.Events = events_;

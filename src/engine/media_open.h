@@ -1,8 +1,8 @@
 #pragma once
 // The one way the engine opens a media file for reading: the demuxer
 // (probed or forced) with its options, bounds on every blocking read, and
-// the stream information. Used by the decoder, the transcode inputs and the
-// old-film overlay.
+// the stream information. Used by the decoder, the player, the transcode
+// inputs and the old-film overlay.
 #include <atomic>
 #include <chrono>
 #include <string>
