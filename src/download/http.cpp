@@ -105,13 +105,17 @@ size_t CollectText(char* data, size_t size, size_t n, void* user) {
   return bytes;
 }
 
-int CheckFetchStop(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  const FetchOptions& o = *static_cast<const FetchOptions*>(user);
-  return o.Stop && o.Stop->load() ? 1 : 0;
+int StopFlagRaised(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<const std::atomic<bool>*>(user)->load() ? 1 : 0;
 }
 
-int CheckProbeStop(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  return static_cast<const std::atomic<bool>*>(user)->load() ? 1 : 0;
+// libcurl looks at `stop` at least once a second, bytes or not; a raised
+// flag ends the exchange. Null: nothing to watch.
+void WatchStopFlag(CURL* c, const std::atomic<bool>* stop) {
+  if (!stop) return;
+  curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, StopFlagRaised);
+  curl_easy_setopt(c, CURLOPT_XFERINFODATA, stop);
 }
 
 }  // namespace
@@ -134,11 +138,7 @@ int64_t ProbeRemoteSize(const std::string& address, const std::optional<std::str
     if (stop && *stop) return -1;
     net::CurlPtr c = OpenWithCookies(url, kProbeAgent);
     if (!c) return -1;
-    if (stop) {
-      curl_easy_setopt(c.get(), CURLOPT_NOPROGRESS, 0L);
-      curl_easy_setopt(c.get(), CURLOPT_XFERINFOFUNCTION, CheckProbeStop);
-      curl_easy_setopt(c.get(), CURLOPT_XFERINFODATA, stop);
-    }
+    WatchStopFlag(c.get(), stop);
     HeaderList headers;
     if (form) {
       headers.Add("Content-Type: application/x-www-form-urlencoded");
@@ -213,9 +213,7 @@ std::string FetchUrlText(const std::string& address, const FetchOptions& options
   curl_easy_setopt(c.get(), CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(c.get(), CURLOPT_WRITEFUNCTION, CollectText);
   curl_easy_setopt(c.get(), CURLOPT_WRITEDATA, &sink);
-  curl_easy_setopt(c.get(), CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(c.get(), CURLOPT_XFERINFOFUNCTION, CheckFetchStop);
-  curl_easy_setopt(c.get(), CURLOPT_XFERINFODATA, &options);
+  WatchStopFlag(c.get(), options.Stop);
   curl_easy_setopt(c.get(), CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(c.get(), CURLOPT_LOW_SPEED_TIME, 6L);
   curl_easy_setopt(c.get(), CURLOPT_TIMEOUT, kFetchSeconds);

@@ -205,7 +205,7 @@ void TFFEncoder::LaunchLocked(int index) {
     int waiting = 0;
     for (const auto& other : tasks_) waiting += other->state == State::Pending ? 1 : 0;
     const int side_by_side = std::min(max_running_, running_ + waiting);
-    const int cpus = std::max(1u, std::thread::hardware_concurrency());
+    const int cpus = Processors();
     const int budget = side_by_side > 1 ? std::max(1, (cpus + side_by_side - 1) / side_by_side) : 0;
     t.runner = std::make_unique<TranscodeTask>(index, inputs, t.output, t.output_options, events_, &priority_,
                                                budget);

@@ -1,14 +1,19 @@
 #pragma once
 // State shared by the stages of one running task.
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "engine/encoder_priority.h"
 #include "engine/encoder_types.h"
 #include "engine/transcode_stop.h"
 
 namespace engine {
+
+// The processors the engine shares out among tasks and codecs.
+inline int Processors() { return int(std::max(1u, std::thread::hardware_concurrency())); }
 
 class TranscodeContext {
  public:

@@ -1,7 +1,5 @@
 #include "engine/transcode_video.h"
 
-#include <thread>
-
 extern "C" {
 #include <libavfilter/buffersink.h>
 #include <libavfilter/buffersrc.h>
@@ -97,8 +95,7 @@ bool TranscodeVideo::CreateGraph(const AVFrame* first, AVPixelFormat source_form
   graph_.reset(avfilter_graph_alloc());
   if (!graph_) return Fail("filter", "out of memory");
   graph_->scale_sws_opts = av_strdup("flags=bicubic");
-  graph_->nb_threads = FilterThreads(first->width, first->height, ctx_.thread_budget,
-                                     int(std::thread::hardware_concurrency()));
+  graph_->nb_threads = FilterThreads(first->width, first->height, ctx_.thread_budget, Processors());
   const bool turned_by_hook = s_.input_hook && s_.in.orientation.Transpose;
   AVRational sar = first->sample_aspect_ratio.num                  ? first->sample_aspect_ratio
                    : turned_by_hook && s_.in.sample_aspect.num > 0 ? av_inv_q(s_.in.sample_aspect)
