@@ -1,6 +1,7 @@
 #include "tasks/source_probe.h"
 
 #include <QString>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -13,6 +14,7 @@ namespace tasks {
 namespace {
 
 constexpr const char* kStillDuration = "00:00:00.040";
+constexpr int64_t kVideoBitrateCeiling = 10000000;
 
 std::string Upper(const std::string& s) { return QString::fromStdString(s).toUpper().toStdString(); }
 
@@ -59,10 +61,12 @@ class OneDecoderThread {
   int saved_;
 };
 
-void ReadSourceStreams(engine::TFFDecoder& d, TDVDItem& item) {
+// Returns the source's video bit rate without the item's ceiling.
+int64_t ReadSourceStreams(engine::TFFDecoder& d, TDVDItem& item) {
   engine::VideoInfo v;
   bool has_video = d.ReadVideoInfo(-1, &v);
-  item.SourceVideoBitrate = SourceVideoBitrateOf(has_video ? v.BitRate : -1, d.MediaInfoText());
+  const int64_t uncapped = UncappedSourceVideoBitrateOf(has_video ? v.BitRate : -1, d.MediaInfoText());
+  item.SourceVideoBitrate = std::min<int64_t>(uncapped, kVideoBitrateCeiling);
   item.SourceVideoCodec = has_video ? QString::fromStdString(v.CodecName).toLower().toStdString() : "";
   item.SourceRotation = has_video ? v.Rotation : 0;
   item.SourceFrameRate = has_video && v.FrameRateDen > 0 ? double(v.FrameRateNum) / v.FrameRateDen : 0;
@@ -80,11 +84,16 @@ void ReadSourceStreams(engine::TFFDecoder& d, TDVDItem& item) {
   if (aspect == "0")
     aspect = item.SourceHeight > 0 ? FloatText(double(item.SourceWidth) / item.SourceHeight) : "0";
   item.SourceAspect = aspect;
+  return uncapped;
 }
 
 }  // namespace
 
 int64_t SourceVideoBitrateOf(int64_t b, const std::string& info) {
+  return std::min<int64_t>(UncappedSourceVideoBitrateOf(b, info), kVideoBitrateCeiling);
+}
+
+int64_t UncappedSourceVideoBitrateOf(int64_t b, const std::string& info) {
   int64_t k;
   if (b > 1000 && b < 10000000) {
     k = b / 1000;
@@ -101,7 +110,7 @@ int64_t SourceVideoBitrateOf(int64_t b, const std::string& info) {
       if (ok) k = n;
     }
   }
-  return std::min<int64_t>(k * 1000, 10000000);
+  return std::clamp<int64_t>(k, INT64_MIN / 1000, INT64_MAX / 1000) * 1000;
 }
 
 std::string SourceSizeTextOf(const std::string& info) {
@@ -117,9 +126,9 @@ std::string SourceSizeTextOf(const std::string& info) {
 
 int64_t CheckedDuration(int64_t duration, int64_t file_size, int64_t vbr, int64_t abr) {
   double per = (double(vbr) + double(abr)) / 1000 / 10000;
-  if (per <= 0 || duration <= 0) return duration;
+  if (per <= 0 || duration > 1) return duration;
   double estimate = double(RoundHalfEven((double(file_size) / 1048576) / per)) * 1000000;
-  if (estimate / double(duration) > 6 && estimate < 9.0e18) return int64_t(estimate);
+  if (estimate / double(std::max<int64_t>(duration, 1)) > 6 && estimate < 9.0e18) return int64_t(estimate);
   return duration;
 }
 
@@ -169,7 +178,7 @@ ProbeOutcome Probe(engine::TFFDecoder& d, const std::string& file, const ProbeIn
   item->SourceHeight = item->FrameHeight = d.FrameHeight();
   item->AspectClass = 999;
   item->Volume = -1;
-  ReadSourceStreams(d, *item);
+  const int64_t file_video_bitrate = ReadSourceStreams(d, *item);
 
   item->OutputName = item->OutputNameW = OutputNameFor(file, in.TaskCount);
   std::string ext = std::filesystem::path(file).extension().string();
@@ -177,8 +186,7 @@ ProbeOutcome Probe(engine::TFFDecoder& d, const std::string& file, const ProbeIn
   item->VideoStreamCount = d.VideoStreamCount();
   item->AudioStreamCount = d.AudioStreamCount();
 
-  item->Duration =
-      CheckedDuration(item->Duration, file_size, item->SourceVideoBitrate, item->SourceAudioBitrate);
+  item->Duration = CheckedDuration(item->Duration, file_size, file_video_bitrate, item->SourceAudioBitrate);
   item->DurationText = ClockText(item->Duration);
   item->TrimStart = 0;
   item->TrimEnd = item->Duration;

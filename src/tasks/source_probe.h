@@ -35,13 +35,17 @@ ProbeOutcome Probe(engine::TFFDecoder& decoder, const std::string& file, const P
 // else the overall "bitrate: " of the information text; bits per second,
 // at most 10,000,000.
 int64_t SourceVideoBitrateOf(int64_t stream_bitrate, const std::string& info);
+// The same rate without the ceiling: what the file really holds per second.
+int64_t UncappedSourceVideoBitrateOf(int64_t stream_bitrate, const std::string& info);
 
 // The size text of the information text, shortened for the row: "110.67 KB"
 // becomes "110 KB".
 std::string SourceSizeTextOf(const std::string& info);
 
-// The duration after the size check: when the estimate from size and bit
-// rates exceeds six times `duration`, the estimate.
+// The duration after the size check: a duration the file does not know
+// (1 or less) becomes the estimate from size and bit rates when that
+// exceeds six times it; a known duration stays. The rates must be the
+// file's own, not ceilinged ones, or the estimate comes out too long.
 int64_t CheckedDuration(int64_t duration, int64_t file_size, int64_t video_bitrate, int64_t audio_bitrate);
 
 // "clip_avi_Output_3" for "/x/clip.avi" as the third item.

@@ -192,6 +192,28 @@ TEST(Probe, UnknownDurationIsEstimatedFromSize) {
   EXPECT_EQ(i.TrimEnd, i.Duration);
 }
 
+// A source above the item's bit rate ceiling (raw pictures, 138 Mbit/s)
+// keeps the duration it states: size over the ceilinged rate would read
+// several times longer.
+TEST(Probe, HighBitRateKeepsItsDuration) {
+  testsupport::TempDir dir;
+  const std::string raw = dir.file("raw.avi");
+  int status = 0;
+  testsupport::RunCommand(
+      "ffmpeg -hide_banner -loglevel error -y -f lavfi -i "
+      "testsrc2=size=640x360:rate=25 -frames:v 10 -c:v rawvideo -pix_fmt rgb24 '" +
+          raw + "'",
+      &status);
+  ASSERT_EQ(status, 0);
+  ProbeOutcome out = ProbeFile(raw);
+  ASSERT_TRUE(out.Item) << out.Rejection;
+  EXPECT_EQ(out.Item->SourceVideoBitrate, 10000000);
+  const double seconds = FfprobeOf(raw)["format"].toObject()["duration"].toString().toDouble();
+  EXPECT_NEAR(double(out.Item->Duration) / 1e6, seconds, 0.05);
+  EXPECT_EQ(out.Item->TrimEnd, out.Item->Duration);
+  EXPECT_EQ(out.Item->DurationText, "00:00:00");
+}
+
 TEST(Probe, ThumbnailsAreLetterboxedOrTheAudioPicture) {
   ProbeOutcome wide = ProbeFile(Fixture("wide.mkv"));
   ASSERT_TRUE(wide.Item);
@@ -230,11 +252,15 @@ TEST(ProbeRules, VideoBitrateSizeTextAndDuration) {
   EXPECT_EQ(SourceSizeTextOf("File Size: 512 kb\n"), "512 KB");
   EXPECT_EQ(SourceSizeTextOf("nothing"), "");
 
-  // 10 MiB at 1 Mbit/s reads as 100 s; kept when the file says 60 s, taken
-  // when it says 10 s.
+  EXPECT_EQ(UncappedSourceVideoBitrateOf(-1, "bitrate: 60000 kb/s\n"), 60000000);
+  EXPECT_EQ(UncappedSourceVideoBitrateOf(5000000, ""), 5000000);
+
+  // 10 MiB at 1 Mbit/s reads as 100 s: taken only when the file does not
+  // know its duration (1), never over a duration it states.
   EXPECT_EQ(CheckedDuration(60000000, 10 * 1048576, 1000000, 0), 60000000);
-  EXPECT_EQ(CheckedDuration(10000000, 10 * 1048576, 1000000, 0), 100000000);
+  EXPECT_EQ(CheckedDuration(10000000, 10 * 1048576, 1000000, 0), 10000000);
   EXPECT_EQ(CheckedDuration(1, 10 * 1048576, 1000000, 0), 100000000);
+  EXPECT_EQ(CheckedDuration(0, 10 * 1048576, 1000000, 0), 100000000);
   EXPECT_EQ(CheckedDuration(1, 10 * 1048576, 0, 0), 1);  // no rate: nothing to estimate from
 
   EXPECT_EQ(OutputNameFor("/a/b/clip.avi", 2), "clip_avi_Output_3");
