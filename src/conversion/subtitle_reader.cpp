@@ -52,9 +52,28 @@ int HexByte(const std::string& s, size_t from) {
   return r.ec == std::errc() && r.ptr == s.data() + from + 2 ? v : 255;
 }
 
-// ASS colours are &HAABBGGRR (alpha optional): red is the last byte.
+// The style's colour as BGR bytes, alpha above them: "&HAABBGGRR" (any
+// number of hexadecimal digits, a closing "&" allowed) in ASS, a signed
+// decimal in SSA v4. Anything else is read byte by byte from its end,
+// each byte 255 when it is not hexadecimal.
 QColor AssColour(const std::string& field) {
   const std::string f = TrimBlanks(field);
+  auto from_value = [](uint32_t v) {
+    return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
+  };
+  if (f.size() > 2 && f[0] == '&' && (f[1] == 'H' || f[1] == 'h')) {
+    const size_t end = std::min(f.find_first_not_of("0123456789abcdefABCDEF", 2), f.size());
+    if (end > 2 && end - 2 <= 8 && (end == f.size() || f.compare(end, std::string::npos, "&") == 0)) {
+      uint32_t v = 0;
+      std::from_chars(f.data() + 2, f.data() + end, v, 16);
+      return from_value(v);
+    }
+  } else if (!f.empty()) {
+    int64_t v = 0;
+    auto r = std::from_chars(f.data(), f.data() + f.size(), v);
+    if (r.ec == std::errc() && r.ptr == f.data() + f.size() && v >= INT32_MIN && v <= UINT32_MAX)
+      return from_value(uint32_t(v));
+  }
   if (f.size() < 6) return QColor(255, 255, 255);
   const size_t n = f.size();
   return QColor(HexByte(f, n - 2), HexByte(f, n - 4), HexByte(f, n - 6));
@@ -125,6 +144,13 @@ std::map<std::string, int> Columns(const std::string& format, std::initializer_l
   std::map<std::string, int> col;
   for (const char* w : words) col[w] = Column(format, w);
   return col;
+}
+
+// Text converted from ASS keeps its "\\h" hard spaces.
+std::string SrtHardSpaces(std::string text) {
+  for (size_t at = text.find("\\h"); at != std::string::npos; at = text.find("\\h", at + 1))
+    text.replace(at, 2, " ");
+  return text;
 }
 
 // SRT text may carry simple HTML-like tags (<i>, <b>, <u>, <font ...>)
@@ -215,53 +241,73 @@ bool ReadAssLines(const std::vector<std::string>& lines, std::vector<TMySub>& ev
   return true;
 }
 
+// The times of an SRT timing line ("00:00:01,5 --> 00:00:02.000 X1:..."),
+// -1 for a time that cannot be read. False when the line has no "-->".
+bool SrtTimes(const std::string& line, int64_t& start, int64_t& end) {
+  const size_t arrow = line.find("-->");
+  if (arrow == std::string::npos) return false;
+  std::string timing = line;
+  std::replace(timing.begin(), timing.end(), ',', '.');
+  start = ParseClockText(TrimBlanks(timing.substr(0, arrow)));
+  // Position hints ("X1:...") may follow the end time.
+  const std::string after = TrimBlanks(timing.substr(arrow + 3));
+  end = ParseClockText(after.substr(0, after.find_first_of(" \t")));
+  return true;
+}
+
 bool ReadSrtLines(const std::vector<std::string>& lines, std::vector<TMySub>& events) {
   const size_t n = lines.size();
   const size_t before = events.size();
-  // A cue starts at a number line followed by its timing line.
+  // A timing line shows at least one readable time.
+  auto timing_at = [&](size_t k) {
+    int64_t start = -1, end = -1;
+    return k < n && SrtTimes(lines[k], start, end) && (start >= 0 || end >= 0);
+  };
+  // A cue starts at its timing line, or at the number line just before it;
+  // many files leave the numbers out.
   auto cue_at = [&](size_t k) {
-    return k + 1 < n && IsCueNumber(lines[k]) && lines[k + 1].find("-->") != std::string::npos;
+    return timing_at(k) || (k < n && IsCueNumber(lines[k]) && timing_at(k + 1));
   };
   size_t i = 0;
   while (i < n) {
-    if (IsCueNumber(lines[i])) {
-      for (++i; i < n && lines[i].find("-->") == std::string::npos; ++i) {
-      }
-      if (i >= n) break;
-      std::string timing = lines[i];
-      std::replace(timing.begin(), timing.end(), ',', '.');
-      const size_t arrow = timing.find("-->");
-      TMySub e = DefaultSubtitleEvent();
-      e.StartTime = ParseClockText(TrimBlanks(timing.substr(0, arrow)));
-      // Position hints ("X1:...") may follow the end time.
-      std::string end = TrimBlanks(timing.substr(arrow + 3));
-      e.EndTime = ParseClockText(end.substr(0, end.find_first_of(" \t")));
-      std::string text;
-      for (++i; i < n && !(TrimBlanks(lines[i]).empty() && cue_at(i + 1)); ++i) {
-        if (!text.empty() || !TrimBlanks(lines[i]).empty()) text += lines[i] + "\r\n";
-      }
-      while (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0) text.resize(text.size() - 2);
-      e.Text = WithoutSrtTags(text);
-      events.push_back(std::move(e));
+    if (!cue_at(i)) {
+      ++i;  // the empty line before the next cue, or a line that is no cue
+      continue;
     }
-    ++i;  // the empty line before the next cue, or a line that is no cue
+    if (!timing_at(i)) ++i;  // the cue's number
+    TMySub e = DefaultSubtitleEvent();
+    SrtTimes(lines[i], e.StartTime, e.EndTime);
+    // The text runs up to the next cue; empty lines around it are no text.
+    std::vector<const std::string*> text_lines;
+    for (++i; i < n && !cue_at(i); ++i)
+      if (!text_lines.empty() || !TrimBlanks(lines[i]).empty()) text_lines.push_back(&lines[i]);
+    while (!text_lines.empty() && TrimBlanks(*text_lines.back()).empty()) text_lines.pop_back();
+    std::string text;
+    for (size_t k = 0; k < text_lines.size(); ++k) text += (k ? "\r\n" : "") + *text_lines[k];
+    e.Text = SrtHardSpaces(WithoutSrtTags(text));
+    events.push_back(std::move(e));
   }
   return events.size() > before;
 }
 
-bool LoadSubtitleFile(const std::string& file, tasks::TDVDItem& item) {
+bool LoadSubtitleFile(const std::string& file, tasks::TDVDItem& item, std::string* reason) {
   item.SubtitleEvents.clear();
   item.SubtitleCursor = 0;
   item.SubtitleLastTime = INT64_MIN;
   std::vector<std::string> lines;
-  if (!ReadUnicodeFile(file, lines) || lines.empty()) return false;
+  if (!ReadUnicodeFile(file, lines, reason)) return false;
   std::string ext;
   if (size_t dot = file.find_last_of('.');
       dot != std::string::npos && file.find('/', dot) == std::string::npos)
     ext = file.substr(dot);
   for (char& c : ext) c = char(std::toupper(static_cast<unsigned char>(c)));
+  const bool srt = ext == ".SRT";
   std::vector<tasks::TMySub> events;
-  const bool ok = ext == ".SRT" ? ReadSrtLines(lines, events) : ReadAssLines(lines, events);
+  const bool ok = !lines.empty() && (srt ? ReadSrtLines(lines, events) : ReadAssLines(lines, events));
+  if (!ok && reason)
+    *reason = lines.empty() ? "the file is empty"
+              : srt         ? "no subtitle cues in it"
+                            : "not an ASS or SSA script (\"[Script Info]\", styles and events)";
   std::stable_sort(events.begin(), events.end(),
                    [](const TMySub& a, const TMySub& b) { return a.StartTime < b.StartTime; });
   item.SubtitleEvents = std::move(events);

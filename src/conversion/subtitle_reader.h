@@ -11,9 +11,10 @@ namespace conversion {
 // Replaces the item's SubtitleEvents by the events of `file` (an ".srt"
 // name, in any letter case, is read as SRT, anything else as ASS) and sets
 // its SubtitleCursor to 0. True when events were read; for ASS, when the
-// file had its "[Script Info]", styles and events sections. Main thread;
-// the work is bounded by the file's size.
-bool LoadSubtitleFile(const std::string& file, tasks::TDVDItem& item);
+// file had its "[Script Info]", styles and events sections. On failure
+// `reason`, when given, says why in words for the user. Main thread; the
+// work is bounded by the file's size.
+bool LoadSubtitleFile(const std::string& file, tasks::TDVDItem& item, std::string* reason = nullptr);
 
 // The readers on lines already decoded (UTF-8, without line breaks); each
 // appends to `events` in file order.

@@ -108,6 +108,27 @@ std::vector<Case> Cases() {
                "00:00:01,000\nnegative\n",
                true,
                {{-1, 1000000, "", "negative"}, {5000000, 4000000, "", "reversed"}}});
+  c.push_back({"srt cues without numbers, timings with points and short or no fractions",
+               "a.srt",
+               "00:00:01.5 --> 00:00:02.25\nOne\n\n00:00:03 --> 00:00:04,5\nTwo\nlines\n\n"
+               "3\n00:00:05,000 --> 00:00:06,000\nThree\n\n00:00:07,000 --> 00:00:08,000\nFour",
+               true,
+               {{1500000, 2250000, "", "One"},
+                {3000000, 4500000, "", "Two\r\nlines"},
+                {5000000, 6000000, "", "Three"},
+                {7000000, 8000000, "", "Four"}}});
+  c.push_back(
+      {"utf16 srt without numbers",
+       "a.srt",
+       Utf16(u"00:00:01,000 --> 00:00:02,000\r\nEins\r\n\r\n00:00:03,000 --> 00:00:04,000\r\nZwei\r\n",
+             false),
+       true,
+       {{1000000, 2000000, "", "Eins"}, {3000000, 4000000, "", "Zwei"}}});
+  c.push_back({"a number line of text stays text; a hard space is a blank",
+               "a.srt",
+               "1\n00:00:01,000 --> 00:00:02,000\n42\n\n2\n00:00:03,000 --> 00:00:04,000\nhard\\hspace\n",
+               true,
+               {{1000000, 2000000, "", "42"}, {3000000, 4000000, "", "hard space"}}});
   c.push_back({"ass with styles and overrides",
                "a.ass",
                kAss,
@@ -185,6 +206,38 @@ TEST(LoadSubtitleFile, AssStylesGiveFontColourAndAlignment) {
   EXPECT_TRUE(top.Font.italic());
   EXPECT_EQ(top.FontColor, QColor(0, 0, 255));
   EXPECT_EQ(top.Alignment, 8);
+}
+
+// ASS writes colours "&HAABBGGRR"; SSA v4 writes the same number as a
+// signed decimal.
+TEST(LoadSubtitleFile, StyleColoursInHexAndDecimal) {
+  testsupport::TempDir dir;
+  struct {
+    const char* name;
+    const char* colour;
+    QColor expected;
+  } styles[] = {{"Grey", "15724527", QColor(0xef, 0xef, 0xef)}, {"Yellow", "65535", QColor(255, 255, 0)},
+                {"Signed", "-2147483393", QColor(255, 0, 0)},   {"Zero", "0", QColor(0, 0, 0)},
+                {"ShortHex", "&HFFFF", QColor(255, 255, 0)},    {"HexAmp", "&H00FF0000&", QColor(0, 0, 255)},
+                {"Garbage", "&Hxyz", QColor(255, 255, 255)},    {"Word", "yellow", QColor(255, 255, 255)}};
+  std::string ssa =
+      "[Script Info]\nScriptType: v4.00\n\n[V4 Styles]\nFormat: Name, Fontname, Fontsize, PrimaryColour, "
+      "SecondaryColour, TertiaryColour, BackColour, Bold, Italic, BorderStyle, Outline, Shadow, Alignment, "
+      "MarginL, MarginR, MarginV, AlphaLevel, Encoding\n";
+  for (const auto& s : styles)
+    ssa += std::string("Style: ") + s.name + ",Arial,20," + s.colour +
+           ",65535,65535,0,0,0,1,2,0,2,10,10,10,0,0\n";
+  ssa += "\n[Events]\nFormat: Marked, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n";
+  for (const auto& s : styles)
+    ssa += std::string("Dialogue: Marked=0,0:00:01.00,0:00:02.00,") + s.name + ",,0,0,0,," + s.name + "\n";
+  Write(dir.file("v4.ssa"), ssa);
+  tasks::TDVDItem item;
+  ASSERT_TRUE(LoadSubtitleFile(dir.file("v4.ssa"), item));
+  ASSERT_EQ(item.SubtitleEvents.size(), std::size(styles));
+  for (size_t i = 0; i < std::size(styles); ++i) {
+    EXPECT_EQ(item.SubtitleEvents[i].Text, styles[i].name);
+    EXPECT_EQ(item.SubtitleEvents[i].FontColor, styles[i].expected) << styles[i].name;
+  }
 }
 
 TEST(LoadSubtitleFile, UnreadableFilesFail) {
