@@ -151,8 +151,9 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
   }
   // The added subtitle of every file, as the row's "Add subtitle" gives it.
   tasks::TDVDItem subtitle;
-  if (!subtitle_file.empty() && !LoadCommandLineSubtitle(subtitle_file, subtitle)) {
-    err << subtitle_file << ": Subtitle is load failed.\n";
+  std::string subtitle_error;
+  if (!subtitle_file.empty() && !LoadCommandLineSubtitle(subtitle_file, subtitle, &subtitle_error)) {
+    err << SubtitleLoadFailedText(subtitle_file, subtitle_error) << "\n";
     return 1;
   }
   auto choose = [&](tasks::TDVDItem& item) {

@@ -1,9 +1,14 @@
 #include "conversion/subtitle_text.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QStringDecoder>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <fstream>
+#include <cstring>
 
 #include "tasks/text_helpers.h"
 
@@ -108,16 +113,39 @@ std::vector<std::string> DecodeSubtitleText(const std::string& bytes) {
   return SplitLines(text);
 }
 
-bool ReadUnicodeFile(const std::string& file, std::vector<std::string>& lines) {
+bool ReadUnicodeFile(const std::string& file, std::vector<std::string>& lines, std::string* reason) {
   lines.clear();
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  if (size < 0 || size > kMaxSubtitleFileBytes) return false;
-  in.seekg(0, std::ios::beg);
-  std::string bytes(size_t(size), '\0');
-  if (size > 0 && !in.read(bytes.data(), size)) return false;
+  auto fail = [reason](std::string why) {
+    if (reason) *reason = std::move(why);
+    return false;
+  };
+  // Without blocking: a FIFO would otherwise wait for a writer forever.
+  const int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return fail(std::strerror(errno));
+  struct FdCloser {
+    int fd;
+    ~FdCloser() { close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (fstat(fd, &st) != 0) return fail(std::strerror(errno));
+  if (S_ISDIR(st.st_mode)) return fail("a folder, not a subtitle file");
+  if (!S_ISREG(st.st_mode)) return fail("not a regular file");
+  if (st.st_size > kMaxSubtitleFileBytes)
+    return fail("larger than " + std::to_string(kMaxSubtitleFileBytes / (1024 * 1024)) + " MB");
+  std::string bytes;
+  bytes.reserve(size_t(st.st_size));
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail(std::strerror(errno));
+    }
+    bytes.append(buffer, size_t(n));
+    if (int64_t(bytes.size()) > kMaxSubtitleFileBytes)
+      return fail("larger than " + std::to_string(kMaxSubtitleFileBytes / (1024 * 1024)) + " MB");
+  }
   lines = DecodeSubtitleText(bytes);
   return true;
 }

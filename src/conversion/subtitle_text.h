@@ -15,9 +15,11 @@ constexpr int64_t kMaxSubtitleFileBytes = 64 * 1024 * 1024;
 // converted; a UTF-8 byte-order mark is skipped; bytes that are not valid
 // UTF-8 are read as GBK when they decode as GBK without errors, else as
 // Windows-1252. Lines end at CR LF, LF or CR; a last line without a break
-// counts when it is not empty. False when the file cannot be read or is
-// larger than kMaxSubtitleFileBytes.
-bool ReadUnicodeFile(const std::string& file, std::vector<std::string>& lines);
+// counts when it is not empty. False when the file cannot be read, is no
+// regular file (a folder, a FIFO, a device: refused at once, never waited
+// on) or is larger than kMaxSubtitleFileBytes; then `reason`, when given,
+// says which.
+bool ReadUnicodeFile(const std::string& file, std::vector<std::string>& lines, std::string* reason = nullptr);
 
 // The same rules on bytes already in memory.
 std::vector<std::string> DecodeSubtitleText(const std::string& bytes);

@@ -2,6 +2,7 @@
 // terminal or the system sends.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -30,7 +32,10 @@ std::string Slurp(const fs::path& file) {
 
 // Starts quintara-cli with `args`, its errors (the progress lines) going to
 // `log` and its output (the finished files) to `log` + ".out".
-pid_t Spawn(const std::vector<std::string>& args, const std::string& log) {
+// `child_setup` runs in the child before the program starts (to change its
+// environment).
+pid_t Spawn(const std::vector<std::string>& args, const std::string& log,
+            const std::function<void()>& child_setup = {}) {
   const std::string out = log + ".out";
   const std::string program = (testsupport::ProgramDir() / "quintara-cli").string();
   std::vector<std::string> all = {program};
@@ -40,6 +45,7 @@ pid_t Spawn(const std::vector<std::string>& args, const std::string& log) {
   argv.push_back(nullptr);
   pid_t pid = fork();
   if (pid == 0) {
+    if (child_setup) child_setup();
     int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd >= 0) dup2(fd, 2);
     fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -181,6 +187,63 @@ TEST_F(CliProcess, EveryCommandAnswersFromTheOneProgramName) {
     EXPECT_EQ(WEXITSTATUS(status), c.status) << Slurp(log);
     EXPECT_NE(Slurp(log + ".out").find(c.out_has), std::string::npos) << Slurp(log + ".out");
     EXPECT_NE(Slurp(log).find(c.err_has), std::string::npos) << Slurp(log);
+  }
+}
+
+// Without XDG_RUNTIME_DIR (cron, ssh) the commands print nothing about it:
+// the subtitle listing needs no runtime folder, and a conversion that
+// draws one gets a private one, gone when it ends. A FIFO given as the
+// subtitle is refused at once.
+TEST_F(CliProcess, SubtitleCommandsWithoutARuntimeFolderOrAWriter) {
+  testsupport::TempDir tmp;
+  const std::string srt = logs_.file("cue.srt"), fifo = logs_.file("fifo.srt");
+  std::ofstream(srt) << "00:00:00,500 --> 00:00:01,500\nHELLO\n";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string tmp_dir = tmp.path().string();
+  auto no_runtime = [tmp_dir] {
+    unsetenv("XDG_RUNTIME_DIR");
+    setenv("TMPDIR", tmp_dir.c_str(), 1);
+  };
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string err_has;
+  };
+  const Case cases[] = {
+      {{"subtitles", srt}, 0, ""},
+      {{"subtitles", fifo}, 1, "Subtitle is load failed. " + fifo + ": not a regular file"},
+      {{"convert", "--profile", "0", "--out", out_.path().string(), "--subtitle", srt,
+        testsupport::Fixture("av.mp4")},
+       0,
+       ""},
+      {{"convert", "--profile", "0", "--out", out_.path().string(), "--subtitle", fifo,
+        testsupport::Fixture("av.mp4")},
+       1,
+       "Subtitle is load failed. " + fifo + ": not a regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[c.args.size() - 1 - (c.args[0] == "convert")]);
+    const std::string log = logs_.file("runtime");
+    pid_t pid = Spawn(c.args, log, no_runtime);
+    int status = 0;
+    bool ended = false;
+    for (int i = 0; i < 3000 && !ended; ++i) {
+      ended = waitpid(pid, &status, WNOHANG) == pid;
+      if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!ended) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+    }
+    ASSERT_TRUE(ended) << "still waiting after 30 s";
+    ASSERT_TRUE(WIFEXITED(status));
+    const std::string said = Slurp(log);
+    EXPECT_EQ(WEXITSTATUS(status), c.status) << said;
+    if (c.err_has.empty())
+      EXPECT_EQ(said.find("XDG_RUNTIME_DIR"), std::string::npos) << said;
+    else
+      EXPECT_NE(said.find(c.err_has), std::string::npos) << said;
+    EXPECT_TRUE(fs::is_empty(tmp.path())) << "a runtime folder was left behind";
   }
 }
 

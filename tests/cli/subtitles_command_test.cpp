@@ -1,6 +1,7 @@
 #include "cli/subtitles_command.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <sstream>
@@ -23,10 +24,24 @@ TEST(SubtitlesCommand, PrintsOneJsonLinePerEvent) {
             "{\"start\":3000000,\"end\":4000000,\"style\":\"\",\"font\":\"Microsoft YaHei\",\"size\":20,"
             "\"colour\":\"#ffffff\",\"text\":\"later \\\"quoted\\\"\"}\n");
   std::ofstream(dir.file("bad.ass")) << "not a script\n";
-  for (const std::string& f : {dir.file("bad.ass"), dir.file("missing.srt")}) {
+  std::ofstream(dir.file("none.srt")) << "no cues\n";
+  std::ofstream(dir.file("empty.srt"));
+  ASSERT_EQ(mkfifo(dir.file("fifo.srt").c_str(), 0600), 0);
+  // Each failure names the file and says why; a FIFO is refused at once
+  // rather than waited on.
+  const std::pair<std::string, std::string> failures[] = {
+      {dir.file("bad.ass"), "not an ASS or SSA script"},
+      {dir.file("none.srt"), "no subtitle cues in it"},
+      {dir.file("empty.srt"), "the file is empty"},
+      {dir.file("missing.srt"), "No such file or directory"},
+      {dir.path().string(), "a folder, not a subtitle file"},
+      {dir.file("fifo.srt"), "not a regular file"},
+  };
+  for (const auto& [f, why] : failures) {
+    SCOPED_TRACE(f);
     std::ostringstream o, e;
     EXPECT_EQ(cli::RunSubtitles({f}, o, e), 1);
-    EXPECT_EQ(e.str(), "Subtitle is load failed.\n");
+    EXPECT_EQ(e.str().rfind("Subtitle is load failed. " + f + ": " + why, 0), 0u) << e.str();
     EXPECT_EQ(o.str(), "");
   }
   std::ostringstream o, e;
@@ -76,7 +91,9 @@ TEST(SubtitlesCommand, ConvertBurnsTheFileIntoEveryOutput) {
   EXPECT_GT(during, 20);
   std::ostringstream o, e;
   EXPECT_EQ(cli::RunConvert({"--profile", "0", "--subtitle", dir.file("none.srt"), source}, o, e), 1);
-  EXPECT_NE(e.str().find("Subtitle is load failed."), std::string::npos);
+  EXPECT_NE(e.str().find("Subtitle is load failed. " + dir.file("none.srt") + ": No such file or directory"),
+            std::string::npos)
+      << e.str();
 }
 
 }  // namespace
