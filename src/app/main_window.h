@@ -124,6 +124,11 @@ class TOrvane : public QWidget {
   void AddSourcesWithFilter(tasks::AddFilter filter);
   // Adds the given files as the add command does.
   void AddFiles(const std::vector<std::string>& files);
+  // Files handed to the program (its arguments, a later launch): added now,
+  // or when the running batch ends, since a run's list does not change.
+  void AddHandedFiles(const std::vector<std::string>& files);
+  // Puts the tasks of an earlier session back into the list.
+  void AddRestoredTasks(std::vector<std::unique_ptr<tasks::TDVDItem>> items);
   // MergePending: the merge flag that the merge dialog's OK and the
   // settings dialog's "Merge into one file" set.
   bool MergePending() const;
@@ -256,6 +261,8 @@ class TOrvane : public QWidget {
   QString summary_label_;
   conversion::SystemPower* power_ = nullptr;
   std::function<void()> automatic_update_check_;
+  std::vector<std::string> handed_files_;  // waiting for the run or a dialog to end
+  bool handed_retry_ = false;
   tasks::TaskList task_list_;
   std::unique_ptr<engine::TFFDecoder> decoder_;
   std::unique_ptr<engine::TFFEncoder> encoder_;

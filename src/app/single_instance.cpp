@@ -6,6 +6,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
+#include <memory>
 
 namespace app {
 namespace {
@@ -43,24 +44,43 @@ bool SingleInstance::Acquire() {
   return true;
 }
 
-bool SingleInstance::NotifyRunning(const QString& executable) const {
+bool SingleInstance::NotifyRunning(const QString& executable, const QStringList& files) const {
   QLocalSocket socket;
   socket.connectToServer(server_path_);
   if (!socket.waitForConnected(1000)) return false;
-  socket.write(Canonical(executable).toUtf8() + '\n');
-  bool sent = socket.waitForBytesWritten(1000);
+  QByteArray message = Canonical(executable).toUtf8() + '\n';
+  for (const QString& f : files) {
+    // A line per path: a name with a line break cannot be handed over.
+    if (f.contains('\n') || f.contains('\r')) continue;
+    message += QFileInfo(f).absoluteFilePath().toUtf8() + '\n';
+  }
+  socket.write(message);
+  bool sent = socket.waitForBytesWritten(2000);
   socket.disconnectFromServer();
+  if (socket.state() != QLocalSocket::UnconnectedState) socket.waitForDisconnected(1000);
   return sent;
 }
 
 void SingleInstance::OnConnection() {
+  // The whole message is read when the later launch hangs up; whatever a
+  // peer of this user sends beyond a sane size is not a launch.
+  constexpr qint64 kLargestMessage = 1 << 20;
   while (QLocalSocket* socket = server_->nextPendingConnection()) {
-    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-      if (!socket->canReadLine()) return;
-      QString path = QString::fromUtf8(socket->readLine(4096)).trimmed();
-      if (path == Canonical(own_executable_)) emit RaiseRequested();
-      socket->disconnectFromServer();
+    auto buffer = std::make_shared<QByteArray>();
+    connect(socket, &QLocalSocket::readyRead, this, [socket, buffer] {
+      *buffer += socket->readAll();
+      if (buffer->size() > kLargestMessage) {
+        buffer->clear();
+        socket->abort();
+      }
+    });
+    connect(socket, &QLocalSocket::disconnected, this, [this, socket, buffer] {
+      *buffer += socket->readAll();
+      socket->deleteLater();
+      QStringList lines = QString::fromUtf8(*buffer).split('\n', Qt::SkipEmptyParts);
+      if (lines.isEmpty() || lines.takeFirst().trimmed() != Canonical(own_executable_)) return;
+      emit RaiseRequested();
+      if (!lines.isEmpty()) emit FilesHanded(lines);
     });
   }
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <QLockFile>
 #include <QObject>
+#include <QStringList>
 #include <memory>
 
 class QLocalServer;
@@ -9,8 +10,9 @@ namespace app {
 
 // One running instance per user: a lock file in the user's runtime folder
 // and a local server of the same name. A later launch tells the first one
-// its executable path and exits; the first one raises its main window only
-// when that path is its own (a copy in another folder just exits).
+// its executable path, then its file arguments as absolute paths, one a
+// line, and exits; the first one raises its main window and takes the files
+// only when that path is its own (a copy in another folder just exits).
 class SingleInstance : public QObject {
   Q_OBJECT
  public:
@@ -21,9 +23,9 @@ class SingleInstance : public QObject {
   // True when this process is the first instance: it then holds the lock
   // and listens until it ends.
   bool Acquire();
-  // For a later launch: hands `executable` to the running instance.
-  // Returns whether it was delivered.
-  bool NotifyRunning(const QString& executable) const;
+  // For a later launch: hands `executable` and `files` to the running
+  // instance. Returns whether they were delivered.
+  bool NotifyRunning(const QString& executable, const QStringList& files = {}) const;
 
   // The path a running instance compares a later launch's path with.
   void SetOwnExecutable(const QString& path) { own_executable_ = path; }
@@ -31,6 +33,8 @@ class SingleInstance : public QObject {
  signals:
   // A later launch of this same executable asked to be brought forward.
   void RaiseRequested();
+  // ... and handed these files (absolute paths); after RaiseRequested.
+  void FilesHanded(const QStringList& files);
 
  private:
   void OnConnection();

@@ -3,12 +3,16 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QUrl>
 #include <memory>
 
 #include "app/logind_power.h"
 #include "app/main_window.h"
+#include "app/saved_session.h"
 #include "app/single_instance.h"
 #include "app/splash_screen.h"
+#include "app/task_list_keeper.h"
 #include "app/termination_signals.h"
 #include "engine/ff_encoder.h"
 #include "maintenance/update_install.h"
@@ -19,6 +23,28 @@
 #include "ui/wait_dialog.h"
 
 namespace app {
+namespace {
+
+// The program's arguments are files to add (the desktop's "Open with");
+// options Qt did not take are no files.
+QStringList HandedFiles(QStringList arguments) {
+  QStringList files;
+  if (!arguments.isEmpty()) arguments.removeFirst();
+  for (const QString& a : arguments) {
+    if (a.startsWith('-')) continue;
+    const QUrl url(a);
+    files << QFileInfo(url.isLocalFile() ? url.toLocalFile() : a).absoluteFilePath();
+  }
+  return files;
+}
+
+std::vector<std::string> PathList(const QStringList& files) {
+  std::vector<std::string> out;
+  for (const QString& f : files) out.push_back(f.toStdString());
+  return out;
+}
+
+}  // namespace
 
 int RunApplication(QApplication& application) {
   application.setApplicationName("Quintara");
@@ -31,9 +57,10 @@ int RunApplication(QApplication& application) {
     ::execl(self.constData(), self.constData(), static_cast<char*>(nullptr));
   }
 
+  const QStringList handed = HandedFiles(application.arguments());
   SingleInstance instance("Belmire Orvane");
   if (!instance.Acquire()) {
-    instance.NotifyRunning(QCoreApplication::applicationFilePath());
+    instance.NotifyRunning(QCoreApplication::applicationFilePath(), handed);
     return 0;
   }
   application.setStyleSheet(ui::ApplicationStyleSheet());
@@ -56,6 +83,8 @@ int RunApplication(QApplication& application) {
   LogindPower power;
   main_window->SetSystemPower(&power);
   QObject::connect(&instance, &SingleInstance::RaiseRequested, main_window.get(), &TOrvane::ForceForeground);
+  QObject::connect(&instance, &SingleInstance::FilesHanded, main_window.get(),
+                   [w = main_window.get()](const QStringList& files) { w->AddHandedFiles(PathList(files)); });
 
   // A signal stops the run (its unfinished files go) and ends the program.
   bool terminating = false;
@@ -70,7 +99,14 @@ int RunApplication(QApplication& application) {
     return 0;
   }
   main_window->show();
+  const std::string settings_folder = main_window->Settings().program_folder();
+  OfferSavedTasks(*main_window, settings_folder);
+  TaskListKeeper keeper(main_window->TaskList(), TaskListFile(settings_folder));
+  keeper.Start();
+  main_window->AddHandedFiles(PathList(handed));
   int status = application.exec();
+  // The list as the window left it, whatever ended the program.
+  keeper.Flush();
   ui::SetMessageDialog(nullptr);
   return status;
 }

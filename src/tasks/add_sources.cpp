@@ -28,6 +28,21 @@ class WaitScope {
 
 }  // namespace
 
+namespace {
+
+// The last item becomes current and the view shows the filled list.
+void ShowFilledList(TaskList& list, TaskListHost& view) {
+  view.ShowLogo(false);
+  list.CurrentTask = list.count() - 1;
+  view.RepaintList();
+  view.SetPreviewDuration(ClockText(list.Current()->Duration));
+  view.ClosePlayerFile();
+  view.SetListCommandsEnabled(true);
+  view.LoadOutputSettings(*list.Current());
+}
+
+}  // namespace
+
 int AddSources(TaskList& list, engine::TFFDecoder& decoder, const std::vector<std::string>& files,
                const ProbeInput& input, TaskListHost& view) {
   int added = 0;
@@ -45,15 +60,14 @@ int AddSources(TaskList& list, engine::TFFDecoder& decoder, const std::vector<st
     }
   }
   if (list.empty()) return added;
-  view.ShowLogo(false);
-  list.CurrentTask = list.count() - 1;
   list[0].Checked = true;
-  view.RepaintList();
-  view.SetPreviewDuration(ClockText(list.Current()->Duration));
-  view.ClosePlayerFile();
-  view.SetListCommandsEnabled(true);
-  view.LoadOutputSettings(*list.Current());
+  ShowFilledList(list, view);
   return added;
+}
+
+void AddRestoredItems(TaskList& list, std::vector<std::unique_ptr<TDVDItem>> items, TaskListHost& view) {
+  for (auto& item : items) list.Append(std::move(item));
+  if (!list.empty()) ShowFilledList(list, view);
 }
 
 namespace {

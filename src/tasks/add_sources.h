@@ -22,6 +22,10 @@ namespace tasks {
 int AddSources(TaskList& list, engine::TFFDecoder& decoder, const std::vector<std::string>& files,
                const ProbeInput& input, TaskListHost& view);
 
+// Puts the items of an earlier session at the end of the list, as they were
+// (checked states kept), and shows the filled list as AddSources does.
+void AddRestoredItems(TaskList& list, std::vector<std::unique_ptr<TDVDItem>> items, TaskListHost& view);
+
 }  // namespace tasks
 
 namespace tasks {

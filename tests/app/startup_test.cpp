@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -168,6 +169,15 @@ TEST(SingleInstance, SecondLaunchRaisesTheFirstOnlyForTheSameExecutable) {
   EXPECT_FALSE(raised.wait(300));
   ASSERT_TRUE(second.NotifyRunning("/opt/quintara/quintara"));
   EXPECT_TRUE(raised.wait(2000));
+
+  // Files come after the path, absolute; a name with a line break cannot.
+  QSignalSpy handed(&first, &app::SingleInstance::FilesHanded);
+  ASSERT_TRUE(second.NotifyRunning("/opt/quintara/quintara", {"/m/a b.mp4", "rel.mkv", "/m/x\ny.avi"}));
+  ASSERT_TRUE(handed.wait(2000));
+  EXPECT_EQ(handed[0][0].toStringList(),
+            (QStringList{"/m/a b.mp4", QFileInfo("rel.mkv").absoluteFilePath()}));
+  ASSERT_TRUE(second.NotifyRunning("/opt/other/quintara", {"/m/a.mp4"}));
+  EXPECT_FALSE(handed.wait(300));
 }
 
 }  // namespace
