@@ -27,7 +27,11 @@ TEST(DesktopEntry, StartsThisProgramFolderAndOffersItsTypes) {
   EXPECT_EQ(keys["Type"], "Application");
   EXPECT_EQ(keys["Categories"], "AudioVideo;Video;AudioVideoEditing;");
   std::string exec = keys["Exec"];
-  ASSERT_GE(exec.size(), 2u);
+  // The quoted program, then the files the desktop opens with it.
+  const std::string files = " %F";
+  ASSERT_GE(exec.size(), 2u + files.size());
+  EXPECT_EQ(exec.substr(exec.size() - files.size()), files);
+  exec.resize(exec.size() - files.size());
   std::filesystem::path program = exec.substr(1, exec.size() - 2);  // without its quotes
   EXPECT_TRUE(program.is_absolute());
   EXPECT_TRUE(std::filesystem::equivalent(program, folder / "quintara"));
