@@ -24,6 +24,8 @@
 namespace app {
 
 void TOrvane::CreateDownloads() {
+  // Partial files of a program that was killed mid-download.
+  download::RemoveStalePartials(download::DownloadFolder());
   download::DownloadsHost host;
   host.ConvertDownloaded = [this](const std::string& file) { return ConvertDownloaded(file); };
   host.RemoveTasksOf = [this](const std::string& file) { RemoveTasksOf(file); };

@@ -1,6 +1,10 @@
 #include "download/download_thread.h"
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <QTimer>
+#include <cerrno>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
@@ -47,7 +51,36 @@ std::string MegabyteText(int64_t bytes) {
   return Grouped(hundredths / 100) + "." + cents;
 }
 
+// ".NAME.q<pid>.part" without the extension that may follow.
+std::string PartialPrefix(const fs::path& target, pid_t owner) {
+  return "." + target.stem().string() + ".q" + std::to_string(owner) + ".part";
+}
+
+// The owner's process id in a partial file's name, 0 when it is not one.
+pid_t PartialOwner(const std::string& name) {
+  if (name.size() < 2 || name[0] != '.') return 0;
+  for (size_t at = name.rfind(".part"); at != std::string::npos && at > 0; at = name.rfind(".part", at - 1)) {
+    const size_t q = name.rfind(".q", at - 1);
+    if (q == std::string::npos || q == 0 || q + 2 >= at) continue;
+    const std::string digits = name.substr(q + 2, at - q - 2);
+    if (digits.size() < 10 && digits.find_first_not_of("0123456789") == std::string::npos)
+      return pid_t(std::stol(digits));
+  }
+  return 0;
+}
+
+bool Runs(pid_t pid) { return pid == getpid() || ::kill(pid, 0) == 0 || errno == EPERM; }
+
 }  // namespace
+
+void RemoveStalePartials(const std::string& folder) {
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const pid_t owner = PartialOwner(it->path().filename().string());
+    std::error_code e2;
+    if (owner > 0 && !Runs(owner) && it->is_regular_file(e2)) fs::remove(it->path(), e2);
+  }
+}
 
 std::string TransferText(int64_t position, int64_t expected) {
   return MegabyteText(position) + " MB / " + MegabyteText(expected) + " MB";
@@ -102,8 +135,8 @@ TDownloadThread::TDownloadThread(Request request, DownloadHooks hooks)
     : request_(std::move(request)), hooks_(std::move(hooks)), expected_(request_.Expected) {
   // Hidden, and with the target's extension, which yt-dlp's repairs go by.
   const fs::path target(request_.Target);
-  temporary_ = (target.parent_path() / ("." + target.stem().string() + ".part" + target.extension().string()))
-                   .string();
+  temporary_ =
+      (target.parent_path() / (PartialPrefix(target, getpid()) + target.extension().string())).string();
 }
 
 TDownloadThread::~TDownloadThread() = default;
@@ -147,7 +180,7 @@ bool TDownloadThread::Transfer() {
   transfer.Expected = request_.Expected;
   transfer.Progress = [this](int64_t position) { OnProgress(position); };
   transfer.Stop = &stop_;
-  return request_.Expected > 0 && TransferToFile(transfer);
+  return TransferToFile(transfer);
 }
 
 void TDownloadThread::Run(std::shared_ptr<TDownloadThread> self) {
@@ -235,7 +268,7 @@ void TDownloadThread::RemovePartialFiles() {
   std::error_code ec;
   fs::remove(temporary_, ec);
   const fs::path target(request_.Target);
-  const std::string prefix = "." + target.stem().string() + ".part";
+  const std::string prefix = PartialPrefix(target, getpid());
   for (const auto& entry : fs::directory_iterator(target.parent_path(), ec)) {
     const std::string name = entry.path().filename().string();
     if (name.rfind(prefix, 0) == 0) fs::remove(entry.path(), ec);

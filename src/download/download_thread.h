@@ -39,6 +39,10 @@ inline constexpr const char* kProbeException = "Video Decode failed！";
 bool RecordDownload(const std::string& folder, const std::string& file_name, const std::string& page);
 std::string DownloadIniPath(const std::string& folder);
 
+// Removes the partial files of `folder` (".NAME.q<pid>.part.EXT" and what
+// yt-dlp keeps beside them) whose owning process no longer runs.
+void RemoveStalePartials(const std::string& folder);
+
 // Probes the downloaded file on the UI thread and, when it converts, turns
 // `item` into a source filled like an added file. False leaves the row a
 // download with the failure in its DownloadStatus.
@@ -47,7 +51,7 @@ bool BecomeSource(tasks::TDVDItem& item, const std::string& file, const tasks::P
 // The transfer runs on a thread of its own at the link's speed; the row is
 // only ever written on the UI thread, at most ten times a second while the
 // bytes come. The file is written under a hidden temporary name beside the
-// target and takes the target's name only when whole; a failed or stopped
+// target, named with this process's id, and takes the target's name only when whole; a failed or stopped
 // download leaves nothing behind. The object owns itself until its last row
 // update has run.
 class TDownloadThread final : public tasks::DownloadControl,
@@ -55,7 +59,7 @@ class TDownloadThread final : public tasks::DownloadControl,
  public:
   struct Request {
     tasks::TDVDItem* Item = nullptr;  // owned by the task list
-    int64_t Expected = 0;             // the probed length, above 0; through yt-dlp 0 when unknown
+    int64_t Expected = 0;             // the probed length; 0 when the server or yt-dlp tells none
     std::string Page;                 // the address the user analysed
     std::string Target;               // full path of the finished file
     std::string Link;                 // the media address fetched

@@ -62,8 +62,9 @@ size_t WriteFile(char* data, size_t size, size_t n, void* user) {
   sink->last_bytes = std::chrono::steady_clock::now();
   const long code = net::ResponseCode(sink->curl);
   if (IsRedirect(code)) return bytes;  // the redirect's own page is not the file
+  const int64_t expected = sink->request->Expected;
   if ((code != 200 && code != 206) || Stopped(*sink->request) ||
-      sink->written + int64_t(bytes) > sink->request->Expected) {
+      (expected > 0 && sink->written + int64_t(bytes) > expected)) {
     sink->failed = true;
     return 0;
   }
@@ -199,7 +200,10 @@ bool TransferToFile(const TransferRequest& r) {
       continue;
     }
     if (std::fflush(file.get()) != 0) return false;
-    return (code == 200 || code == 206) && sink.written == r.Expected;
+    // A length-less answer is whole when libcurl saw its end (a chunked
+    // body's last chunk, or the close it announced).
+    const bool whole = r.Expected > 0 ? sink.written == r.Expected : sink.written > 0;
+    return (code == 200 || code == 206) && whole;
   }
   return false;
 }

@@ -38,8 +38,8 @@ std::string CookieFilePath();
 
 struct TransferRequest {
   std::string Link;
-  std::string Path;  // the file written, replaced when it exists
-  int64_t Expected = 0;
+  std::string Path;      // the file written, replaced when it exists
+  int64_t Expected = 0;  // 0: the server announced no length
   // Called on the transferring thread with the bytes written so far.
   std::function<void(int64_t)> Progress;
   const std::atomic<bool>* Stop = nullptr;  // tested as the bytes come, and while waiting for them
@@ -47,7 +47,8 @@ struct TransferRequest {
 };
 
 // Fetches the link into the file, following 302 answers only. True when a
-// 200 or 206 answer gave exactly `Expected` bytes, all written, and no stop
+// 200 or 206 answer gave exactly `Expected` bytes (with `Expected` 0, a
+// body that ended properly and was not empty), all written, and no stop
 // was asked for; more bytes than expected end the transfer at once.
 bool TransferToFile(const TransferRequest& request);
 

@@ -25,6 +25,8 @@ struct PageAnalysis {
   std::string ThumbnailUrl;  // empty when the page names none
   std::vector<Quality> Qualities;
   std::string Error;  // why not, for the log
+  // The cookie file exists but this yt-dlp is too old to be given it.
+  bool CookiesWithheld = false;
 };
 
 }  // namespace download

@@ -69,6 +69,8 @@ std::string SourceExtOf(const std::string& quality);
 inline constexpr const char* kPlaceholder = "Copy and paste URL from browser to here...";
 inline constexpr const char* kInvalidUrl = "Invalid URL!";
 inline constexpr const char* kAnalysisError = "Error! Please check your network connection, then try again.";
+inline constexpr const char* kCookiesWithheld =
+    "Cookies are not passed to this yt-dlp version; update yt-dlp to use them.";
 inline constexpr const char* kMaxTasks = "Reached max tasks, please add tasks later.";
 inline constexpr const char* kProbeRefused =
     "You have already download this video file with different resolutions, if you want to keep download this "

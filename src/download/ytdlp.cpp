@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -41,12 +42,37 @@ bool IsHttpAddress(const std::string& address) {
   return a.startsWith("http://", Qt::CaseInsensitive) || a.startsWith("https://", Qt::CaseInsensitive);
 }
 
+// What `program --version` prints, trimmed; empty when it cannot say.
+std::string VersionOf(const QString& program) {
+  ChildRun run;
+  run.Program = program;
+  run.Arguments = {"--version"};
+  run.Limit = std::chrono::seconds(20);
+  std::string text;
+  run.Output = [&](const std::string& piece) {
+    text += piece;
+    return text.size() < 4096;
+  };
+  const ChildOutcome outcome = RunChild(run);
+  if (!outcome.Exited || outcome.ExitCode != 0) return {};
+  while (!text.empty() && std::isspace((unsigned char)text.back())) text.pop_back();
+  return text;
+}
+
+bool CookieFileExists() {
+  std::error_code ec;
+  return fs::is_regular_file(CookieFilePath(), ec);
+}
+
 // One run of yt-dlp: an empty home of its own, so neither the user's
 // configuration nor plugins nor a netrc are read, and a copy of the cookie
-// file, which yt-dlp rewrites when it ends.
+// file, which yt-dlp rewrites when it ends. Versions that carry cookies over
+// a redirect to another host get no cookies at all.
 class YtDlpRun {
  public:
   bool Ready() const { return home_.isValid() && !program_.isEmpty(); }
+  // There were cookies to pass, and this yt-dlp was too old to get them.
+  bool CookiesWithheld() const { return withheld_; }
 
   ChildRun Prepare(QStringList arguments) {
     ChildRun run;
@@ -54,9 +80,12 @@ class YtDlpRun {
     QStringList common = {"--ignore-config", "--no-cache-dir", "--no-update", "--socket-timeout", "20"};
     const QString cookies = QString::fromStdString(CookieFilePath());
     const QString copy = home_.filePath("cookies.txt");
-    std::error_code ec;
-    if (fs::is_regular_file(cookies.toStdString(), ec) && QFile::copy(cookies, copy))
-      common << "--cookies" << copy;
+    if (CookieFileExists()) {
+      if (!YtDlpKeepsCookiesToTheirHost(VersionOf(program_)))
+        withheld_ = true;
+      else if (QFile::copy(cookies, copy))
+        common << "--cookies" << copy;
+    }
     run.Arguments = common + arguments;
     for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
       run.Environment.insert(name, home_.path());
@@ -68,6 +97,7 @@ class YtDlpRun {
  private:
   QString program_ = Program();
   QTemporaryDir home_;
+  bool withheld_ = false;
 };
 
 // The last "ERROR:" line yt-dlp printed, else its last line.
@@ -175,6 +205,13 @@ std::string Thumbnail(const QJsonObject& video) {
 
 bool YtDlpAvailable() { return !Program().isEmpty(); }
 
+bool YtDlpKeepsCookiesToTheirHost(const std::string& version) {
+  // "YYYY.MM.DD", perhaps followed by ".N" or a suffix.
+  int y = 0, m = 0, d = 0;
+  if (std::sscanf(version.c_str(), "%4d.%2d.%2d", &y, &m, &d) != 3) return false;
+  return std::tuple(y, m, d) >= std::tuple(2023, 7, 6);
+}
+
 void SetYtDlpProgram(const std::string& program) {
   std::lock_guard lock(program_mutex);
   program_override = program;
@@ -220,6 +257,7 @@ PageAnalysis AnalyseWithYtDlp(const std::string& page, const std::atomic<bool>& 
     return fail;
   }
   ChildRun run = ytdlp.Prepare({"-J", "--no-playlist", "--no-warnings", "--", QString::fromStdString(page)});
+  fail.CookiesWithheld = ytdlp.CookiesWithheld();
   run.Stop = &stop;
   run.Limit = std::chrono::seconds(limit_seconds);
   std::string json;
@@ -238,8 +276,11 @@ PageAnalysis AnalyseWithYtDlp(const std::string& page, const std::atomic<bool>& 
     fail.Error = "yt-dlp took longer than " + std::to_string(limit_seconds) + " s";
   else if (outcome.ExitCode != 0)
     fail.Error = "yt-dlp could not read the page: " + Reason(outcome.ErrorTail);
-  else
-    return ParseYtDlpInfo(json, page);
+  else {
+    PageAnalysis read = ParseYtDlpInfo(json, page);
+    read.CookiesWithheld = fail.CookiesWithheld;
+    return read;
+  }
   return fail;
 }
 

@@ -22,6 +22,11 @@ bool YtDlpAvailable();
 // Tests point it at stand-ins. Set it before any analysis or fetch runs.
 void SetYtDlpProgram(const std::string& program);
 
+// Whether a yt-dlp of this `--version` keeps cookies from a cookie file to
+// their own host across redirects (2023.07.06 and later). Older ones copy
+// them into the headers of a redirect to another host, so they get none.
+bool YtDlpKeepsCookiesToTheirHost(const std::string& version);
+
 // Runs `yt-dlp -J` on `page` and turns its answer into the dialog's result.
 // Blocks the calling thread (any thread) for at most `limit_seconds`, and
 // ends the child at once when `stop` turns true. Only http and https

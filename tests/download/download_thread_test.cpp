@@ -1,10 +1,13 @@
 #include "download/download_thread.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QObject>
+#include <QTest>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -376,4 +379,63 @@ TEST_F(YtDlpDownloadTest, AFailingFetchIsAFailedDownload) {
   WaitFor({thread});
   EXPECT_EQ(item->DownloadStatus, kDownloadFailed);
   EXPECT_EQ(FolderNames(), std::vector<std::string>{});
+}
+
+TEST_F(DownloadThreadTest, PartialFilesNameTheirOwnerAndOnlyOrphansAreSwept) {
+  // The partial file of a running download carries this process's id.
+  auto item = Row(server.Url("/slow"));
+  server.Handle("/slow", [this](const httplib::Request&, httplib::Response& res) { staller.Serve(res); });
+  auto thread = Begin(*item, 1 << 20, "Clip0.mp4");
+  EXPECT_EQ(fs::path(thread->TemporaryPath()).filename().string(),
+            ".Clip0.q" + std::to_string(getpid()) + ".part.mp4");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return staller.started.load(); }, 10000));
+
+  // A process that has ended: its id names no running owner.
+  pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  waitpid(gone, nullptr, 0);
+  const std::string orphan = "." + std::string("Old.q") + std::to_string(gone) + ".part";
+  for (const std::string& name : {orphan + ".mp4", orphan + ".mp4.ytdl", orphan + "-Frag3"})
+    std::ofstream(dir.file(name)) << "left by a killed program";
+  for (const char* kept : {".Other.part.mp4", "Clip.q1.part.txt.mp4", ".notes"})
+    std::ofstream(dir.file(kept)) << "not a partial of ours";
+  RemoveStalePartials(dir.path().string());
+  EXPECT_TRUE(fs::exists(thread->TemporaryPath())) << "a running owner's partial stays";
+  for (const std::string& name : {orphan + ".mp4", orphan + ".mp4.ytdl", orphan + "-Frag3"})
+    EXPECT_FALSE(fs::exists(dir.file(name))) << name;
+  for (const char* kept : {".Other.part.mp4", "Clip.q1.part.txt.mp4", ".notes"})
+    EXPECT_TRUE(fs::exists(dir.file(kept))) << kept;
+  thread->Stop();
+  staller.release = true;
+  WaitFor({thread});
+}
+
+TEST_F(DownloadThreadTest, ALengthlessAnswerDownloadsWithAnUnknownSize) {
+  const std::string media = testsupport::FileBytes(testsupport::Fixture("av.mp4"));
+  server.Handle("/chunked", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_chunked_content_provider("video/mp4", [&](size_t offset, httplib::DataSink& sink) {
+      if (offset < media.size())
+        return sink.write(media.data() + offset, std::min<size_t>(65536, media.size() - offset));
+      sink.done();
+      return true;
+    });
+  });
+  server.Handle("/chunked-cut", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_chunked_content_provider("video/mp4", [&](size_t offset, httplib::DataSink& sink) {
+      if (offset == 0) return sink.write(media.data(), 1000);
+      return false;  // the line drops before the last chunk
+    });
+  });
+  EXPECT_EQ(ProbeRemoteSize(server.Url("/chunked")), 0);
+  auto item = Row(server.Url("/chunked"));
+  auto thread = Begin(*item, 0, "whole.mp4");
+  WaitFor({thread});
+  EXPECT_FALSE(item->Downloading) << item->DownloadStatus;
+  EXPECT_EQ(testsupport::FileBytes(dir.file("whole.mp4")), media);
+
+  auto cut = Row(server.Url("/chunked-cut"));
+  auto failed = Begin(*cut, 0, "cut.mp4");
+  WaitFor({failed});
+  EXPECT_EQ(cut->DownloadStatus, kDownloadFailed);
+  EXPECT_FALSE(fs::exists(dir.file("cut.mp4")));
 }

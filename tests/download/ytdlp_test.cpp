@@ -171,7 +171,8 @@ class FakeYtDlp : public ::testing::Test {
  protected:
   void Install(const std::string& body) {
     const std::string script = dir.file("yt-dlp");
-    std::ofstream(script) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '"
+    std::ofstream(script) << "#!/bin/sh\n[ \"$*\" = --version ] && { echo 2023.07.06; exit 0; }\nfor a in "
+                             "\"$@\"; do printf '%s\\n' \"$a\"; done > '"
                           << dir.file("args") << "'\necho \"$HOME\" > '" << dir.file("home") << "'\n"
                           << body << "\n";
     fs::permissions(script, fs::perms::owner_all);
@@ -295,4 +296,94 @@ TEST(YtDlpProgram, FindsTheVideoOfAnHtml5Page) {
   const PageAnalysis missing = AnalyseWithYtDlp(server.Url("/gone"), stop);
   EXPECT_FALSE(missing.Ok);
   EXPECT_NE(missing.Error.find("ERROR"), std::string::npos) << missing.Error;
+}
+
+namespace {
+
+// A stand-in for an old yt-dlp: it copies the cookie file's cookies into the
+// request's headers and keeps them over redirects, whatever the host.
+void InstallLeakyYtDlp(const std::string& script, const std::string& version, const std::string& args) {
+  std::ofstream(script)
+      << "#!/usr/bin/env python3\n"
+         "import sys, json, urllib.request\n"
+         "a = sys.argv[1:]\n"
+         "if a == ['--version']:\n"
+         "    print('"
+      << version
+      << "'); sys.exit(0)\n"
+         "open('"
+      << args
+      << "', 'w').write('\\n'.join(a) + '\\n')\n"
+         "h = {}\n"
+         "if '--cookies' in a:\n"
+         "    rows = [l.rstrip('\\n').split('\\t') for l in open(a[a.index('--cookies') + 1])]\n"
+         "    h['Cookie'] = '; '.join(r[5] + '=' + r[6] for r in rows if len(r) >= 7)\n"
+         "o = urllib.request.build_opener(urllib.request.ProxyHandler({}))\n"
+         "o.open(urllib.request.Request(a[-1], headers=h)).read()\n"
+         "print(json.dumps({'title': 't', 'formats': [{'format_id': '0', 'ext': 'mp4',\n"
+         "    'protocol': 'http', 'url': 'http://127.0.0.2/v.mp4'}]}))\n";
+  fs::permissions(script, fs::perms::owner_all);
+}
+
+}  // namespace
+
+TEST(YtDlpCookies, OnlyVersionsThatKeepThemToTheirHostGetTheCookieFile) {
+  struct Version {
+    const char* text;
+    bool keeps;
+  } versions[] = {{"2023.03.04", false}, {"2023.07.06", true}, {"2024.12.13.1", true},
+                  {"2023.07.05", false}, {"nightly", false},   {"", false}};
+  for (const Version& v : versions) EXPECT_EQ(YtDlpKeepsCookiesToTheirHost(v.text), v.keeps) << v.text;
+
+  // The page on 127.0.0.1 sends the request on to 127.0.0.2, another host.
+  std::mutex seen_mutex;
+  std::vector<std::string> seen;  // the Cookie header 127.0.0.2 was sent
+  httplib::Server other;
+  other.Get("/landing", [&](const httplib::Request& req, httplib::Response& res) {
+    std::lock_guard lock(seen_mutex);
+    seen.push_back(req.get_header_value("Cookie"));
+    res.set_content("<html></html>", "text/html");
+  });
+  const int other_port = other.bind_to_any_port("127.0.0.2");
+  ASSERT_GT(other_port, 0) << "127.0.0.2 is not reachable here";
+  std::thread serving([&] { other.listen_after_bind(); });
+  testsupport::LoopbackServer site;
+  site.Handle("/page", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_redirect("http://127.0.0.2:" + std::to_string(other_port) + "/landing", 302);
+  });
+
+  testsupport::TempDir dir;
+  testsupport::ProgramFolderScope program{testsupport::ProgramFolderScope::kNone};
+  std::ofstream(program.file("cookies.txt")) << "127.0.0.1\tFALSE\t/\tFALSE\t0\tsid\tsecret\n";
+  std::atomic<bool> stop{false};
+  struct Case {
+    const char* version;
+    bool cookies_file;
+    bool passed, withheld;
+  } cases[] = {{"2023.03.04", true, false, true},
+               {"2023.07.06", true, true, false},
+               {"2023.03.04", false, false, false}};
+  for (const Case& c : cases) {
+    if (!c.cookies_file) fs::remove(program.file("cookies.txt"));
+    InstallLeakyYtDlp(dir.file("yt-dlp"), c.version, dir.file("args"));
+    SetYtDlpProgram(dir.file("yt-dlp"));
+    {
+      std::lock_guard lock(seen_mutex);
+      seen.clear();
+    }
+    const PageAnalysis a = AnalyseWithYtDlp(site.Url("/page"), stop);
+    ASSERT_TRUE(a.Ok) << c.version << ": " << a.Error;
+    EXPECT_EQ(a.CookiesWithheld, c.withheld) << c.version;
+    const std::string args = testsupport::FileBytes(dir.file("args"));
+    EXPECT_EQ(args.find("--cookies") != std::string::npos, c.passed) << c.version;
+    std::lock_guard lock(seen_mutex);
+    ASSERT_EQ(seen.size(), 1u) << c.version;
+    // The stand-in leaks what it is given; an old version is given nothing.
+    if (!c.passed) {
+      EXPECT_EQ(seen[0], "") << c.version;
+    }
+  }
+  SetYtDlpProgram("");
+  other.stop();
+  serving.join();
 }

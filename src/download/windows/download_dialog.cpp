@@ -21,6 +21,7 @@
 
 #include "download/downloaded_files.h"
 #include "download/http.h"
+#include "download/link_check.h"
 #include "download/windows/service_page.h"
 #include "settings/program_folder.h"
 #include "settings/settings_store.h"
@@ -460,7 +461,7 @@ void TForm_download::GeneralPoll(int poll) {
     for (const PageLink& link : LinksFrom(value))
       if (link.Text.find("? Download ") != std::string::npos) ComboBox2->addItem(Q(link.Address));
     if (ComboBox2->count() > 0) return GeneralQualities();
-    if (poll + 1 >= 30) return Fail(0);
+    if (poll + 1 >= 30) return Fail(0, kNoVideoLine);
     Wait(timing_.Poll, [this, poll] { GeneralPoll(poll + 1); });
   });
 }
@@ -480,7 +481,7 @@ void TForm_download::GeneralQualities() {
       qualities_.push_back(q);
       ComboBox1->addItem(Q(text));
     }
-    if (qualities_.empty()) return Fail(0);
+    if (qualities_.empty()) return Fail(0, kNoVideoLine);
     ComboBox1->setCurrentIndex(0);
     SetProgress(60);
     const InfoBlock info = GeneralInfoBlock(markup);
@@ -590,7 +591,7 @@ void TForm_download::YouTubeScan(int attempt, int poll) {
       }
       if (poll + 1 < 30) return Wait(timing_.Poll, [this, attempt, poll] { YouTubeScan(attempt, poll + 1); });
       if (attempt == 0) return YouTubeAttempt(1, 0);
-      Fail(100);
+      Fail(100, kNoVideoLine);
     };
     if (candidates.empty()) return next({});
     // A link is offered only when its size answers.
@@ -636,13 +637,20 @@ void TForm_download::StartFallback(const std::string& address) {
   Work<PageAnalysis>(
       [analyse = fallback_, address](const std::atomic<bool>& stop) {
         try {
-          return analyse(address, stop);
+          PageAnalysis a = analyse(address, stop);
+          if (a.Ok) a.Qualities = DropDeadLinks(std::move(a.Qualities), stop);
+          return a;
         } catch (...) {
           return PageAnalysis{};
         }
       },
       [this](PageAnalysis a) {
-        if (!a.Ok || a.Qualities.empty()) return Fail(0);
+        if (a.CookiesWithheld && !cookie_notice_shown_) {
+          cookie_notice_shown_ = true;
+          ui::ShowMessage(ui::TForm_Tips::kNotice, kCookiesWithheld);
+        }
+        if (!a.Ok) return Fail(0, AnalysisFailureLine(a.Error));
+        if (a.Qualities.empty()) return Fail(0, kNoVideoLine);
         SetProgress(50);
         qualities_ = std::move(a.Qualities);
         for (const Quality& q : qualities_) {
@@ -696,11 +704,11 @@ void TForm_download::Finish() {
   ShowQualities();
 }
 
-void TForm_download::Fail(int progress) {
+void TForm_download::Fail(int progress, const std::string& line) {
   Abandon();
   VexButton2->setEnabled(false);
   SetProgress(progress, "Stop");
-  ui::ShowMessage(ui::TForm_Tips::kNotice, kAnalysisError);
+  ui::ShowMessage(ui::TForm_Tips::kNotice, Q(kAnalysisError + (line.empty() ? "" : "\n" + line)));
   VexButton1->setEnabled(true);
   Edit1->setEnabled(true);
 }
@@ -733,8 +741,9 @@ void TForm_download::VexButton2Click() {
                 [this, index, quality](int64_t size) {
                   Abandon();
                   VexButton2->setEnabled(true);
-                  if (size <= 0) {
-                    ui::ShowMessage(ui::TForm_Tips::kNotice, kProbeRefused);
+                  const std::string refusal = ProbeRefusal(size, PageDownloading(Address()));
+                  if (!refusal.empty()) {
+                    ui::ShowMessage(ui::TForm_Tips::kNotice, Q(refusal));
                     return;
                   }
                   StartDownload(index, size, quality);
@@ -786,6 +795,13 @@ void TForm_download::StartDownload(int index, int64_t expected, const Quality& q
   list.Append(std::move(item));
   if (host_.Hooks.Repaint) host_.Hooks.Repaint();
   accept();
+}
+
+bool TForm_download::PageDownloading(const std::string& page) const {
+  const tasks::TaskList& list = *host_.Tasks;
+  for (int i = 0; i < list.count(); ++i)
+    if (list[i].Downloading && list[i].SourcePage == page && !list[i].DownloadThread.expired()) return true;
+  return false;
 }
 
 // The target name, unless a file or a running download has it already: a

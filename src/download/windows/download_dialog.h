@@ -145,7 +145,10 @@ class TForm_download : public ui::CardDialog {
   void FetchThumbnail(const std::string& address, Step then);
   void ShowQualities();
   void Finish();
-  void Fail(int progress);
+  // Ends the analysis with the error message and `line`, when given, below it.
+  void Fail(int progress, const std::string& line = "");
+  // A row of the task list is downloading from `page`.
+  bool PageDownloading(const std::string& page) const;
 
   void StartDownload(int index, int64_t expected, const Quality& quality);
   std::string FreeTarget(const std::string& base, const std::string& ext) const;
@@ -161,6 +164,7 @@ class TForm_download : public ui::CardDialog {
   unsigned ticket_ = 0;
   bool analysing_ = false;
   bool starting_ = false;
+  bool cookie_notice_shown_ = false;  // said once a run
   bool load_started_ = false;
   bool loaded_ok_ = false;
   bool placeholder_ = true;

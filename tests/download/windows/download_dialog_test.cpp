@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "download/link_check.h"
 #include "settings/program_folder.h"
 #include "settings/settings_store.h"
 #include "support/fixtures.h"
@@ -308,9 +309,11 @@ TEST_F(DownloadDialogTest, YouTubeFlowEndsWithProbedQualitiesThumbnailAndTitle) 
 }
 
 TEST_F(DownloadDialogTest, NoLinksEndInTheError) {
+  // The service found no video on the page: the second line says so.
+  const std::string no_video = std::string(kAnalysisError) + "\n" + kNoVideoLine;
   ServeSite(false, true);
   ASSERT_TRUE(Analyse("https://vimeo.test/1"));
-  EXPECT_EQ(messages.texts, (std::vector<std::string>{kAnalysisError}));
+  EXPECT_EQ(messages.texts, (std::vector<std::string>{no_video}));
   EXPECT_EQ(dialog->AnalysisCaption, "Stop");
   EXPECT_EQ(dialog->AnalysisProgress, 0);
   EXPECT_FALSE(dialog->VexButton2->isEnabled());
@@ -321,7 +324,7 @@ TEST_F(DownloadDialogTest, NoLinksEndInTheError) {
   messages.texts.clear();
   ServeYouTube(false);
   ASSERT_TRUE(Analyse("http://" + host + "/watch?v=abc123"));
-  EXPECT_EQ(messages.texts, (std::vector<std::string>{kAnalysisError}));
+  EXPECT_EQ(messages.texts, (std::vector<std::string>{no_video}));
   EXPECT_EQ(dialog->AnalysisProgress, 100) << "the link scan's error leaves the bar full";
   EXPECT_EQ(dialog->AnalysisCaption, "Stop");
 }
@@ -413,6 +416,12 @@ TEST_F(DownloadDialogTest, NewRowFieldsAndTheDefaultThumbnail) {
   EXPECT_EQ(dialog->DownloadThreads[0].Target, DownloadFile("Clip0.FLV"));
 }
 
+namespace {
+struct NeverEnds : tasks::DownloadControl {
+  void Terminate() override {}
+};
+}  // namespace
+
 TEST_F(DownloadDialogTest, DownloadRefusals) {
   ASSERT_TRUE(Analyse("https://vimeo.test/12345"));
 
@@ -424,14 +433,36 @@ TEST_F(DownloadDialogTest, DownloadRefusals) {
   EXPECT_EQ(messages.texts, (std::vector<std::string>{kDuplicateLink}));
   EXPECT_EQ(list.count(), 1);
 
-  // A link whose size is not above 0.
-  server.Put("/media/high.mp4", "");
+  // A link that does not answer is a dead link, and the "already download"
+  // refusal is for one that does not answer while the page's other quality
+  // still downloads.
+  server.Handle("/media/high.mp4", [](const httplib::Request&, httplib::Response& res) { res.status = 404; });
   messages.texts.clear();
   ASSERT_TRUE(Download(1));
-  server.Handle("/media/high.mp4", [](const httplib::Request&, httplib::Response& res) { res.status = 404; });
-  ASSERT_TRUE(Download(1));
-  EXPECT_EQ(messages.texts, (std::vector<std::string>{kProbeRefused, kProbeRefused}));
+  EXPECT_EQ(messages.texts, (std::vector<std::string>{std::string(kAnalysisError) + "\n" + kDeadLinkLine}));
   EXPECT_EQ(list.count(), 1);
+  list[0].Downloading = true;
+  auto running = std::make_shared<NeverEnds>();
+  list[0].DownloadThread = running;
+  messages.texts.clear();
+  ASSERT_TRUE(Download(1));
+  EXPECT_EQ(messages.texts, (std::vector<std::string>{kProbeRefused}));
+  EXPECT_EQ(list.count(), 1);
+
+  // An answer without a length downloads with an unknown size.
+  server.Handle("/media/high.mp4", [this](const httplib::Request&, httplib::Response& res) {
+    res.set_chunked_content_provider("video/mp4", [this](size_t offset, httplib::DataSink& sink) {
+      if (offset < media.size()) return sink.write(media.data() + offset, media.size() - offset);
+      sink.done();
+      return true;
+    });
+  });
+  messages.texts.clear();
+  ASSERT_TRUE(Download(1));
+  EXPECT_TRUE(messages.texts.empty());
+  ASSERT_EQ(list.count(), 2);
+  ASSERT_TRUE(WaitForDownloads());
+  EXPECT_FALSE(list[1].Downloading) << list[1].DownloadStatus;
 }
 
 TEST_F(DownloadDialogTest, MaxTasksAndTheFolderRefuseADownload) {
@@ -508,12 +539,38 @@ TEST_F(DownloadDialogTest, FallbackAnalyserFillsTheDialog) {
   EXPECT_EQ(list[0].SourceExt, "webm");
   ASSERT_TRUE(WaitForDownloads());
 
-  // A page the analyser cannot read ends in the error; an address that is
-  // no web address is not offered to it.
-  dialog->SetFallbackAnalyser([](const std::string&, const std::atomic<bool>&) { return PageAnalysis{}; });
+  // A page the analyser cannot read ends in the error, with what happened
+  // on a second line when the analyser says; an address that is no web
+  // address is not offered to it.
+  struct Failure {
+    std::string error, message;
+    std::vector<Quality> qualities;
+  } failures[] = {
+      {"", kAnalysisError, {}},
+      {"yt-dlp could not read the page: ERROR: [generic] Unable to download webpage: HTTP Error 404: Not "
+       "Found",
+       std::string(kAnalysisError) + "\nThe page could not be read (HTTP 404).",
+       {}},
+      {"yt-dlp could not read the page: ERROR: Unsupported URL: x",
+       std::string(kAnalysisError) + "\n" + kNoVideoLine,
+       {}},
+      // Every offered link is dead: nothing is offered.
+      {"", std::string(kAnalysisError) + "\n" + kNoVideoLine, {{"mp4, 1x1", server.Url("/gone.mp4"), "", 0}}},
+  };
   dialog->show();
-  ASSERT_TRUE(Analyse(server.Url("/videos/43")));
-  EXPECT_EQ(messages.texts, (std::vector<std::string>{kAnalysisError}));
+  for (const Failure& f : failures) {
+    dialog->SetFallbackAnalyser([&f](const std::string&, const std::atomic<bool>&) {
+      PageAnalysis a;
+      a.Error = f.error;
+      a.Qualities = f.qualities;
+      a.Ok = !f.qualities.empty();
+      return a;
+    });
+    messages.texts.clear();
+    ASSERT_TRUE(Analyse(server.Url("/videos/43")));
+    EXPECT_EQ(messages.texts, (std::vector<std::string>{f.message})) << f.error;
+    EXPECT_EQ(dialog->AnalysisCaption, "Stop");
+  }
   messages.texts.clear();
   ASSERT_TRUE(Analyse("just words"));
   EXPECT_EQ(messages.texts, (std::vector<std::string>{kInvalidUrl}));
