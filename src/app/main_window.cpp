@@ -162,11 +162,15 @@ void TOrvane::CreateBottomBar() {
 void TOrvane::paintEvent(QPaintEvent*) {
   QPainter p(this);
   if (!background_.isNull()) {
-    p.drawPixmap(0, 0, background_);
+    // The controls below the tool bar moved up by the list's loss; so does
+    // their background.
+    const int top = 113;
+    p.drawPixmap(0, 0, background_, 0, 0, width(), top);
+    p.drawPixmap(0, top, background_, 0, top + shrink_, width(), height() - top);
   } else {
     p.fillRect(rect(), QColor(ui::kWindowBack));
     p.fillRect(QRect(0, 0, width(), 30), QColor(ui::kAccent));
-    p.fillRect(QRect(1, 115, 728, 470), Qt::white);
+    p.fillRect(QRect(1, 115, 728, 470 - shrink_), Qt::white);
     p.setPen(Qt::white);
     p.drawText(QRect(12, 0, 300, 30), Qt::AlignVCenter, "Quintara");
   }

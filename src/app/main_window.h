@@ -104,6 +104,15 @@ class TOrvane : public QWidget {
   const settings::SettingsStore& Settings() const { return settings_; }
   void SetSystemPower(conversion::SystemPower* power) { power_ = power; }
   void ShutdownComputer(bool restart);
+  // Every show places the window first: centred in the screen's available
+  // area, its list shortened where the screen is lower than the window.
+  void setVisible(bool visible) override;
+  // The window's height for a screen area `available` pixels high: 650,
+  // down to kMinimumHeight, the list taking the loss and the controls below
+  // its top moving up.
+  void FitHeight(int available);
+  static constexpr int kFullHeight = 650;
+  static constexpr int kMinimumHeight = 600;
   // Brings the window forward: restored, raised and active.
   void ForceForeground();
   bool FirstShow() const { return first_show_; }
@@ -228,6 +237,7 @@ class TOrvane : public QWidget {
   bool HandleKey(QKeyEvent* e);
   void OpenLink(const char* key, const QString& prefix = QString());
   void FormShow();
+  void PlaceOnScreen();
   void ReleaseAtExit();
   void PaintProfilePicture();
   void CreateEngine();
@@ -257,6 +267,8 @@ class TOrvane : public QWidget {
   settings::SettingsStore settings_;
   profiles::ProfileCatalogue catalogue_;
   QPixmap background_;
+  int shrink_ = 0;                                       // pixels the list lost to a small screen
+  std::vector<std::pair<QWidget*, QRect>> full_places_;  // children below the tool bar at full height
   QPixmap profile_picture_;  // background under PaintBox2 with the profile's picture over it
   QString summary_label_;
   conversion::SystemPower* power_ = nullptr;

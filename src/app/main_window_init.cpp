@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <algorithm>
 
 #include "app/main_window.h"
 #include "conversion/encoder_event_bridge.h"
@@ -19,6 +20,7 @@
 #include "profiles/profile_summary.h"
 #include "profiles/user_profiles.h"
 #include "profiles/windows/profile_menu.h"
+#include "tasks/windows/task_list_view.h"
 #include "ui/profile_label.h"
 #include "ui/skin.h"
 #include "ui/vex_button.h"
@@ -88,8 +90,42 @@ void TOrvane::showEvent(QShowEvent* e) {
   FormShow();
 }
 
-void TOrvane::FormShow() {
+void TOrvane::setVisible(bool visible) {
+  if (visible && !isVisible()) PlaceOnScreen();
+  QWidget::setVisible(visible);
+}
+
+void TOrvane::PlaceOnScreen() {
+  if (!isMinimized()) FitHeight(ui::AvailableArea(this).height());
   ui::CentreOver(this, nullptr);
+}
+
+void TOrvane::FitHeight(int available) {
+  constexpr int kBelowToolBar = 113;
+  const int shrink = kFullHeight - std::clamp(available, kMinimumHeight, kFullHeight);
+  if (full_places_.empty())
+    for (QObject* o : children()) {
+      auto* w = qobject_cast<QWidget*>(o);
+      if (w && !w->isWindow() && w->geometry().top() >= kBelowToolBar)
+        full_places_.emplace_back(w, w->geometry());
+    }
+  if (shrink == shrink_) return;
+  shrink_ = shrink;
+  PaintBox1->SetListHeight(470 - shrink);
+  for (auto& [w, place] : full_places_) {
+    if (w == PaintBox1 || w == VexScrollBar1 || w == LOGO_IMAGE)
+      w->setGeometry(place.adjusted(0, 0, 0, -shrink));
+    else
+      w->setGeometry(place.translated(0, -shrink));
+  }
+  VexScrollBar1->SetVisibleHeight(PaintBox1->height());
+  PRO_MENU->SetHome(PRO_MENU->geometry());
+  setFixedSize(width(), kFullHeight - shrink);
+  setMask(ui::RoundedRegion(width(), height(), 11));
+  PaintBox1->Repaint();
+}
+
+void TOrvane::FormShow() {
   if (!first_show_) return;
   first_show_ = false;
   if (maintenance::CountProgramDay(settings_, maintenance::TodayText()) && automatic_update_check_)

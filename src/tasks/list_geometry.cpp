@@ -18,9 +18,9 @@ int MoveRowAt(int y, int scroll, int count) {
   return r < count ? r : count - 1;
 }
 
-ScrollRange ListScrollRange(int count) {
-  if (count * kRowHeight > kListHeight - 6) return {kListHeight, count * kRowHeight + kListTopMargin};
-  return {kListHeight, kListHeight};
+ScrollRange ListScrollRange(int count, int height) {
+  if (count * kRowHeight > height - 6) return {height, count * kRowHeight + kListTopMargin};
+  return {height, height};
 }
 
 int FirstDrawnRow(int scroll) { return scroll / kRowHeight; }

@@ -31,7 +31,9 @@ struct ScrollRange {
   int Visible = kListHeight;
   int Max = kListHeight;
 };
-ScrollRange ListScrollRange(int count);
+// `height` is the list's height (a main window on a small screen has a
+// shorter list).
+ScrollRange ListScrollRange(int count, int height = kListHeight);
 
 // The first row drawn for a scroll position.
 int FirstDrawnRow(int scroll);

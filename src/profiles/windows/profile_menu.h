@@ -38,6 +38,11 @@ class ProfileMenu : public QWidget {
   void OpenMenu();
   // Hides the panel and stops Ani (a choice, a press outside, a run).
   void CloseMenu();
+  // Moves the panel's place (a main window that lost height moves it up).
+  void SetHome(const QRect& home) {
+    home_ = home;
+    if (!open_) setGeometry(home_);
+  }
   bool IsOpen() const { return open_; }
   // Page 1 again from the recent list of the store.
   void RebuildRecentPage();

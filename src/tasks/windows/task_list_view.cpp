@@ -129,9 +129,15 @@ int TaskListView::Scroll() const { return scroll_bar_ ? scroll_bar_->Position() 
 
 void TaskListView::UpdateScrollRange() {
   if (!scroll_bar_) return;
-  ScrollRange range = ListScrollRange(list_.count());
+  ScrollRange range = ListScrollRange(list_.count(), height());
   scroll_bar_->SetVisibleHeight(range.Visible);
   scroll_bar_->SetMaxHeight(range.Max);
+}
+
+void TaskListView::SetListHeight(int h) {
+  setFixedSize(kListWidth, h);
+  if (scroll_bar_) scroll_bar_->SetPosition(0);
+  Repaint();
 }
 
 void TaskListView::Repaint() {
@@ -142,7 +148,7 @@ void TaskListView::Repaint() {
 void TaskListView::paintEvent(QPaintEvent*) {
   SyncOffers();
   UpdateScrollRange();
-  QImage picture = painter_.PaintList(list_, state_, Scroll(), Run(), background_);
+  QImage picture = painter_.PaintList(list_, state_, Scroll(), Run(), background_, height());
   QPainter p(this);
   p.drawImage(0, 0, picture);
 }

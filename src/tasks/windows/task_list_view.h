@@ -53,6 +53,8 @@ class TaskListView : public QWidget {
     update();
   }
 
+  // The list's height: 470, less on a screen too small for the window.
+  void SetListHeight(int h);
   // Paint(): the list again, after any change to the list or an item.
   void Repaint();
   // The wheel: hides the drop-down list, scrolls 30 pixels when the rows

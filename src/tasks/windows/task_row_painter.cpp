@@ -64,8 +64,8 @@ const QImage& TaskRowPainter::PlayOverlay() {
 }
 
 QImage TaskRowPainter::PaintList(const TaskList& list, const ListViewState& state, int scroll, bool run,
-                                 const QPixmap& background) {
-  QImage out(kListWidth, kListHeight, QImage::Format_ARGB32_Premultiplied);
+                                 const QPixmap& background, int height) {
+  QImage out(kListWidth, height, QImage::Format_ARGB32_Premultiplied);
   out.fill(QColor(ui::kWindowBack));
   QPainter p(&out);
   if (!background.isNull()) p.drawPixmap(0, 0, background);

@@ -17,9 +17,9 @@ class TaskRowPainter {
  public:
   TaskRowPainter();
 
-  // The list picture (728 x 470) over `background` for the scroll position.
+  // The list picture (728 x `height`) over `background` for the scroll position.
   QImage PaintList(const TaskList& list, const ListViewState& state, int scroll, bool run,
-                   const QPixmap& background);
+                   const QPixmap& background, int height = kListHeight);
 
   // One row as drawn into its 716 x 104 bitmap.
   QImage PaintRow(const TaskList& list, int row, const ListViewState& state, bool run);
