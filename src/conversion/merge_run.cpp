@@ -217,7 +217,7 @@ int MergeRun::AddJoinTasks(RunTable& table) {
     engine::TOutputOptions output;
     output.FileName =
         JoinOutputName(ctx.OutputFolder, key, fs::path(paths[0]).extension().string(), ctx.TakenOutputs);
-    output.Options = " -c:v copy -c:a copy -join 1";
+    output.Options = " -c:v copy -join 1";  // the audio is laid on one timeline anew
     if (ok) ok = encoder_.SetOutput(task, output);
     if (!ok) {
       Notice("Cannot do convert, Error: " + encoder_.LastErrorText());

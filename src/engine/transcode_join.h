@@ -1,8 +1,10 @@
 #pragma once
-// Join: concatenates a task's inputs, in order, by stream copy into one file.
-// Every part must have the streams of the first part (same kinds and
-// codecs, as the merge parts made by one profile have); each part's
-// timestamps are shifted by the summed durations of the parts before it.
+// Join: concatenates a task's inputs, in order, into one file. Every part
+// must have the streams of the first part (same kinds and codecs, as the
+// merge parts made by one profile have). Each part starts with its first
+// picture, where the parts before it end; pictures are copied. Audio is
+// decoded and encoded once on that timeline unless the options say
+// "-c:a copy", which copies its packets as closely as frames allow.
 #include <string>
 #include <vector>
 

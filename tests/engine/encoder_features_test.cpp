@@ -182,7 +182,7 @@ TEST(EncoderJoin, RefusesPartsOfDifferentKinds) {
   ASSERT_TRUE(enc.StartTask(1));
   enc.Wait();
   EXPECT_TRUE(rec.Ends().at(0).failed);
-  EXPECT_NE(rec.Ends().at(0).error.find("part 1"), std::string::npos);
+  EXPECT_NE(rec.Ends().at(0).error.find("part 2 of 2"), std::string::npos);
   EXPECT_FALSE(fs::exists(out));
 }
 
