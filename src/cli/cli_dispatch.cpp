@@ -14,7 +14,8 @@ namespace {
 constexpr Command kEngineCommands[] = {
     {"options", "options --profile N [--out DIR] FILE   the option strings built for FILE", &RunOptions},
     {"convert",
-     "convert --profile N [--out DIR] [--tasks K] [--from T] [--to T] [--subtitle SRT/ASS] FILE...   convert "
+     "convert --profile N [--out DIR] [--tasks K] [--from T] [--to T] [--subtitle SRT/ASS] [--no-subtitles] "
+     "FILE...   convert "
      "the files",
      &RunConvert},
     {"merge", "merge --profile N [--out DIR] FILE...   merge the files, in order, into one", &RunMerge},

@@ -135,8 +135,11 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
   std::string error;
   std::vector<std::string> rest;
   std::string subtitle_file;
+  bool no_subtitles = false;  // the settings dialog's "Subtitle: Disable"
   for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] != "--subtitle")
+    if (args[i] == "--no-subtitles")
+      no_subtitles = true;
+    else if (args[i] != "--subtitle")
       rest.push_back(args[i]);
     else if (i + 1 < args.size())
       subtitle_file = args[++i];
@@ -146,7 +149,7 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
   if (!error.empty() || !ParseTaskArgs(rest, true, a, error)) {
     err << error
         << "\nusage: quintara-cli convert --profile N [--out DIR] [--tasks K] [--from T] [--to T] "
-           "[--subtitle FILE] FILE...\n";
+           "[--subtitle FILE] [--no-subtitles] FILE...\n";
     return 2;
   }
   // The added subtitle of every file, as the row's "Add subtitle" gives it.
@@ -157,6 +160,7 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
     return 1;
   }
   auto choose = [&](tasks::TDVDItem& item) {
+    item.KeepSubtitles = !no_subtitles;
     if (subtitle_file.empty() || item.Subtitles.empty()) return;
     item.SubtitleIndex = int(item.Subtitles.size()) - 1;
     item.SubtitleEvents = subtitle.SubtitleEvents;

@@ -324,10 +324,20 @@ int TrackStream(const std::string& text) {
   return ec == std::errc() && p == t.data() + t.size() ? n : 0;
 }
 
+// Whether the output keeps the source's subtitle streams: "Keep original"
+// into a video container that holds soft subtitles (Matroska as they are,
+// the MP4 family as mov_text, WebM as WebVTT, which the engine converts to).
+// A merge part never does: the join takes pictures and sound.
+bool KeepsSubtitleStreams(const ArgumentWork& w) {
+  return w.item.KeepSubtitles && !w.item.Merged && w.HasVideo() &&
+         OneOf(w.ext, {".mkv", ".mp4", ".m4v", ".mov", ".webm"});
+}
+
 void DurationSubtitlesTrack(ArgumentWork& w) {
   const tasks::TDVDItem& it = w.item;
   w.Add("-t " + FloatText(double(it.TrimEnd - it.TrimStart) / 1000000));
-  if (it.SubtitleIndex == 0)
+  const bool keep = KeepsSubtitleStreams(w);
+  if (!keep)
     w.Add("-sn");
   else if (w.ext == ".mkv")
     w.Add("-c:s copy");
@@ -336,6 +346,7 @@ void DurationSubtitlesTrack(ArgumentWork& w) {
     if (track != "None" && track != "Default") {
       w.Add("-map 0:v");
       w.Add("-map 0:" + std::to_string(TrackStream(track)));
+      if (keep) w.Add("-map 0:s?");  // those the container can hold, if any
     }
   }
   if (!w.chain.empty()) w.Add("-vf \"" + w.chain + "\"");

@@ -229,8 +229,9 @@ bool ParseInteger(const std::string& s, int64_t& out) {
 
 bool ParseNumber(const std::string& s, double& out) { return ParseDouble(s, out); }
 
-// "-map" forms: "0:1", "0:v", "0:a:1", "1".
-bool ParseMap(const std::string& s, TStreamMap& m) {
+// "-map" forms: "0:1", "0:v", "0:a:1", "1", each optionally followed by "?".
+bool ParseMap(std::string s, TStreamMap& m) {
+  if (!s.empty() && s.back() == '?') m.optional = true, s.pop_back();
   std::vector<std::string> parts;
   size_t start = 0;
   for (size_t p; (p = s.find(':', start)) != std::string::npos; start = p + 1)
@@ -401,7 +402,7 @@ std::string AllowedText(const OptionDef& def, TOptionPlace place) {
     case Kind::PixFmt:
       return "a pixel format such as yuv420p";
     case Kind::Map:
-      return "FILE, FILE:INDEX or FILE:v|a|s[:INDEX]";
+      return "FILE, FILE:INDEX or FILE:v|a|s[:INDEX], each with an optional ?";
     case Kind::Tag:
       return "four characters";
     case Kind::Target:

@@ -18,11 +18,14 @@ extern "C" {
 namespace engine {
 
 // One "-map" entry: input file, stream kind ('v', 'a', 's' or 0 for any)
-// and index (among streams of that kind when kind is set; -1 = all).
+// and index (among streams of that kind when kind is set; -1 = all). A
+// trailing "?" makes it optional: it takes the matching streams the output
+// can carry, and matching none is no error.
 struct TStreamMap {
   int file = 0;
   char kind = 0;
   int index = -1;
+  bool optional = false;
 };
 
 // Typed settings of one input or output. Unset values keep their defaults.

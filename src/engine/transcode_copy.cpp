@@ -2,12 +2,14 @@
 
 #include <cstring>
 
+#include "engine/transcode_metadata.h"
+
 namespace engine {
 
 AVStream* AddCopiedStream(AVFormatContext* oc, const InputStreamInfo& info, std::string& error) {
   AVStream* st = avformat_new_stream(oc, nullptr);
   if (!st) return error = "out of memory", nullptr;
-  if (info.metadata) av_dict_copy(&st->metadata, info.metadata, 0);
+  CopyStreamTags(&st->metadata, info.metadata);
   int rc = avcodec_parameters_copy(st->codecpar, info.par);
   if (rc < 0) return error = AvErrorText(rc), nullptr;
   unsigned tag = info.par->codec_tag, tmp = 0;

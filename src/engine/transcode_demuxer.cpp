@@ -36,15 +36,38 @@ bool TranscodeDemuxer::Deliver(MuxItem item) {
 
 bool TranscodeDemuxer::Copy(DemuxRoute& r, PacketPtr packet) {
   const AVRational tb = input_.Stream(packet->stream_index).time_base;
+  if (r.picture) {  // a cover has no time of its own
+    packet->pts = packet->dts = 0;
+    const bool ok = Deliver(MuxItem{r.copy_stream, std::move(packet), tb});
+    EndRoute(r);
+    return ok;
+  }
   const int64_t shift = av_rescale_q(offset_us_, AV_TIME_BASE_Q, tb);
   if (packet->pts != AV_NOPTS_VALUE) packet->pts -= shift;
   if (packet->dts != AV_NOPTS_VALUE) packet->dts -= shift;
+  if (r.subtitle && !CutCue(*packet, tb)) return true;
   const int64_t ts = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
   if (duration_us_ >= 0 && ts != AV_NOPTS_VALUE && av_rescale_q(ts, tb, AV_TIME_BASE_Q) >= duration_us_) {
     EndRoute(r);
     return true;
   }
   return Deliver(MuxItem{r.copy_stream, std::move(packet), tb});
+}
+
+// A copied cue that began before the section starts at its start, one that
+// runs past its end stops there; false for a cue wholly before it.
+bool TranscodeDemuxer::CutCue(AVPacket& p, AVRational tb) const {
+  if (p.pts == AV_NOPTS_VALUE) return true;
+  if (p.pts < 0) {
+    if (p.duration <= 0 || p.pts + p.duration <= 0) return false;
+    p.duration += p.pts;
+    p.pts = p.dts = 0;
+  }
+  if (duration_us_ >= 0 && p.duration > 0) {
+    const int64_t end = av_rescale_q(duration_us_, AV_TIME_BASE_Q, tb);
+    if (p.pts < end && p.pts + p.duration > end) p.duration = end - p.pts;
+  }
+  return true;
 }
 
 void TranscodeDemuxer::NoteEnd(const AVPacket& p) {

@@ -13,6 +13,8 @@ struct DemuxRoute {
   TranscodeQueue<PacketPtr>* decoder = nullptr;  // decoded streams
   int copy_stream = -1;                          // stream-copied: output stream index
   bool open = false;
+  bool subtitle = false;  // copied subtitles: cues cut to the section
+  bool picture = false;   // a cover: its one packet, at time 0
 };
 
 class TranscodeDemuxer : public TranscodeWorker {
@@ -30,6 +32,7 @@ class TranscodeDemuxer : public TranscodeWorker {
  private:
   void ReadPackets();
   bool Copy(DemuxRoute& r, PacketPtr packet);
+  bool CutCue(AVPacket& p, AVRational tb) const;
   void NoteEnd(const AVPacket& p);
   // Whether the input stopped short of its announced end.
   bool EndedEarly(int rc) const;

@@ -33,6 +33,9 @@ class FileInput : public TranscodeInput {
     info.par = st->codecpar;
     info.time_base = st->time_base;
     info.metadata = st->metadata;
+    info.disposition = st->disposition;
+    if ((st->disposition & AV_DISPOSITION_ATTACHED_PIC) && st->attached_pic.size > 0)
+      info.attached_pic = &st->attached_pic;
     if (info.type == AVMEDIA_TYPE_VIDEO) {
       info.frame_rate = av_guess_frame_rate(ctx_.get(), st, nullptr);
       info.sample_aspect = av_guess_sample_aspect_ratio(ctx_.get(), st, nullptr);
@@ -51,6 +54,9 @@ class FileInput : public TranscodeInput {
   }
   int64_t DurationUs() const override { return ctx_->duration > 0 ? ctx_->duration : -1; }
   int64_t StartUs() const override { return ctx_->start_time == AV_NOPTS_VALUE ? 0 : ctx_->start_time; }
+  const AVDictionary* Metadata() const override { return ctx_->metadata; }
+  int ChapterCount() const override { return int(ctx_->nb_chapters); }
+  const AVChapter* Chapter(int i) const override { return ctx_->chapters[i]; }
   void SetStopFlag(const std::atomic<bool>* stop) override { bounds_.SetStopFlag(stop); }
   void MarkStart() override { start_ = Identity(); }
   bool ChangedSinceStart() const override { return start_.known && Identity() != start_; }

@@ -24,6 +24,9 @@ struct InputStreamInfo {
   DisplayOrientation orientation;
   const uint8_t* display_matrix = nullptr;
   const AVDictionary* metadata = nullptr;  // language, title, ...
+  int disposition = 0;                     // AV_DISPOSITION_* (default, forced, attached picture)
+  // A cover picture (disposition attached_pic): its one packet, else null.
+  const AVPacket* attached_pic = nullptr;
 };
 
 class TranscodeInput {
@@ -37,6 +40,10 @@ class TranscodeInput {
   virtual int Seek(int64_t us) = 0;
   virtual int64_t DurationUs() const = 0;  // -1 when unknown
   virtual int64_t StartUs() const = 0;     // time of the first packet
+  // The container's own tags and chapters; none for an adapter.
+  virtual const AVDictionary* Metadata() const { return nullptr; }
+  virtual int ChapterCount() const { return 0; }
+  virtual const AVChapter* Chapter(int) const { return nullptr; }
   // Notes the source file's size and modification time as the task starts;
   // ChangedSinceStart tells whether either differs now.
   virtual void MarkStart() {}

@@ -1,5 +1,6 @@
 // Stream selection and the set-up of each output stream of a task.
 #include "engine/transcode_copy.h"
+#include "engine/transcode_metadata.h"
 #include "engine/transcode_pipeline.h"
 #include "engine/transcode_subtitle.h"
 
@@ -28,6 +29,28 @@ const AVCodec* FindEncoder(const std::string& name, AVCodecID fallback) {
   return d ? avcodec_find_encoder(d->id) : nullptr;
 }
 
+// A cover or a still picture among the video streams.
+bool IsPicture(const InputStreamInfo& info) {
+  return info.attached_pic || info.par->codec_id == AV_CODEC_ID_MJPEG ||
+         info.par->codec_id == AV_CODEC_ID_PNG;
+}
+
+bool TextSubtitle(AVCodecID id) {
+  const AVCodecDescriptor* d = avcodec_descriptor_get(id);
+  return d && (d->props & AV_CODEC_PROP_TEXT_SUB);
+}
+
+// Whether a subtitle stream of codec `id` goes into the output when no -map
+// chooses: "copy" takes what the muxer stores as it is (and text it does
+// not, in the muxer's own text form); otherwise text goes where the encoder
+// (named, or the muxer's) writes text. Pictures never become text.
+bool CarriesSubtitle(const AVOutputFormat* of, const std::string& codec, AVCodecID id) {
+  if (codec == "copy" && MuxerTakesSubtitle(of, id)) return true;
+  const AVCodec* enc = FindEncoder(codec == "copy" ? std::string() : codec, of->subtitle_codec);
+  if (!enc || enc->type != AVMEDIA_TYPE_SUBTITLE) return false;
+  return enc->id == id || (TextSubtitle(id) && TextSubtitle(enc->id));
+}
+
 }  // namespace
 
 bool TranscodeTask::SelectStreams(Pipeline& p, std::vector<std::pair<int, int>>& picked) {
@@ -47,32 +70,36 @@ bool TranscodeTask::SelectStreams(Pipeline& p, std::vector<std::pair<int, int>>&
         ++seen;
         if (!match) continue;
         any = true;
+        if (m.optional && t == AVMEDIA_TYPE_SUBTITLE &&
+            !CarriesSubtitle(of, options_.subtitle_codec, in.Stream(s).par->codec_id))
+          continue;
         if (!Disabled(t, options_, in.Options())) picked.emplace_back(m.file, s);
       }
-      if (!any) return ctx_.Fail("output", "-map matches no stream of \"" + in.Name() + "\""), false;
+      if (!any && !m.optional)
+        return ctx_.Fail("output", "-map matches no stream of \"" + in.Name() + "\""), false;
     }
     return true;
   }
-  // Without -map: the largest picture, the audio with most channels, and
-  // the first subtitle when the container takes subtitles.
-  std::pair<int, int> video{-1, -1}, audio{-1, -1}, subtitle{-1, -1};
+  // Without -map: the largest picture, the audio with most channels, every
+  // subtitle stream the container can hold, and a cover picture where the
+  // output has no picture of its own.
+  std::pair<int, int> video{-1, -1}, audio{-1, -1};
+  std::vector<std::pair<int, int>> subtitles;
   int64_t best_area = -1, best_channels = -1;
   for (int i = 0; i < int(inputs_.size()); ++i) {
     TranscodeInput& in = *inputs_[i];
     for (int s = 0; s < in.StreamCount(); ++s) {
       InputStreamInfo info = in.Stream(s);
       if (Disabled(info.type, options_, in.Options())) continue;
-      if (info.type == AVMEDIA_TYPE_VIDEO && of->video_codec != AV_CODEC_ID_NONE &&
-          !(info.par->codec_id == AV_CODEC_ID_MJPEG || info.par->codec_id == AV_CODEC_ID_PNG) &&
+      if (info.type == AVMEDIA_TYPE_VIDEO && of->video_codec != AV_CODEC_ID_NONE && !IsPicture(info) &&
           int64_t(info.par->width) * info.par->height > best_area) {
         best_area = int64_t(info.par->width) * info.par->height, video = {i, s};
       } else if (info.type == AVMEDIA_TYPE_AUDIO && of->audio_codec != AV_CODEC_ID_NONE &&
                  info.par->ch_layout.nb_channels > best_channels) {
         best_channels = info.par->ch_layout.nb_channels, audio = {i, s};
-      } else if (info.type == AVMEDIA_TYPE_SUBTITLE && subtitle.first < 0 &&
-                 (options_.subtitle_codec == "copy" || of->subtitle_codec == info.par->codec_id ||
-                  (of->subtitle_codec == AV_CODEC_ID_ASS && info.par->codec_id == AV_CODEC_ID_SSA))) {
-        subtitle = {i, s};
+      } else if (info.type == AVMEDIA_TYPE_SUBTITLE &&
+                 CarriesSubtitle(of, options_.subtitle_codec, info.par->codec_id)) {
+        subtitles.emplace_back(i, s);
       }
     }
   }
@@ -83,8 +110,39 @@ bool TranscodeTask::SelectStreams(Pipeline& p, std::vector<std::pair<int, int>>&
         if (inputs_[i]->Stream(s).type == AVMEDIA_TYPE_VIDEO &&
             !Disabled(AVMEDIA_TYPE_VIDEO, options_, inputs_[i]->Options()))
           video = {i, s};
-  for (auto s : {video, audio, subtitle})
+  for (auto s : {video, audio})
     if (s.first >= 0) picked.push_back(s);
+  picked.insert(picked.end(), subtitles.begin(), subtitles.end());
+  // Without a picture of its own, an audio output keeps the source's cover
+  // (even under -vn, which asks for no video, not for no cover).
+  if (video.first < 0 && audio.first >= 0 && !inputs_.empty())
+    for (int s = 0; s < inputs_[0]->StreamCount() && p.cover.first < 0; ++s)
+      if (inputs_[0]->Stream(s).attached_pic) p.cover = {0, s};
+  return true;
+}
+
+bool TranscodeTask::AddCover(Pipeline& p) {
+  if (p.cover.first < 0) return true;
+  AVFormatContext* oc = p.oc.get();
+  InputStreamInfo info = inputs_[p.cover.first]->Stream(p.cover.second);
+  if (MuxerTakesCover(oc->oformat, info.par->codec_id)) {
+    std::string error;
+    AVStream* st = AddCopiedStream(oc, info, error);
+    if (!st) return ctx_.Fail("output", "cover picture: " + error), false;
+    st->disposition = AV_DISPOSITION_ATTACHED_PIC;
+    DemuxRoute& r = p.routes[p.cover.first][p.cover.second];
+    r.open = true;
+    r.copy_stream = st->index;
+    r.picture = true;
+    p.copied.push_back(st->index);
+  } else if (MuxerTakesCoverComment(oc->oformat)) {
+    const std::string comment = CoverComment(info.par, *info.attached_pic);
+    for (unsigned i = 0; i < oc->nb_streams && !comment.empty(); ++i)
+      if (oc->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
+        av_dict_set(&oc->streams[i]->metadata, "METADATA_BLOCK_PICTURE", comment.c_str(), 0);
+        break;
+      }
+  }
   return true;
 }
 
@@ -98,16 +156,18 @@ bool TranscodeTask::AddStream(Pipeline& p, int input, int stream) {
                                                               : options_.subtitle_codec;
   const AVCodec* encoder = nullptr;
   bool copy = name == "copy";
-  if (info.type == AVMEDIA_TYPE_SUBTITLE && !copy) {
+  // Text the muxer cannot store as it is goes in the muxer's own text form.
+  const bool as_muxer = name.empty() || (copy && !MuxerTakesSubtitle(oc->oformat, info.par->codec_id));
+  if (info.type == AVMEDIA_TYPE_SUBTITLE && (!copy || as_muxer)) {
     // Copied when the muxer takes them as they are, else converted.
-    const AVCodec* wanted = FindEncoder(name, oc->oformat->subtitle_codec);
-    copy = name.empty() ? MuxerTakesSubtitle(oc->oformat, info.par->codec_id)
-                        : wanted && wanted->id == info.par->codec_id;
+    const AVCodec* wanted = FindEncoder(as_muxer ? std::string() : name, oc->oformat->subtitle_codec);
+    copy = as_muxer ? MuxerTakesSubtitle(oc->oformat, info.par->codec_id)
+                    : wanted && wanted->id == info.par->codec_id;
     if (!copy) {
       const AVCodecDescriptor* d = avcodec_descriptor_get(info.par->codec_id);
       if (!wanted || wanted->type != AVMEDIA_TYPE_SUBTITLE)
         return ctx_.Fail("output", label + ": no subtitle encoder " +
-                                       (name.empty() ? std::string("for ") + oc->oformat->name : name)),
+                                       (as_muxer ? std::string("for ") + oc->oformat->name : name)),
                false;
       if (!d || !(d->props & AV_CODEC_PROP_TEXT_SUB))
         return ctx_.Fail("output", label + ": " + avcodec_get_name(info.par->codec_id) +
@@ -133,17 +193,19 @@ bool TranscodeTask::AddStream(Pipeline& p, int input, int stream) {
     std::string error;
     AVStream* st = AddCopiedStream(oc, info, error);
     if (!st) return ctx_.Fail("output", label + ": " + error), false;
+    st->disposition = KeptDisposition(info.disposition);
     DemuxRoute& r = p.routes[input][stream];
     r.open = true;
     r.copy_stream = st->index;
+    r.subtitle = info.type == AVMEDIA_TYPE_SUBTITLE;
     p.copied.push_back(st->index);
     return true;
   }
   AVStream* st = avformat_new_stream(oc, nullptr);
   if (!st) return ctx_.Fail("output", "out of memory"), false;
-  if (info.metadata) av_dict_copy(&st->metadata, info.metadata, 0);
-  // Re-encoded pictures are turned upright; a rotation tag would turn them again.
-  av_dict_set(&st->metadata, "rotate", nullptr, 0);
+  // Re-encoded pictures are turned upright, so the rotation tag goes too.
+  CopyStreamTags(&st->metadata, info.metadata);
+  st->disposition = KeptDisposition(info.disposition);
   Pipeline::PendingStage ps;
   ps.input = input, ps.stream = stream;
   StageSetup& s = ps.setup;

@@ -62,10 +62,13 @@ bool TranscodeSubtitle::Convert(const AVPacket& packet) {
   if (pts == AV_NOPTS_VALUE && packet.pts != AV_NOPTS_VALUE)
     pts = av_rescale_q(packet.pts, s_.in.time_base, AV_TIME_BASE_Q);
   if (pts == AV_NOPTS_VALUE) return true;
-  const int64_t start = pts + int64_t(g.sub.start_display_time) * 1000 - s_.offset_us;
-  const int64_t length = (int64_t(g.sub.end_display_time) - g.sub.start_display_time) * 1000;
+  int64_t start = pts + int64_t(g.sub.start_display_time) * 1000 - s_.offset_us;
+  int64_t length = (int64_t(g.sub.end_display_time) - g.sub.start_display_time) * 1000;
   if (start + length <= 0) return true;  // before -ss
   if (s_.duration_us >= 0 && start >= s_.duration_us) return false;
+  // A cue that spans a cut edge is shown for the part inside the section.
+  if (start < 0) length += start, start = 0;
+  if (s_.duration_us >= 0) length = std::min(length, s_.duration_us - start);
   g.sub.pts = start;
   g.sub.end_display_time = uint32_t(std::max<int64_t>(0, length / 1000));
   g.sub.start_display_time = 0;

@@ -7,6 +7,7 @@
 #include "engine/number_text.h"
 #include "engine/temporary_output.h"
 #include "engine/transcode_join.h"
+#include "engine/transcode_metadata.h"
 #include "engine/transcode_pipeline.h"
 
 namespace engine {
@@ -100,6 +101,7 @@ bool TranscodeTask::Build(Pipeline& p, const std::string& temp) {
   if (!SelectStreams(p, picked)) return false;
   for (auto [in, st] : picked)
     if (!AddStream(p, in, st)) return false;
+  if (!AddCover(p) || !KeepSourceDetails(p.oc.get())) return false;
   if (p.oc->nb_streams == 0)
     return ctx_.Fail("output", "no stream to write to \"" + output_.FileName + "\""), false;
   p.mux = std::make_unique<TranscodeMuxer>(
@@ -136,6 +138,18 @@ bool TranscodeTask::Build(Pipeline& p, const std::string& temp) {
     route.decoder = &front->Input();
     p.stages.push_back(std::move(front));
   }
+  return true;
+}
+
+bool TranscodeTask::KeepSourceDetails(AVFormatContext* oc) {
+  if (inputs_.empty()) return true;
+  const TranscodeInput& in = *inputs_[0];
+  CopyContainerTags(&oc->metadata, in.Metadata());
+  // Ogg keeps its tags in each stream's comment header, not in the file's.
+  if (MuxerTakesCoverComment(oc->oformat))
+    for (unsigned i = 0; i < oc->nb_streams; ++i) CopyContainerTags(&oc->streams[i]->metadata, in.Metadata());
+  const int64_t offset = in.StartUs() + in.Options().start_us.value_or(0) + options_.start_us.value_or(0);
+  if (!CopyChapters(oc, in, offset, options_.duration_us)) return ctx_.Fail("output", "out of memory"), false;
   return true;
 }
 

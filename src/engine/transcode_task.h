@@ -37,6 +37,9 @@ class TranscodeTask {
   bool Build(Pipeline& p, const std::string& temp_name);
   bool SelectStreams(Pipeline& p, std::vector<std::pair<int, int>>& picked);
   bool AddStream(Pipeline& p, int input, int stream);
+  bool AddCover(Pipeline& p);
+  // The first input's container tags and chapters (cut to the section).
+  bool KeepSourceDetails(AVFormatContext* oc);
   int64_t ExpectedDurationUs() const;
   void Execute(Pipeline& p);
 

@@ -107,6 +107,8 @@ void ApplySettingsToItem(TDVDItem& item, const OutputSettingsTexts& t) {
   item.Norm = Number<int>(t.Norm).value_or(item.Norm);
   ApplyChannels(item, t.Channels);
   item.Volume = Number<int>(t.Audio_Volume).value_or(-1);
+  if (t.Subtitle_item == "Keep original" || t.Subtitle_item == "Disable")
+    item.KeepSubtitles = t.Subtitle_item == "Keep original";
   if (!item.Merged) {
     item.OutputSizeText = OutputSizeEstimate(LengthOf(item), item.VideoBitrate, item.AudioBitrate,
                                              item.SourceVideoBitrate, item.SourceAudioBitrate);
@@ -148,10 +150,10 @@ void FollowShift(TaskList& list, const profiles::UserProfileShift& shift) {
 }
 
 OutputValuesSnapshot::Values OutputValuesSnapshot::Of(const TDVDItem& i) {
-  return {i.ProfileIndex, i.ProfileName, i.ShortName,      i.OutputExt,    i.OutWidth,    i.OutHeight,
-          i.VideoBitrate, i.FrameRate,   i.SampleRate,     i.AudioBitrate, i.Channels,    i.Interpolation,
-          i.ResizeStyle,  i.Zoom,        i.AudioEncoder,   i.VideoEncoder, i.AspectRatio, i.Norm,
-          i.Volume,       i.Formate,     i.OutputSizeText, i.StatusText};
+  return {i.ProfileIndex, i.ProfileName, i.ShortName,      i.OutputExt,    i.OutWidth,     i.OutHeight,
+          i.VideoBitrate, i.FrameRate,   i.SampleRate,     i.AudioBitrate, i.Channels,     i.Interpolation,
+          i.ResizeStyle,  i.Zoom,        i.AudioEncoder,   i.VideoEncoder, i.AspectRatio,  i.Norm,
+          i.Volume,       i.Formate,     i.OutputSizeText, i.StatusText,   i.KeepSubtitles};
 }
 
 void OutputValuesSnapshot::Put(TDVDItem& i, const Values& v) {
@@ -177,6 +179,7 @@ void OutputValuesSnapshot::Put(TDVDItem& i, const Values& v) {
   i.Formate = v.Formate;
   i.OutputSizeText = v.OutputSizeText;
   i.StatusText = v.StatusText;
+  i.KeepSubtitles = v.KeepSubtitles;
 }
 
 void OutputValuesSnapshot::Take(TaskList& list) {

@@ -15,6 +15,7 @@ namespace tasks {
 struct OutputSettingsTexts {
   std::string Video_size1, Video_Encoder, video_quality1, Video_FrameRate, AspectRatio;
   std::string Channels, Audio_Encoder, audio_quality1, Audio_SampleRate, Audio_Volume, Norm;
+  std::string Subtitle_item;  // "Keep original" or "Disable"; another text keeps the choice
 };
 
 // Writes every rule of the dialog's table into one record. A text that is
@@ -59,6 +60,7 @@ class OutputValuesSnapshot {
     std::string AudioEncoder, VideoEncoder, AspectRatio;
     int Norm, Volume, Formate;
     std::string OutputSizeText, StatusText;
+    bool KeepSubtitles;
   };
   struct Entry {
     const TDVDItem* item;

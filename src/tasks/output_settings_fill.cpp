@@ -59,7 +59,7 @@ OutputSettingsFill FillOutputSettings(profiles::TFormat& profile, TDVDItem& item
   f.Norm.Items = {"Auto", "PAL", "NTSC"};
   f.Norm.Selected = profile.Norm >= 0 && profile.Norm < 3 ? profile.Norm : 0;
   f.Subtitle_item.Items = {"Keep original", "Disable"};
-  f.Subtitle_item.Selected = 0;
+  f.Subtitle_item.Selected = item.KeepSubtitles ? 0 : 1;
   f.Enabled = {"Video_size1",    "video_quality1",   "Video_FrameRate", "Video_Encoder", "AspectRatio",
                "audio_quality1", "Audio_SampleRate", "Channels",        "Audio_Encoder", "Audio_Volume",
                "Subtitle_item",  "Join_check",       "VBR_CHECK",       "Vbr_value",     "Norm"};

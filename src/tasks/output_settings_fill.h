@@ -19,7 +19,7 @@ struct OutputSettingsFill {
   ComboFill Video_size1, video_quality1, Video_FrameRate, Video_Encoder;
   ComboFill audio_quality1, Audio_SampleRate, Channels, Audio_Encoder;
   ComboFill Norm;                     // "Auto", "PAL", "NTSC"
-  ComboFill Subtitle_item;            // "Keep original", "Disable"
+  ComboFill Subtitle_item;            // "Keep original", "Disable", as the item has it
   std::vector<std::string> Enabled;   // control names to enable
   std::vector<std::string> Disabled;  // control names to disable
   std::vector<std::string> Emptied;   // controls whose entries are removed

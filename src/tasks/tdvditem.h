@@ -42,6 +42,9 @@ struct TDVDItem {
   bool Done = false;
   int AudioIndex = 0;
   int SubtitleIndex = 0;
+  // The settings dialog's "Subtitle:" choice: "Keep original" carries the
+  // source's subtitle streams into containers that hold them, "Disable" not.
+  bool KeepSubtitles = true;
   std::vector<std::string> AudioTracks;
   std::vector<std::string> Subtitles;  // "None", streams..., "Add subtitle"
   int VideoStreamCount = 0;

@@ -81,10 +81,11 @@ int Count(const std::string& s, const std::string& part) {
 
 const std::vector<Case>& Cases() {
   static const std::vector<Case> cases = {
+      // "Keep original" (the default) leaves MP4 its subtitle streams: no -sn.
       {"worked example",
        [](TDVDItem&, BuildContext&) {},
        " -b:v 1500k -b:a 128k -vol 256 -ac 2 -ar 44100 -r 25 -c:a aac -astrict experimental -c:v libx264"
-       " -aspect 1.77777777777778 -t 90 -sn -vf \"scale=640:360\"",
+       " -aspect 1.77777777777778 -t 90 -vf \"scale=640:360\"",
        {},
        {},
        "/out/clip_avi_Output_1.mp4",
@@ -97,7 +98,7 @@ const std::vector<Case>& Cases() {
          it.FlipVertical = true;  // an edit, but there is no picture to hook
          it.Subtitles = {"None", "x.srt"}, it.SubtitleIndex = 1;
        },
-       " -b:a 128k -vol 256 -ac 2 -ar 44100 -vn  -t 90",
+       " -b:a 128k -vol 256 -ac 2 -ar 44100 -vn  -t 90 -sn",
        {},
        {"-b:v", "-r ", "-aspect", "-vf"},
        ".mp3",
@@ -109,8 +110,8 @@ const std::vector<Case>& Cases() {
          it.SourcePath = "/media/clip.mkv", it.SourceExt = "MKV", it.OutputExt = ".mkv";
          KeepSource(it);
        },
-       " -b:v 2000k -b:a 128k -ac 2 -ar 48000 -r 25 -c:a copy -c:v copy -aspect 1.77777777777778 -t 90 -sn"
-       " -vf \"scale=1280:720\"",
+       " -b:v 2000k -b:a 128k -ac 2 -ar 48000 -r 25 -c:a copy -c:v copy -aspect 1.77777777777778 -t 90"
+       " -c:s copy -vf \"scale=1280:720\"",
        {},
        {"-vol"},
        ".mkv",
@@ -178,6 +179,49 @@ const std::vector<Case>& Cases() {
        -1,
        1,
        0},
+      // Subtitle streams: "Disable" and containers without soft subtitles
+      // drop them; the others keep them, also beside a chosen audio track.
+      {"subtitles disabled",
+       [](TDVDItem& it, BuildContext&) { it.KeepSubtitles = false; },
+       "",
+       {" -t 90 -sn "},
+       {"-c:s"}},
+      {"subtitles disabled in mkv",
+       [](TDVDItem& it, BuildContext&) { it.OutputExt = ".mkv", it.KeepSubtitles = false; },
+       "",
+       {" -sn"},
+       {"-c:s"}},
+      {"avi drops subtitle streams",
+       [](TDVDItem& it, BuildContext&) { it.OutputExt = ".avi"; },
+       "",
+       {" -sn"}},
+      {"psp drops subtitle streams",
+       [](TDVDItem& it, BuildContext&) { it.OutputExt = ".psp"; },
+       "",
+       {" -sn"}},
+      {"webm keeps subtitle streams",
+       [](TDVDItem& it, BuildContext&) { it.OutputExt = ".webm"; },
+       "",
+       {},
+       {"-sn", "-c:s"}},
+      {"a merge part drops subtitle streams",
+       [](TDVDItem& it, BuildContext&) { it.Merged = true; },
+       "",
+       {" -sn"}},
+      {"a chosen audio track maps the subtitles that fit",
+       [](TDVDItem& it, BuildContext&) {
+         it.AudioTracks = {"English aac,1", "French aac,2"}, it.AudioIndex = 1;
+       },
+       "",
+       {" -map 0:v -map 0:2 -map 0:s? "},
+       {"-sn"}},
+      {"a chosen audio track without subtitles",
+       [](TDVDItem& it, BuildContext&) {
+         it.AudioTracks = {"English aac,1", "French aac,2"}, it.AudioIndex = 1, it.KeepSubtitles = false;
+       },
+       "",
+       {" -sn -map 0:v -map 0:2 "},
+       {"0:s"}},
       {"mpg above 29.97 fps",
        [](TDVDItem& it, BuildContext&) { it.OutputExt = ".mpg", it.SourceFrameRate = 50; },
        "",

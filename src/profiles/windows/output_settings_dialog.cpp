@@ -149,7 +149,7 @@ ui::TVexButton* TForm_Set::AddButton(const char* name, const char* skin, const Q
 
 std::vector<QComboBox*> TForm_Set::ChangeLists() const {
   return {Video_size1,   Video_Encoder,  video_quality1,   Video_FrameRate, AspectRatio, Channels,
-          Audio_Encoder, audio_quality1, Audio_SampleRate, Audio_Volume,    Norm};
+          Audio_Encoder, audio_quality1, Audio_SampleRate, Audio_Volume,    Norm,        Subtitle_item};
 }
 
 TForm_saveof* TForm_Set::SaveDialog() {
@@ -213,6 +213,7 @@ void TForm_Set::ApplySettings() {
     t.Audio_SampleRate = Text(Audio_SampleRate);
     t.Audio_Volume = Text(Audio_Volume);
     t.Norm = Text(Norm);
+    t.Subtitle_item = Text(Subtitle_item);
     tasks::ApplySettings(list_, t);
   }
   emit SettingsApplied();
@@ -292,14 +293,17 @@ void TForm_Set::DEFAULT_BUTTONClick() {
   if (!item || !catalogue_.Valid(item->ProfileIndex)) return;
   const int b = item->ProfileIndex;
   tasks::ApplyProfile(list_, catalogue_, b);
-  // The lists below show "Auto" and "Keep original"; the items follow them.
+  // The lists below show "Auto" and "Keep original" (volume and subtitles);
+  // the items follow them.
   for (auto& i : list_.items()) {
     for (auto& s : i->MergeSources) {
       s->AspectRatio = "Auto";
       s->Volume = -1;
+      s->KeepSubtitles = true;
     }
     i->AspectRatio = "Auto";
     i->Volume = -1;
+    i->KeepSubtitles = true;
   }
   loading_ = true;
   TFormat& profile = catalogue_.Profiles[size_t(b)];
