@@ -326,7 +326,7 @@ int TrackStream(const std::string& text) {
 
 // Whether the output keeps the source's subtitle streams: "Keep original"
 // into a video container that holds soft subtitles (Matroska as they are,
-// the MP4 family as mov_text, WebM as WebVTT, which the engine converts to).
+// the MP4 family as mov_text, WebM as WebVTT, its muxer's own form).
 // A merge part never does: the join takes pictures and sound.
 bool KeepsSubtitleStreams(const ArgumentWork& w) {
   return w.item.KeepSubtitles && !w.item.Merged && w.HasVideo() &&
@@ -341,6 +341,8 @@ void DurationSubtitlesTrack(ArgumentWork& w) {
     w.Add("-sn");
   else if (w.ext == ".mkv")
     w.Add("-c:s copy");
+  else if (w.ext != ".webm")  // the QuickTime family has no subtitle default of its own
+    w.Add("-c:s mov_text");
   if (it.VideoStreamCount > 0 && it.AudioIndex >= 0 && it.AudioIndex < int(it.AudioTracks.size())) {
     const std::string& track = it.AudioTracks[size_t(it.AudioIndex)];
     if (track != "None" && track != "Default") {

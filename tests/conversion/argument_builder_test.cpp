@@ -81,11 +81,11 @@ int Count(const std::string& s, const std::string& part) {
 
 const std::vector<Case>& Cases() {
   static const std::vector<Case> cases = {
-      // "Keep original" (the default) leaves MP4 its subtitle streams: no -sn.
+      // "Keep original" (the default) gives MP4 the source's text subtitles.
       {"worked example",
        [](TDVDItem&, BuildContext&) {},
        " -b:v 1500k -b:a 128k -vol 256 -ac 2 -ar 44100 -r 25 -c:a aac -astrict experimental -c:v libx264"
-       " -aspect 1.77777777777778 -t 90 -vf \"scale=640:360\"",
+       " -aspect 1.77777777777778 -t 90 -c:s mov_text -vf \"scale=640:360\"",
        {},
        {},
        "/out/clip_avi_Output_1.mp4",
@@ -174,7 +174,7 @@ const std::vector<Case>& Cases() {
        [](TDVDItem& it, BuildContext&) { it.SubtitleIndex = 1; },
        "",
        {},
-       {"-sn", "-c:s"},
+       {"-sn", "-c:s copy"},
        "",
        -1,
        1,
@@ -213,7 +213,7 @@ const std::vector<Case>& Cases() {
          it.AudioTracks = {"English aac,1", "French aac,2"}, it.AudioIndex = 1;
        },
        "",
-       {" -map 0:v -map 0:2 -map 0:s? "},
+       {" -c:s mov_text -map 0:v -map 0:2 -map 0:s? "},
        {"-sn"}},
       {"a chosen audio track without subtitles",
        [](TDVDItem& it, BuildContext&) {
