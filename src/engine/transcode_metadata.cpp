@@ -1,5 +1,6 @@
 #include "engine/transcode_metadata.h"
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -78,6 +79,22 @@ bool CopyChapters(AVFormatContext* oc, const TranscodeInput& in, int64_t offset_
     oc->chapters[oc->nb_chapters++] = out;
   }
   return true;
+}
+
+void PutFileTagsInComments(const AVFormatContext* oc, AVDictionary** comments) {
+  av_dict_copy(comments, oc->metadata, 0);
+  for (unsigned i = 0; i < oc->nb_chapters && i < 1000; ++i) {
+    const AVChapter* c = oc->chapters[i];
+    const int64_t ms = av_rescale_q(c->start, c->time_base, AVRational{1, 1000});
+    char key[32], when[32];
+    std::snprintf(key, sizeof key, "CHAPTER%03u", i);
+    std::snprintf(when, sizeof when, "%02lld:%02lld:%02lld.%03lld", static_cast<long long>(ms / 3600000),
+                  static_cast<long long>(ms / 60000 % 60), static_cast<long long>(ms / 1000 % 60),
+                  static_cast<long long>(ms % 1000));
+    av_dict_set(comments, key, when, 0);
+    if (const AVDictionaryEntry* title = av_dict_get(c->metadata, "title", nullptr, 0))
+      av_dict_set(comments, (std::string(key) + "NAME").c_str(), title->value, 0);
+  }
 }
 
 bool MuxerTakesCover(const AVOutputFormat* format, AVCodecID picture) {

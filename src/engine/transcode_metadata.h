@@ -27,6 +27,11 @@ int KeptDisposition(int source_disposition);
 // chapters wholly outside the section are left out. False when out of memory.
 bool CopyChapters(AVFormatContext* oc, const TranscodeInput& in, int64_t offset_us, int64_t duration_us);
 
+// For Ogg, whose tags live in each stream's Vorbis comments: the file's
+// tags (which take the place of a stream's own title) and its chapters as
+// CHAPTERnnn and CHAPTERnnnNAME comments.
+void PutFileTagsInComments(const AVFormatContext* oc, AVDictionary** comments);
+
 // Whether the muxer stores a cover picture stream as it is (ID3v2 APIC,
 // the MP4 "covr" atom, a FLAC picture block).
 bool MuxerTakesCover(const AVOutputFormat* format, AVCodecID picture);

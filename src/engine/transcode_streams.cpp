@@ -136,12 +136,15 @@ bool TranscodeTask::AddCover(Pipeline& p) {
     r.picture = true;
     p.copied.push_back(st->index);
   } else if (MuxerTakesCoverComment(oc->oformat)) {
+    // Into the sound's comments (an encoded stream's parameters come later).
+    AVStream* sound = nullptr;
+    for (unsigned i = 0; i < oc->nb_streams && !sound; ++i)
+      if (oc->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) sound = oc->streams[i];
+    for (const Pipeline::PendingStage& ps : p.pending)
+      if (!sound && ps.setup.in.type == AVMEDIA_TYPE_AUDIO) sound = ps.setup.out_stream;
     const std::string comment = CoverComment(info.par, *info.attached_pic);
-    for (unsigned i = 0; i < oc->nb_streams && !comment.empty(); ++i)
-      if (oc->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
-        av_dict_set(&oc->streams[i]->metadata, "METADATA_BLOCK_PICTURE", comment.c_str(), 0);
-        break;
-      }
+    if (sound && !comment.empty())
+      av_dict_set(&sound->metadata, "METADATA_BLOCK_PICTURE", comment.c_str(), 0);
   }
   return true;
 }

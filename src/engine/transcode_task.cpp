@@ -145,11 +145,11 @@ bool TranscodeTask::KeepSourceDetails(AVFormatContext* oc) {
   if (inputs_.empty()) return true;
   const TranscodeInput& in = *inputs_[0];
   CopyContainerTags(&oc->metadata, in.Metadata());
-  // Ogg keeps its tags in each stream's comment header, not in the file's.
-  if (MuxerTakesCoverComment(oc->oformat))
-    for (unsigned i = 0; i < oc->nb_streams; ++i) CopyContainerTags(&oc->streams[i]->metadata, in.Metadata());
   const int64_t offset = in.StartUs() + in.Options().start_us.value_or(0) + options_.start_us.value_or(0);
   if (!CopyChapters(oc, in, offset, options_.duration_us)) return ctx_.Fail("output", "out of memory"), false;
+  // Ogg keeps the file's tags and chapters in each stream's comments.
+  if (MuxerTakesCoverComment(oc->oformat))
+    for (unsigned i = 0; i < oc->nb_streams; ++i) PutFileTagsInComments(oc, &oc->streams[i]->metadata);
   return true;
 }
 

@@ -94,3 +94,19 @@ TEST_F(ConvertCommand, NothingToConvert) {
 }
 
 }  // namespace
+
+// Subtitle streams are kept by default (both of the fixture's, as Matroska
+// holds them); --no-subtitles leaves none.
+TEST_F(ConvertCommand, NoSubtitlesDropsTheSubtitleStreams) {
+  auto subtitle_streams = [](const std::string& file) {
+    return testsupport::RunCommand(
+        "ffprobe -v error -select_streams s -show_entries stream=codec_name:"
+        "stream_tags=language -of csv=p=0 '" +
+        file + "'");
+  };
+  ASSERT_EQ(Convert({"--profile", "4", "--out", dir_.file("kept"), Fixture("subs.mkv")}), 0) << err_.str();
+  EXPECT_EQ(subtitle_streams(dir_.file("kept") + "/subs_mkv_Output_1.mkv"), "ass,eng\nass,ger\n");
+  ASSERT_EQ(Convert({"--profile", "4", "--no-subtitles", "--out", dir_.file("none"), Fixture("subs.mkv")}), 0)
+      << err_.str();
+  EXPECT_EQ(subtitle_streams(dir_.file("none") + "/subs_mkv_Output_1.mkv"), "");
+}
