@@ -100,10 +100,15 @@ constexpr Field<double> kDoubles[] = {
 };
 
 constexpr Field<bool> kBools[] = {
-    {"Checked", &TDVDItem::Checked},           {"Done", &TDVDItem::Done},
-    {"FlipVertical", &TDVDItem::FlipVertical}, {"FlipHorizontal", &TDVDItem::FlipHorizontal},
-    {"PencilOn", &TDVDItem::PencilOn},         {"Merged", &TDVDItem::Merged},
-    {"Trimmed", &TDVDItem::Trimmed},           {"Cropped", &TDVDItem::Cropped},
+    {"Checked", &TDVDItem::Checked},
+    {"Done", &TDVDItem::Done},
+    {"FlipVertical", &TDVDItem::FlipVertical},
+    {"FlipHorizontal", &TDVDItem::FlipHorizontal},
+    {"PencilOn", &TDVDItem::PencilOn},
+    {"Merged", &TDVDItem::Merged},
+    {"Trimmed", &TDVDItem::Trimmed},
+    {"Cropped", &TDVDItem::Cropped},
+    {"KeepSubtitles", &TDVDItem::KeepSubtitles},  // missing in older lists: kept, as then
 };
 
 constexpr Field<std::string> kTexts[] = {

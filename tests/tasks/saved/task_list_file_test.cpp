@@ -38,6 +38,7 @@ std::unique_ptr<TDVDItem> EditedItem(const std::string& source) {
   item->TrimStart = 1'000'000;
   item->TrimEnd = 9'000'000'000LL;  // past 32 bits
   item->Trimmed = item->Cropped = item->FlipVertical = item->PencilOn = true;
+  item->KeepSubtitles = false;
   item->CropLeft = 8, item->CropBox = {1, 2, 3, 4};
   item->ToneLevel = -40, item->OldFilmLevel = 3, item->Rotation = 90;
   item->ProfileIndex = 57, item->ProfileName = "MKV Video", item->ShortName = "MKV";
@@ -87,6 +88,7 @@ TEST(TaskListFile, EveryChoiceOfAnItemComesBack) {
   EXPECT_EQ(a.TrimStart, want.TrimStart);
   EXPECT_EQ(a.Duration, want.Duration);
   EXPECT_TRUE(a.Trimmed && a.Cropped && a.FlipVertical && a.PencilOn && a.Checked);
+  EXPECT_FALSE(a.KeepSubtitles);
   EXPECT_EQ(a.CropLeft, 8);
   EXPECT_EQ(a.CropBox.Bottom, 4);
   EXPECT_EQ(a.ToneLevel, -40);
