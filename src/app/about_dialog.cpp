@@ -2,7 +2,8 @@
 
 #include <QLabel>
 
-#include "maintenance/update_check.h"
+#include "maintenance/installed_version.h"
+#include "settings/program_folder.h"
 #include "ui/vex_button.h"
 
 namespace app {
@@ -14,7 +15,7 @@ TForm_about::TForm_about(QWidget* parent) : ui::CardDialog("About Quintara", QSi
   text->setWordWrap(true);
   text->setTextFormat(Qt::RichText);
   text->setText(QString("<p style='font-size:20px; font-weight:bold;'>Quintara %1</p>")
-                    .arg(maintenance::kProgramVersion) +
+                    .arg(QString::fromStdString(maintenance::InstalledVersion(settings::ProgramFolder()))) +
                 "<p>Converts video and audio files between containers and codecs, with profiles tuned to "
                 "phones, tablets, players and consoles.</p>"
                 "<p>Built on FFmpeg, Qt and SDL.</p>");

@@ -4,8 +4,10 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QTimer>
 #include <QUrl>
 #include <memory>
+#include <optional>
 
 #include "app/logind_power.h"
 #include "app/main_window.h"
@@ -104,6 +106,12 @@ int RunApplication(QApplication& application) {
   TaskListKeeper keeper(main_window->TaskList(), TaskListFile(settings_folder));
   keeper.Start();
   main_window->AddHandedFiles(PathList(handed));
+  // An update the upgrader could not install, or that was cut short, says so once.
+  if (std::optional<std::string> note = maintenance::TakeUpdateFailureNote(settings::ProgramFolder()))
+    QTimer::singleShot(0, main_window.get(), [reason = QString::fromStdString(*note)] {
+      ui::ShowMessage(ui::TForm_Tips::kNotice, QString(maintenance::kUpdateNotInstalled) +
+                                                   (reason.isEmpty() ? "" : "\n(" + reason + ")"));
+    });
   int status = application.exec();
   // The list as the window left it, whatever ended the program.
   keeper.Flush();

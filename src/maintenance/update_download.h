@@ -11,8 +11,10 @@
 namespace maintenance {
 
 // Downloads the files of an update into the staging folder on a thread of
-// its own, each checked against the publisher's signature (its address +
-// ".sig"); nothing is written outside the staging folder. The owner polls
+// its own, each checked against its entry in the signed release (size and
+// SHA-256) and against the publisher's signature (its address + ".sig")
+// before it is staged; nothing is written outside the staging folder and
+// the signed release beside it. The owner polls
 // Snapshot() from the UI thread. Start, Cancel and the destructor belong to
 // the owning thread; Snapshot may be called from any thread.
 class UpdateDownload {
@@ -24,9 +26,11 @@ class UpdateDownload {
     int FileCount = 0;
     int64_t Bytes = 0;
     int64_t Length = 0;  // of the current file; 0 until asked
+    std::string Reason;  // why it failed, for the user
   };
 
-  UpdateDownload(std::string program_folder, UpdateSource source, std::vector<UpdateFile> files);
+  // `update` is a kNewer answer of CheckManifest.
+  UpdateDownload(std::string program_folder, UpdateSource source, const UpdateCheckResult& update);
   ~UpdateDownload();
   UpdateDownload(const UpdateDownload&) = delete;
   UpdateDownload& operator=(const UpdateDownload&) = delete;
@@ -41,11 +45,14 @@ class UpdateDownload {
  private:
   void Run();
   void Set(State s);
-  void Fail(State s);
+  void Fail(State s, std::string reason = "");
+  std::string Stage(const UpdateFile& f, const std::string& target, const std::string& key);
 
   std::string folder_;
   UpdateSource source_;
   std::vector<UpdateFile> files_;
+  ReleaseInfo release_;
+  std::string release_text_, release_signature_;
   std::atomic<bool> cancel_{false};
   mutable std::mutex mutex_;  // guards snapshot_ and targets_
   Snapshot snapshot_;

@@ -1,14 +1,20 @@
 #include "maintenance/update_install.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <thread>
 
 #include "maintenance/update_manifest.h"
+#include "maintenance/update_release.h"
 #include "maintenance/update_signature.h"
 
 namespace maintenance {
@@ -16,7 +22,10 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kJournal = "Update.journal";
+constexpr const char* kFailureNote = "Update.failed";
 constexpr const char* kOldSuffix = ".old";
+// The programs the upgrader starts or that start it.
+constexpr const char* kPrograms[] = {"quintara", "upgrade"};
 
 std::string JournalPath(const std::string& folder) { return (fs::path(folder) / kJournal).string(); }
 
@@ -31,12 +40,22 @@ std::vector<std::string> ReadLines(const std::string& path) {
 }
 
 // Writes and flushes to the disk before returning, so a power cut after it
-// finds the whole file.
-bool WriteDurably(const std::string& path, const std::string& text) {
+// finds the whole file. A failed write leaves no file behind; `error` gets
+// the errno.
+bool WriteDurably(const std::string& path, const std::string& text, int* error = nullptr) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    if (error) *error = errno;
+    return false;
+  }
   bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
-  return ::close(fd) == 0 && ok;
+  if (!ok && error) *error = errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    if (error) *error = errno;
+  }
+  if (!ok) ::unlink(path.c_str());
+  return ok;
 }
 
 void SyncFolder(const std::string& folder) {
@@ -64,8 +83,7 @@ std::vector<std::string> ListedTargets(const std::string& folder) {
 void RemoveLeftovers(const std::string& folder, const std::vector<std::string>& targets) {
   std::error_code ec;
   for (const std::string& t : targets) fs::remove(t + kOldSuffix, ec);
-  fs::remove_all(StagingFolder(folder), ec);
-  fs::remove(UpdateDatPath(folder), ec);
+  RemoveStagedUpdate(folder);
   SyncFolder(folder);
 }
 
@@ -76,8 +94,8 @@ std::string JournalLine(const std::string& target) {
   return (fs::exists(target, ec) ? "o " : "n ") + target + "\n";
 }
 
-// Puts back every old file that was moved aside and takes away the files
-// the update added.
+// Puts back every old file that was kept aside and takes away the files
+// the update added. Each old file goes back by one rename over the new one.
 std::vector<std::string> RollBack(const std::vector<std::string>& journal) {
   std::vector<std::string> targets;
   std::error_code ec;
@@ -92,6 +110,60 @@ std::vector<std::string> RollBack(const std::vector<std::string>& journal) {
     }
   }
   return targets;
+}
+
+bool IsProgram(const std::string& folder, const std::string& target) {
+  for (const char* p : kPrograms)
+    if (RelativeTarget(folder, target) == p) return true;
+  return false;
+}
+
+// Gives the staged file the mode it will have in place; the reason it
+// cannot, or empty.
+std::string SetInstalledMode(const std::string& folder, const std::string& target, const std::string& staged,
+                             const ReleaseFile& entry) {
+  struct stat old {};
+  mode_t mode = entry.Executable ? 0755 : 0644;
+  if (::stat(target.c_str(), &old) == 0) mode = old.st_mode & 07777;
+  if (::chmod(staged.c_str(), mode) != 0) return "the new " + entry.Target + " cannot be given its mode";
+  if (IsProgram(folder, target) && ::access(staged.c_str(), X_OK) != 0)
+    return "the new " + entry.Target + " would not be executable";
+  return {};
+}
+
+// Why the staged update cannot be installed, or empty.
+std::string CheckStaged(const std::string& folder, const std::vector<std::string>& targets,
+                        const std::optional<std::string>& key) {
+  std::string text, signature;
+  if (!key) return "no publisher key is configured";
+  if (!ReadWhole(StagedReleasePath(folder), text) ||
+      !ReadWhole(StagedReleasePath(folder) + ".sig", signature) || !VerifyDetached(text, signature, *key))
+    return "the staged release is not signed by the publisher";
+  std::optional<ReleaseInfo> release = ParseRelease(text);
+  if (!release) return "the staged release cannot be read";
+  for (const std::string& t : targets) {
+    std::string staged = StagedPathFor(folder, t), data;
+    const ReleaseFile* entry = release->Find(RelativeTarget(folder, t));
+    bool good = entry && InsideFolder(folder, t) && InsideFolder(StagingFolder(folder), staged) &&
+                ReadWhole(staged, data) && ReadWhole(staged + ".sig", signature) &&
+                VerifyDetached(data, signature, *key) && int64_t(data.size()) == entry->Size &&
+                Sha256Hex(data) == entry->Sha256;
+    if (!good)
+      return "the staged " + RelativeTarget(folder, t) + " is not the publisher's file of the release";
+    if (std::string why = SetInstalledMode(folder, t, staged, *entry); !why.empty()) return why;
+  }
+  return {};
+}
+
+// Keeps the old file under its second name without taking it from its own:
+// a hard link, or a copy where the file system has none.
+bool KeepOld(const std::string& target) {
+  const std::string old = target + kOldSuffix;
+  std::error_code ec;
+  fs::remove(old, ec);
+  if (::link(target.c_str(), old.c_str()) == 0) return true;
+  fs::copy_file(target, old, fs::copy_options::overwrite_existing, ec);
+  return !ec;
 }
 
 }  // namespace
@@ -109,59 +181,97 @@ std::string UpdateDatPath(const std::string& program_folder) {
   return (fs::path(program_folder) / "Update.dat").string();
 }
 
+std::string StagedReleasePath(const std::string& program_folder) {
+  return (fs::path(program_folder) / "Update.release.json").string();
+}
+
 bool WriteUpdateDat(const std::string& program_folder, const std::vector<std::string>& targets) {
   std::string text = "quintara\n";
   for (const std::string& t : targets) text += t + "\n";
   return WriteDurably(UpdateDatPath(program_folder), text);
 }
 
-InstallResult InstallStagedUpdate(const std::string& folder, const std::string& key_text, int stop_after) {
+bool WriteStagedRelease(const std::string& folder, const std::string& text, const std::string& signature) {
+  return WriteDurably(StagedReleasePath(folder), text) &&
+         WriteDurably(StagedReleasePath(folder) + ".sig", signature);
+}
+
+void RemoveStagedUpdate(const std::string& folder) {
+  std::error_code ec;
+  fs::remove_all(StagingFolder(folder), ec);
+  fs::remove(UpdateDatPath(folder), ec);
+  fs::remove(StagedReleasePath(folder), ec);
+  fs::remove(StagedReleasePath(folder) + ".sig", ec);
+}
+
+bool WriteUpdateFailureNote(const std::string& folder, const std::string& reason) {
+  return WriteDurably((fs::path(folder) / kFailureNote).string(), reason + "\n");
+}
+
+std::optional<std::string> TakeUpdateFailureNote(const std::string& folder) {
+  const std::string path = (fs::path(folder) / kFailureNote).string();
+  std::string text;
+  if (!ReadWhole(path, text)) return std::nullopt;
+  std::error_code ec;
+  fs::remove(path, ec);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return text;
+}
+
+InstallOutcome InstallStagedUpdate(const std::string& folder, const std::string& key_text, int stop_after,
+                                   int pause_ms) {
   std::vector<std::string> targets = ListedTargets(folder);
   if (targets.empty()) {
     RemoveLeftovers(folder, targets);
-    return InstallResult::kNothingToInstall;
+    return {InstallResult::kNothingToInstall, ""};
   }
-  std::optional<std::string> key = ParsePublisherKey(key_text);
-  for (const std::string& t : targets) {
-    std::string staged = StagedPathFor(folder, t), data, signature;
-    bool good = key && InsideFolder(folder, t) && InsideFolder(StagingFolder(folder), staged) &&
-                ReadWhole(staged, data) && ReadWhole(staged + ".sig", signature) &&
-                VerifyDetached(data, signature, *key);
-    if (!good) {
-      RemoveLeftovers(folder, targets);
-      return InstallResult::kRefused;
-    }
+  if (std::string why = CheckStaged(folder, targets, ParsePublisherKey(key_text)); !why.empty()) {
+    RemoveLeftovers(folder, targets);
+    return {InstallResult::kRefused, why};
   }
 
   std::string journal;
   for (const std::string& t : targets) journal += JournalLine(t);
-  if (!WriteDurably(JournalPath(folder), journal)) {
+  int error = 0;
+  if (!WriteDurably(JournalPath(folder), journal, &error)) {
     RemoveLeftovers(folder, targets);
-    return InstallResult::kRefused;
+    return {InstallResult::kRefused,
+            error == ENOSPC || error == EDQUOT
+                ? "the disk is full"
+                : "the journal cannot be written: " + std::string(std::strerror(error))};
   }
   SyncFolder(folder);
-  int moves = 0;
+  int changes = 0;
   auto step = [&] {
-    if (++moves == stop_after) ::_exit(9);
+    if (++changes == stop_after) ::_exit(9);
+  };
+  auto pause = [&] {
+    if (pause_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms));
   };
   std::error_code ec;
   for (const std::string& t : targets) {
     fs::create_directories(fs::path(t).parent_path(), ec);
     if (fs::exists(t, ec)) {
-      fs::rename(t, t + kOldSuffix, ec);
-      if (ec) break;
+      pause();
+      if (!KeepOld(t)) {
+        ec = std::make_error_code(std::errc::io_error);
+        break;
+      }
       step();
     }
+    pause();
+    // One rename: the name holds the old file until it holds the new one.
     fs::rename(StagedPathFor(folder, t), t, ec);
     if (ec) break;
     step();
   }
   if (ec) {
     RollBack(ReadLines(JournalPath(folder)));
+    SyncFolder(folder);
     std::error_code ignored;
     fs::remove(JournalPath(folder), ignored);
     RemoveLeftovers(folder, targets);
-    return InstallResult::kRolledBack;
+    return {InstallResult::kRolledBack, "a file could not be put in place: " + ec.message()};
   }
   SyncFolder(folder);
   // Every new file is in: from here on the new version stands.
@@ -169,19 +279,25 @@ InstallResult InstallStagedUpdate(const std::string& folder, const std::string& 
   SyncFolder(folder);
   step();
   RemoveLeftovers(folder, targets);
-  return InstallResult::kInstalled;
+  return {InstallResult::kInstalled, ""};
+}
+
+bool RollBackInterruptedInstall(const std::string& folder) {
+  std::error_code ec;
+  if (!fs::exists(JournalPath(folder), ec)) return false;
+  std::vector<std::string> targets = RollBack(ReadLines(JournalPath(folder)));
+  SyncFolder(folder);
+  WriteUpdateFailureNote(folder, "the update was cut short");
+  fs::remove(JournalPath(folder), ec);
+  RemoveLeftovers(folder, targets);
+  return true;
 }
 
 bool RecoverInterruptedUpdate(const std::string& folder) {
   std::error_code ec;
-  if (fs::exists(JournalPath(folder), ec)) {
-    std::vector<std::string> targets = RollBack(ReadLines(JournalPath(folder)));
-    SyncFolder(folder);
-    fs::remove(JournalPath(folder), ec);
-    RemoveLeftovers(folder, targets);
-    return true;
-  }
-  if (fs::exists(UpdateDatPath(folder), ec) || fs::exists(StagingFolder(folder), ec))
+  if (RollBackInterruptedInstall(folder)) return true;
+  if (fs::exists(UpdateDatPath(folder), ec) || fs::exists(StagingFolder(folder), ec) ||
+      fs::exists(StagedReleasePath(folder), ec))
     RemoveLeftovers(folder, ListedTargets(folder));
   return false;
 }

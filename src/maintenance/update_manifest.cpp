@@ -63,13 +63,13 @@ bool InsideFolder(const std::string& folder, const std::string& path) {
   std::error_code ec;
   fs::path base = fs::weakly_canonical(fs::path(folder), ec);
   if (ec) return false;
+  // The trailing separator of the folder is no part of it.
+  if (base.has_relative_path() && base.filename().empty()) base = base.parent_path();
   fs::path target = fs::weakly_canonical(fs::path(path), ec);
   if (ec) return false;
   auto b = base.begin(), t = target.begin();
-  for (; b != base.end(); ++b, ++t) {
-    if (b->empty()) continue;  // the trailing separator of the folder
+  for (; b != base.end(); ++b, ++t)
     if (t == target.end() || *b != *t) return false;
-  }
   return t != target.end();
 }
 

@@ -46,19 +46,28 @@ void StartProgram(const std::string& folder) {
 
 int main(int argc, char** argv) {
   pid_t pid = argc > 1 ? static_cast<pid_t>(std::atoi(argv[1])) : 0;
-  int stop_after = -1;
-  for (int i = 2; i + 1 < argc; ++i)
+  int stop_after = -1, pause_ms = 0;
+  for (int i = 2; i + 1 < argc; ++i) {
     if (std::string(argv[i]) == "--stop-after") stop_after = std::atoi(argv[i + 1]);
+    if (std::string(argv[i]) == "--pause-ms") pause_ms = std::atoi(argv[i + 1]);
+  }
 
   std::string folder = OwnFolder();
   if (!WaitForExit(pid)) return 1;
+  // An upgrader cut short before this one gets its old files back first.
+  if (maintenance::RollBackInterruptedInstall(folder)) {
+    std::fprintf(stderr, "upgrade: an interrupted update was rolled back\n");
+    StartProgram(folder);
+    return 1;
+  }
   settings::SettingsStore store(folder);
-  maintenance::InstallResult result =
-      maintenance::InstallStagedUpdate(folder, store.Link(settings::links::kPublisherKey), stop_after);
-  if (result == maintenance::InstallResult::kRefused)
-    std::fprintf(stderr, "upgrade: the staged update is not signed by the publisher\n");
-  if (result == maintenance::InstallResult::kRolledBack)
-    std::fprintf(stderr, "upgrade: the update could not be put in place; the old files are back\n");
+  maintenance::InstallOutcome outcome = maintenance::InstallStagedUpdate(
+      folder, store.Link(settings::links::kPublisherKey), stop_after, pause_ms);
+  if (outcome.Result == maintenance::InstallResult::kRefused ||
+      outcome.Result == maintenance::InstallResult::kRolledBack) {
+    std::fprintf(stderr, "upgrade: the update was not installed: %s\n", outcome.Reason.c_str());
+    maintenance::WriteUpdateFailureNote(folder, outcome.Reason);
+  }
   StartProgram(folder);
-  return result == maintenance::InstallResult::kInstalled ? 0 : 1;
+  return outcome.Result == maintenance::InstallResult::kInstalled ? 0 : 1;
 }

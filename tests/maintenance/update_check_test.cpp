@@ -13,8 +13,11 @@
 #include "maintenance/update_download.h"
 #include "maintenance/update_install.h"
 #include "maintenance/update_manifest.h"
+#include "maintenance/update_release.h"
+#include "settings/settings_store.h"
 #include "support/fixtures.h"
 #include "support/loopback_server.h"
+#include "update_fixture.h"
 
 namespace fs = std::filesystem;
 using namespace maintenance;
@@ -25,11 +28,6 @@ using testsupport::Publisher;
 namespace {
 
 constexpr const char* kManifestPath = "/update/vantro/up.txt";
-
-std::string ReadText(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 void WriteText(const fs::path& p, const std::string& text) {
   fs::create_directories(p.parent_path());
@@ -96,222 +94,215 @@ TEST(UpdateCheck, SignedManifestsAreComparedWithTheInstalledVersion) {
   Publisher publisher;
   Publisher stranger;
   LoopbackServer server;
-  UpdateSource source{server.Endpoint(), publisher.Key()};
+  UpdateSource source{server.Endpoint(), publisher.Key(), ""};
+  const std::string plain = "1.5\nn\n<download>\n<end>\n";
   struct Case {
     const char* what;
     std::function<void()> serve;
     UpdateSource source;
     UpdateCheckStatus want;
   } cases[] = {
-      {"newer", [&] { server.Signed(publisher, kManifestPath, "1.5\nn\n<download>\n<end>\n"); }, source,
-       UpdateCheckStatus::kNewer},
-      {"same", [&] { server.Signed(publisher, kManifestPath, "1.0\nn\n<download>\n<end>\n"); }, source,
-       UpdateCheckStatus::kNotNewer},
+      {"same", [&] { server.Signed(publisher, kManifestPath, plain); }, source, UpdateCheckStatus::kNotNewer},
       {"older", [&] { server.Signed(publisher, kManifestPath, "0.9\nn\n<download>\n<end>\n"); }, source,
        UpdateCheckStatus::kNotNewer},
       {"not a number", [&] { server.Signed(publisher, kManifestPath, "v2\nn\n<download>\n<end>\n"); }, source,
        UpdateCheckStatus::kNotNewer},
       {"signed garbage", [&] { server.Signed(publisher, kManifestPath, "2.0\nno markers\n"); }, source,
        UpdateCheckStatus::kUnreadable},
+      {"newer without its release",
+       [&] { server.Signed(publisher, kManifestPath, "9.0\nn\n<download>\n<end>\n"); }, source,
+       UpdateCheckStatus::kNothingFetched},
       {"wrong signer",
        [&] {
          server.Put(kManifestPath, "9.0\nn\n<download>\n<end>\n");
          server.Put(std::string(kManifestPath) + ".sig", stranger.Sign("9.0\nn\n<download>\n<end>\n"));
        },
-       source, UpdateCheckStatus::kNothingFetched},
+       source, UpdateCheckStatus::kDamaged},
       {"tampered",
        [&] {
-         server.Signed(publisher, kManifestPath, "1.5\nn\n<download>\n<end>\n");
+         server.Signed(publisher, kManifestPath, plain);
          server.Put(kManifestPath, "9.5\nn\n<download>\n<end>\n");
        },
-       source, UpdateCheckStatus::kNothingFetched},
+       source, UpdateCheckStatus::kDamaged},
       {"unsigned",
        [&] {
          server.Put(kManifestPath, "9.0\nn\n<download>\n<end>\n");
          server.Put(std::string(kManifestPath) + ".sig", "");
        },
-       source, UpdateCheckStatus::kNothingFetched},
-      {"no endpoint", [] {}, UpdateSource{"", publisher.Key()}, UpdateCheckStatus::kNothingFetched},
-      {"no key", [&] { server.Signed(publisher, kManifestPath, "1.5\nn\n<download>\n<end>\n"); },
-       UpdateSource{server.Endpoint(), ""}, UpdateCheckStatus::kNothingFetched},
-      {"nobody there", [] {}, UpdateSource{"http://127.0.0.1:1", publisher.Key()},
+       source, UpdateCheckStatus::kDamaged},
+      {"no endpoint", [] {}, UpdateSource{"", publisher.Key(), ""}, UpdateCheckStatus::kNotConfigured},
+      {"no key", [&] { server.Signed(publisher, kManifestPath, plain); },
+       UpdateSource{server.Endpoint(), "", ""}, UpdateCheckStatus::kDamaged},
+      {"nobody there", [] {}, UpdateSource{"http://127.0.0.1:1", publisher.Key(), ""},
        UpdateCheckStatus::kNothingFetched},
   };
   for (const Case& c : cases) {
     c.serve();
-    EXPECT_EQ(CheckManifest(c.source, 1.0).Status, c.want) << c.what;
+    EXPECT_EQ(CheckManifest(c.source, 1.5).Status, c.want) << c.what;
   }
+}
+
+TEST(InstalledVersion, IsVersionTxtOfTheProgramFolder) {
+  testsupport::TempDir dir;
+  const std::string folder = dir.path().string() + "/";
+  EXPECT_EQ(InstalledVersion(folder), kBuildVersion) << "a folder without the file";
+  WriteText(dir.path() / "version.txt", " 1.25 \r\nsecond line\n");
+  EXPECT_EQ(InstalledVersion(folder), "1.25");
+  WriteText(dir.path() / "version.txt", "\n");
+  EXPECT_EQ(InstalledVersion(folder), kBuildVersion);
+  EXPECT_EQ(InstalledVersion(testsupport::ProgramDir().string() + "/"), kBuildVersion)
+      << "the build writes its own version";
+  EXPECT_TRUE(fs::exists(testsupport::ProgramDir() / "version.txt"));
+}
+
+TEST(ResolvedFileUrl, ReadsAddressesAgainstTheManifest) {
+  const std::string m = "http://127.0.0.1:8/update/vantro/up.txt";
+  EXPECT_EQ(ResolvedFileUrl(m, "files/Data/a.dat"), "http://127.0.0.1:8/update/vantro/files/Data/a.dat");
+  EXPECT_EQ(ResolvedFileUrl(m, "/other/a.dat"), "http://127.0.0.1:8/other/a.dat");
+  EXPECT_EQ(ResolvedFileUrl(m, "https://h/a.dat"), "https://h/a.dat");
+}
+
+TEST(ParseRelease, RefusesWhatIsNoRelease) {
+  const std::string file =
+      R"({"target":"a","sha256":")" + std::string(64, 'a') + R"(","size":1,"mode":"0644"})";
+  auto release = [&](const std::string& files, const std::string& date = "2027-01-01T00:00:00Z") {
+    return R"({"version":"1.1","date":")" + date + R"(","expires":"2027-04-01T00:00:00Z","files":[)" + files +
+           "]}";
+  };
+  EXPECT_TRUE(ParseRelease(release(file)));
+  std::string bad_target = file, bad_hash = file, bad_mode = file;
+  bad_target.replace(bad_target.find("\"a\""), 3, "\"../a\"");
+  bad_hash.replace(bad_hash.find("aaaa"), 4, "AAAA");
+  bad_mode.replace(bad_mode.find("0644"), 4, "4755");
+  for (const std::string& text :
+       {release(file + "," + file), release(bad_target), release(bad_hash), release(bad_mode),
+        release(file, "yesterday"), std::string("[]"), std::string("not json")})
+    EXPECT_FALSE(ParseRelease(text)) << text;
 }
 
 namespace {
 
-// Runs a download to its end and returns its last state.
-UpdateDownload::State RunDownload(UpdateDownload& d) {
-  d.Start();
-  for (int i = 0; i < 1000; ++i) {
-    UpdateDownload::State s = d.Read().Now;
-    if (s != UpdateDownload::State::kRunning) return s;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return UpdateDownload::State::kRunning;
+using updatetest::Update;
+using State = UpdateDownload::State;
+
+// A program folder that an update must leave as it was.
+void ExpectUntouched(const Update& u, const std::string& what) {
+  EXPECT_EQ(u.Version(), "1.0") << what;
+  EXPECT_TRUE(u.Clean()) << what;
 }
 
 }  // namespace
 
-TEST(UpdateDownload, StagesSignedFilesAndRefusesTheRest) {
-  Publisher publisher;
-  Publisher stranger;
-  using State = UpdateDownload::State;
+TEST(UpdateRelease, EveryFileMustBeItsReleasesFileForItsPlace) {
+  // An older release of the same publisher, whose files are genuinely signed.
+  testsupport::TempDir old_dir;
+  updatetest::FillProgram(old_dir.path(), "1.05");
   struct Case {
     const char* what;
-    std::function<void(LoopbackServer&)> serve;
-    std::string folder;
-    State want;
+    std::function<void(Update&, const fs::path& older)> serve;
+    const char* reason;
   } cases[] = {
-      {"good", [&](LoopbackServer& s) { s.Signed(publisher, "/f/new.dat", "new contents"); },
-       "{app}xx\\Data\\", State::kDone},
-      {"wrong signature",
-       [&](LoopbackServer& s) {
-         s.Put("/f/new.dat", "new contents");
-         s.Put("/f/new.dat.sig", stranger.Sign("new contents"));
+      {"from another release",
+       [](Update& u, const fs::path& older) {
+         for (const char* f : {"files/format.dat", "files/format.dat.sig"})
+           u.server.Put(std::string("/update/vantro/") + f, testsupport::FileBytes((older / f).string()));
        },
-       "{app}xx\\Data\\", State::kDownloadFailed},
-      {"no signature", [&](LoopbackServer& s) { s.Put("/f/new.dat", "new contents"); }, "{app}xx\\Data\\",
-       State::kDownloadFailed},
-      {"cut short",
-       [&](LoopbackServer& s) {
-         s.Put("/f/new.dat", "cut:100:only part");
-         s.Put("/f/new.dat.sig", publisher.Sign("only part"));
+       "format.dat does not match the release."},
+      {"the manifest served as a file",
+       [](Update& u, const fs::path&) {
+         u.server.Put("/update/vantro/files/format.dat",
+                      testsupport::FileBytes((u.release / "up.txt").string()));
+         u.server.Put("/update/vantro/files/format.dat.sig",
+                      testsupport::FileBytes((u.release / "up.txt.sig").string()));
        },
-       "{app}xx\\Data\\", State::kDownloadFailed},
-      {"escaping folder", [&](LoopbackServer& s) { s.Signed(publisher, "/f/new.dat", "x"); },
-       "{app}xx\\..\\..\\", State::kDownloadFailed},
-      {"missing file", [](LoopbackServer&) {}, "{app}xx\\Data\\", State::kLengthFailed},
+       "format.dat does not match the release."},
+      {"swapped with another of its release",
+       [](Update& u, const fs::path&) {
+         for (const char* ext : {"", ".sig"}) {
+           u.server.Put(std::string("/update/vantro/files/format.dat") + ext,
+                        testsupport::FileBytes((u.release / "files/Data/added.dat").string() + ext));
+           u.server.Put(std::string("/update/vantro/files/Data/added.dat") + ext,
+                        testsupport::FileBytes((u.release / "files/format.dat").string() + ext));
+         }
+       },
+       "does not match the release."},
   };
   for (const Case& c : cases) {
-    LoopbackServer server;
-    c.serve(server);
-    testsupport::TempDir dir;
-    std::string folder = dir.path().string() + "/";
-    WriteText(dir.path() / "Data" / "new.dat", "old contents");
-    UpdateDownload download(folder, {server.Endpoint(), publisher.Key()},
-                            {{server.Url("/f/new.dat"), c.folder}});
-    EXPECT_EQ(RunDownload(download), c.want) << c.what;
-    // Live files are never written by the download.
-    EXPECT_EQ(ReadText(dir.path() / "Data" / "new.dat"), "old contents") << c.what;
-    if (c.want == State::kDone) {
-      ASSERT_EQ(download.Targets(), std::vector<std::string>{folder + "Data/new.dat"});
-      EXPECT_EQ(ReadText(StagedPathFor(folder, folder + "Data/new.dat")), "new contents");
-    } else {
-      EXPECT_FALSE(fs::exists(StagingFolder(folder))) << c.what;
-    }
+    Update u;
+    const fs::path older = u.kit.Make(old_dir.path(), "1.05");
+    c.serve(u, older);
+    EXPECT_EQ(u.Stage(), State::kDownloadFailed) << c.what;
+    EXPECT_NE(u.reason.find(c.reason), std::string::npos) << c.what << ": " << u.reason;
+    ExpectUntouched(u, c.what);
   }
+  Update u;
+  EXPECT_EQ(u.Stage(), State::kDone) << u.reason;
+  EXPECT_EQ(InstallStagedUpdate(u.folder, u.kit.Key()).Result, InstallResult::kInstalled);
+  EXPECT_EQ(u.Version(), "1.1");
 }
 
-namespace {
-
-// A program folder with an old version of three files, the new version
-// staged and signed, and Update.dat written, as a finished download leaves it.
-struct StagedFolder {
-  testsupport::TempDir dir;
-  std::string folder = dir.path().string() + "/";
-  std::vector<std::string> targets = {folder + "quintara", folder + "format.dat", folder + "Data/added.dat"};
-  explicit StagedFolder(const Publisher& p) {
-    WriteText(dir.path() / "quintara", "old program");
-    WriteText(dir.path() / "format.dat", "old catalogue");
-    for (const std::string& t : targets) {
-      std::string staged = StagedPathFor(folder, t);
-      std::string body = "new " + fs::path(t).filename().string();
-      WriteText(staged, body);
-      WriteText(staged + ".sig", p.Sign(body));
-    }
-    EXPECT_TRUE(WriteUpdateDat(folder, targets));
-  }
-  // "old", "new" or "mixed".
-  std::string Version() const {
-    bool all_old = ReadText(targets[0]) == "old program" && ReadText(targets[1]) == "old catalogue" &&
-                   !fs::exists(targets[2]);
-    bool all_new = ReadText(targets[0]) == "new quintara" && ReadText(targets[1]) == "new format.dat" &&
-                   ReadText(targets[2]) == "new added.dat";
-    return all_old ? "old" : all_new ? "new" : "mixed";
-  }
-  bool Clean() const {
-    for (const fs::directory_entry& e : fs::recursive_directory_iterator(dir.path()))
-      if (e.path().extension() == ".old") return false;
-    return !fs::exists(StagingFolder(folder)) && !fs::exists(UpdateDatPath(folder)) &&
-           !fs::exists(dir.path() / "Update.journal");
-  }
-};
-
-}  // namespace
-
-TEST(UpdateInstall, PutsSignedFilesInPlaceOrLeavesTheOldOnes) {
-  Publisher publisher;
-  {
-    StagedFolder f(publisher);
-    EXPECT_EQ(InstallStagedUpdate(f.folder, publisher.Key()), InstallResult::kInstalled);
-    EXPECT_EQ(f.Version(), "new");
-    EXPECT_TRUE(f.Clean());
-  }
-  {
-    StagedFolder f(publisher);
-    WriteText(StagedPathFor(f.folder, f.targets[1]), "tampered after the download");
-    EXPECT_EQ(InstallStagedUpdate(f.folder, publisher.Key()), InstallResult::kRefused);
-    EXPECT_EQ(f.Version(), "old");
-    EXPECT_TRUE(f.Clean());
-  }
-  {
-    StagedFolder f(publisher);
-    EXPECT_EQ(InstallStagedUpdate(f.folder, Publisher().Key()), InstallResult::kRefused);
-    EXPECT_EQ(f.Version(), "old");
-  }
-}
-
-TEST(UpdateInstall, ACrashAtAnyStepLeavesTheOldOrTheNewVersion) {
-  Publisher publisher;
-  // Five moves (two old files aside, three new in) and the commit.
-  for (int stop = 1; stop <= 6; ++stop) {
-    StagedFolder f(publisher);
-    pid_t child = fork();
-    if (child == 0) {
-      InstallStagedUpdate(f.folder, publisher.Key(), stop);
-      _exit(0);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 9) << "stop " << stop;
-    bool restored = RecoverInterruptedUpdate(f.folder);
-    EXPECT_EQ(f.Version(), stop < 6 ? "old" : "new") << "stop " << stop;
-    EXPECT_EQ(restored, stop < 6) << "stop " << stop;
-    EXPECT_TRUE(f.Clean()) << "stop " << stop;
-  }
-}
-
-TEST(Upgrader, InstallsTheStagedProgramAndStartsItAgain) {
-  Publisher publisher;
-  testsupport::TempDir dir;
-  std::string folder = dir.path().string() + "/";
-  fs::copy_file(testsupport::ProgramDir() / "upgrade", dir.path() / "upgrade");
-  // Stand-ins for the program: each says its version when started.
-  auto program = [&](const std::string& version) {
-    return "#!/bin/sh\necho " + version + " > \"$(dirname \"$0\")/started\"\n";
+TEST(UpdateRelease, ManifestAndReleaseMustMakeOneCurrentUpdate) {
+  struct Case {
+    const char* what;
+    // Changes the served release folder before it is signed again and served.
+    std::function<void(const fs::path& release, std::string& newest_seen)> change;
+    const char* reason;
+  } cases[] = {
+      {"a target named twice",
+       [](const fs::path& r, std::string&) {
+         std::string m = testsupport::FileBytes((r / "up.txt").string());
+         m.replace(m.find("<end>"), 5, "files/format.dat\n{Folder}\n<end>");
+         testsupport::WriteBytes(r / "up.txt", m);
+       },
+       "twice"},
+      {"a release older than one seen",
+       [](const fs::path&, std::string& seen) { seen = "2999-01-01T00:00:00Z"; },
+       "older than one already seen"},
+      {"an expired release",
+       [](const fs::path& r, std::string&) {
+         std::string j = testsupport::FileBytes((r / "release.json").string());
+         const size_t at = j.find("\"expires\": \"") + 12;
+         j.replace(at, 20, "2000-01-01T00:00:00Z");
+         testsupport::WriteBytes(r / "release.json", j);
+       },
+       "expired"},
+      {"versions that differ",
+       [](const fs::path& r, std::string&) {
+         std::string m = testsupport::FileBytes((r / "up.txt").string());
+         m.replace(0, 3, "1.2");
+         testsupport::WriteBytes(r / "up.txt", m);
+       },
+       "not the manifest's version"},
   };
-  WriteText(dir.path() / "quintara", program("1.0"));
-  fs::permissions(dir.path() / "quintara", fs::perms::owner_all);
-  std::string staged = StagedPathFor(folder, folder + "quintara");
-  WriteText(staged, program("2.0"));
-  fs::permissions(staged, fs::perms::owner_all);
-  WriteText(staged + ".sig", publisher.Sign(program("2.0")));
-  ASSERT_TRUE(WriteUpdateDat(folder, {folder + "quintara"}));
-  WriteText(dir.path() / "Se001.ini", "[Links]\nPublisherKey=" + publisher.Key() + "\n");
+  for (const Case& c : cases) {
+    Update u;
+    std::string seen;
+    c.change(u.release, seen);
+    for (const char* f : {"up.txt", "release.json"}) u.kit.Resign(u.release / f);
+    int fetched = 0;
+    testsupport::ReleaseKit::Serve(u.server, u.release);
+    u.server.Handle("/update/vantro/files/format.dat", [&](const httplib::Request&, httplib::Response& res) {
+      ++fetched;
+      res.status = 404;
+    });
+    UpdateSource source = u.Source();
+    source.NewestSeen = seen;
+    UpdateCheckResult r = CheckManifest(source, 1.0);
+    EXPECT_EQ(r.Status, UpdateCheckStatus::kDamaged) << c.what;
+    EXPECT_NE(r.Reason.find(c.reason), std::string::npos) << c.what << ": " << r.Reason;
+    EXPECT_EQ(fetched, 0) << c.what << ": refused before anything is fetched";
+    ExpectUntouched(u, c.what);
+  }
 
-  int status = -1;
-  testsupport::RunCommand("'" + folder + "upgrade' 0", &status);
-  EXPECT_EQ(status, 0);
-  for (int i = 0; i < 500 && !fs::exists(dir.path() / "started"); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_EQ(ReadText(dir.path() / "started"), "2.0\n");
-  EXPECT_FALSE(fs::exists(UpdateDatPath(folder)));
-  EXPECT_FALSE(fs::exists(StagingFolder(folder)));
+  // What was seen is kept: a release older than it is refused from then on.
+  Update u;
+  settings::SettingsStore store(u.folder);
+  UpdateCheckResult r = CheckManifest(UpdateSource::FromSettings(store), 1.0);
+  ASSERT_EQ(r.Status, UpdateCheckStatus::kNewer) << r.Reason;
+  ReleaseInfo later = r.Release;
+  later.Date = "2999-01-01T00:00:00Z";
+  RememberRelease(store, later);
+  RememberRelease(store, r.Release);  // an older one does not lower it
+  EXPECT_EQ(UpdateSource::FromSettings(store).NewestSeen, later.Date);
+  EXPECT_EQ(CheckManifest(UpdateSource::FromSettings(store), 1.0).Status, UpdateCheckStatus::kDamaged);
 }

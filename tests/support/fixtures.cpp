@@ -21,6 +21,8 @@ fs::path FixturesDir() { return EnvPath("QUINTARA_FIXTURES", QUINTARA_DEFAULT_FI
 std::string Fixture(const std::string& name) { return (FixturesDir() / name).string(); }
 fs::path ProgramDir() { return EnvPath("QUINTARA_PROGRAM_DIR", QUINTARA_DEFAULT_PROGRAM_DIR); }
 
+fs::path ReleaseTool() { return QUINTARA_RELEASE_TOOL; }
+
 TempDir::TempDir() {
   std::random_device rd;
   for (;;) {

@@ -11,6 +11,8 @@ std::string Fixture(const std::string& name);
 
 // The assembled program folder of the build (QUINTARA_PROGRAM_DIR).
 std::filesystem::path ProgramDir();
+// tools/release/make_release of this build.
+std::filesystem::path ReleaseTool();
 
 // A fresh empty folder under the system temp folder, removed by its owner.
 class TempDir {

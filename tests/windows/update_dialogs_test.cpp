@@ -15,6 +15,7 @@
 #include "settings/settings_store.h"
 #include "support/fixtures.h"
 #include "support/loopback_server.h"
+#include "support/release_kit.h"
 #include "ui/message_dialog.h"
 #include "ui/vex_button.h"
 
@@ -64,7 +65,12 @@ std::string ReadFileText(const fs::path& p) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-UpdateCheckResult With(UpdateCheckStatus s, UpdateManifest m = {}) { return {s, std::move(m)}; }
+UpdateCheckResult With(UpdateCheckStatus s, UpdateManifest m = {}) {
+  UpdateCheckResult r;
+  r.Status = s;
+  r.Manifest = std::move(m);
+  return r;
+}
 
 TEST_F(UpdateDialogs, EachAnswerOfTheEndpointShowsItsDialogOrMessage) {
   UpdateManifest newer{2.0, "Faster conversions.\n", "http://example.invalid/notes", {}};
@@ -83,6 +89,13 @@ TEST_F(UpdateDialogs, EachAnswerOfTheEndpointShowsItsDialogOrMessage) {
        "",
        {"Can not updating, please check your network connection!"}},
       {With(UpdateCheckStatus::kNothingFetched), false, "", {}},
+      {With(UpdateCheckStatus::kNotConfigured), true, "", {"No update server is configured."}},
+      {With(UpdateCheckStatus::kNotConfigured), false, "", {}},
+      {With(UpdateCheckStatus::kDamaged),
+       true,
+       "",
+       {"The update is damaged or not from the publisher; nothing was changed."}},
+      {With(UpdateCheckStatus::kDamaged), false, "", {}},
       {With(UpdateCheckStatus::kUnreadable), true, "", {"Server is unavailable, please try again later!"}},
   };
   for (const Case& c : cases) {
@@ -103,17 +116,17 @@ TEST_F(UpdateDialogs, EachAnswerOfTheEndpointShowsItsDialogOrMessage) {
   }
 }
 
-// A publisher on the loopback address with a newer version of two files.
+// A publisher on the loopback address with a newer version of two files,
+// signed by the release tool.
 struct PublishedUpdate {
-  testsupport::Publisher publisher;
+  testsupport::ReleaseKit kit;
   testsupport::LoopbackServer server;
+  testsupport::TempDir program;
   explicit PublishedUpdate(bool tamper) {
-    std::string manifest = "2.0\nNew things.\n<download>\n" + server.Url("/files/format.dat") +
-                           "\n{app}xx\\\n" + server.Url("/files/oldfilm.dat") + "\n{app}xx\\Data\\\n<end>\n";
-    server.Signed(publisher, "/update/vantro/up.txt", manifest);
-    server.Signed(publisher, "/files/format.dat", "new catalogue");
-    server.Signed(publisher, "/files/oldfilm.dat", "new overlay");
-    if (tamper) server.Put("/files/oldfilm.dat", "tampered overlay");
+    testsupport::WriteBytes(program.path() / "format.dat", "new catalogue");
+    testsupport::WriteBytes(program.path() / "Data" / "oldfilm.dat", "new overlay");
+    testsupport::ReleaseKit::Serve(server, kit.Make(program.path(), "2.0", "--notes 'New things.'"));
+    if (tamper) server.Put("/update/vantro/files/Data/oldfilm.dat", "tampered overlay");
   }
 };
 
@@ -122,9 +135,10 @@ TEST_F(UpdateDialogs, ADownloadedUpdateGoesToTheUpgraderAndATamperedOneIsRefused
     SCOPED_TRACE(tamper);
     messages.clear();
     PublishedUpdate update(tamper);
+    fs::remove(dir.path() / "version.txt");  // the first round installed 2.0
     std::ofstream(dir.path() / "format.dat") << "old catalogue";
     std::ofstream(dir.path() / "Se001.ini") << "[Links]\nUpdateHost=" << update.server.Endpoint()
-                                            << "\nPublisherKey=" << update.publisher.Key() << "\n";
+                                            << "\nPublisherKey=" << update.kit.Key() << "\n";
     store.SetDateCount(5);
     UpdateController controller(store, &main_window);
     QStringList started;
@@ -143,16 +157,21 @@ TEST_F(UpdateDialogs, ADownloadedUpdateGoesToTheUpgraderAndATamperedOneIsRefused
       EXPECT_EQ(started[0], QString::fromStdString(folder) + "upgrade");
       EXPECT_TRUE(ended);
       EXPECT_EQ(controller.updata->Label3->text(), "100 %");
-      EXPECT_EQ(controller.updata->Label1->text(), "[2/2]");
+      EXPECT_EQ(controller.updata->Label1->text(), "[3/3]");
       EXPECT_EQ(store.DateCount(), 0);
-      EXPECT_EQ(ReadFileText(UpdateDatPath(folder)),
-                "quintara\n" + folder + "format.dat\n" + folder + "Data/oldfilm.dat\n");
+      EXPECT_EQ(ReadFileText(UpdateDatPath(folder)), "quintara\n" + folder + "Data/oldfilm.dat\n" + folder +
+                                                         "format.dat\n" + folder + "version.txt\n");
       EXPECT_EQ(ReadFileText(StagedPathFor(folder, folder + "Data/oldfilm.dat")), "new overlay");
       // What the upgrader then does with it.
-      EXPECT_EQ(InstallStagedUpdate(folder, update.publisher.Key()), InstallResult::kInstalled);
+      EXPECT_EQ(InstallStagedUpdate(folder, update.kit.Key()).Result, InstallResult::kInstalled);
       EXPECT_EQ(ReadFileText(dir.path() / "format.dat"), "new catalogue");
+      EXPECT_EQ(ReadFileText(dir.path() / "version.txt"), "2.0\n");
     } else {
-      EXPECT_EQ(messages, QStringList{"Downloading error! Please try again later."});
+      // The reason goes on a second line.
+      EXPECT_EQ(
+          messages,
+          QStringList{
+              "Downloading error! Please try again later.\rData/oldfilm.dat does not match the release."});
       EXPECT_TRUE(started.isEmpty());
       EXPECT_FALSE(ended);
       EXPECT_FALSE(fs::exists(UpdateDatPath(folder)));

@@ -4,7 +4,8 @@
 #include <QLabel>
 #include <QUrl>
 
-#include "maintenance/update_check.h"
+#include "maintenance/installed_version.h"
+#include "settings/program_folder.h"
 #include "ui/vex_button.h"
 
 namespace maintenance {
@@ -14,7 +15,8 @@ TForm_nonew::TForm_nonew(QWidget* parent) : ui::CardDialog("Check for Updates", 
   auto* text = new QLabel(this);
   text->setGeometry(24, 48, 352, 70);
   text->setWordWrap(true);
-  text->setText(QString("You are using the newest version of Quintara (%1).").arg(kProgramVersion));
+  text->setText(QString("You are using the newest version of Quintara (%1).")
+                    .arg(QString::fromStdString(InstalledVersion(settings::ProgramFolder()))));
   page_button = new ui::TVexButton("nonew_page", this);
   page_button->SetFallbackText("Learn more");
   page_button->setGeometry(24, 134, 110, 30);

@@ -30,7 +30,7 @@ UpdateCheckResult UpdateController::RunCheck(const UpdateSource& source) {
   QEventLoop loop;
   QPointer<QEventLoop> waiting(&loop);
   Checker checker = checker_;
-  double installed = ReadVersionNumber(kProgramVersion);
+  double installed = ReadVersionNumber(InstalledVersion(store_.program_folder()));
   std::thread worker([&, checker] {
     result = checker(source, installed);
     QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
@@ -52,9 +52,15 @@ void UpdateController::CheckForUpdate(bool interactive) {
   checking_ = false;
 
   switch (result.Status) {
+    case UpdateCheckStatus::kNotConfigured:
+      if (interactive) ui::ShowMessage(ui::TForm_Tips::kNotice, kNoUpdateServerText);
+      return;
     case UpdateCheckStatus::kNothingFetched:
       if (interactive)
         ui::ShowMessage(ui::TForm_Tips::kNotice, "Can not updating, please check your network connection!");
+      return;
+    case UpdateCheckStatus::kDamaged:
+      if (interactive) ui::ShowMessage(ui::TForm_Tips::kNotice, kDamagedUpdateText);
       return;
     case UpdateCheckStatus::kUnreadable:
       ui::ShowMessage(ui::TForm_Tips::kNotice, "Server is unavailable, please try again later!");
@@ -65,11 +71,13 @@ void UpdateController::CheckForUpdate(bool interactive) {
       nonew->RunCentred(main_window_);
       return;
     case UpdateCheckStatus::kNewer: {
+      // A release older than this one is refused from now on.
+      RememberRelease(store_, result.Release);
       const UpdateManifest& m = result.Manifest;
       havenew->Fill(QString::fromStdString(m.Notes), QString::fromStdString(m.Link),
                     QString::fromStdString(store_.Link(settings::links::kChangeLogPage)));
       if (havenew->RunCentred(main_window_) == QDialog::Accepted && !m.Files.empty())
-        updata->RunFor(source, m.Files, main_window_);
+        updata->RunFor(source, result, main_window_);
       return;
     }
   }

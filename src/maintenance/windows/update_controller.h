@@ -11,6 +11,10 @@ class SettingsStore;
 }
 
 namespace maintenance {
+inline constexpr const char* kNoUpdateServerText = "No update server is configured.";
+inline constexpr const char* kDamagedUpdateText =
+    "The update is damaged or not from the publisher; nothing was changed.";
+
 class TForm_havenew;
 class TForm_nonew;
 class Tform_updata;

@@ -53,11 +53,11 @@ Tform_updata::Tform_updata(const settings::SettingsStore& store, QWidget* parent
 
 Tform_updata::~Tform_updata() = default;
 
-int Tform_updata::RunFor(const UpdateSource& source, const std::vector<UpdateFile>& files, QWidget* over) {
+int Tform_updata::RunFor(const UpdateSource& source, const UpdateCheckResult& update, QWidget* over) {
   source_ = source;
-  files_ = files;
+  update_ = update;
   started_ = false;
-  Label1->setText(QString("[1/%1]").arg(files.size()));
+  Label1->setText(QString("[1/%1]").arg(update.Manifest.Files.size()));
   Label3->clear();
   Gauge1->setRange(0, 1);
   Gauge1->setValue(0);
@@ -67,7 +67,7 @@ int Tform_updata::RunFor(const UpdateSource& source, const std::vector<UpdateFil
 }
 
 void Tform_updata::Begin() {
-  download_ = std::make_unique<UpdateDownload>(store_.program_folder(), source_, files_);
+  download_ = std::make_unique<UpdateDownload>(store_.program_folder(), source_, update_);
   download_->Start();
   timer_->start();
 }
@@ -89,7 +89,8 @@ void Tform_updata::Tick() {
     case UpdateDownload::State::kLengthFailed:
       return Fail(kNetworkText);
     case UpdateDownload::State::kDownloadFailed:
-      return Fail(kDownloadErrorText);
+      return Fail(s.Reason.empty() ? QString(kDownloadErrorText)
+                                   : QString(kDownloadErrorText) + "\n" + QString::fromStdString(s.Reason));
     case UpdateDownload::State::kCancelled:
       Stop();
       return QDialog::reject();

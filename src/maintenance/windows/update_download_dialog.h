@@ -26,8 +26,9 @@ class Tform_updata : public ui::CardDialog {
   Tform_updata(const settings::SettingsStore& store, QWidget* parent = nullptr);
   ~Tform_updata() override;
 
-  // Shows the dialog modally for these files, centred over `over`.
-  int RunFor(const UpdateSource& source, const std::vector<UpdateFile>& files, QWidget* over);
+  // Shows the dialog modally for the files of `update` (a kNewer answer of
+  // the check), centred over `over`.
+  int RunFor(const UpdateSource& source, const UpdateCheckResult& update, QWidget* over);
 
   // What ends the program once the upgrader runs (the application sets it).
   void SetEndProgram(std::function<void()> end) { end_program_ = std::move(end); }
@@ -52,7 +53,7 @@ class Tform_updata : public ui::CardDialog {
 
   const settings::SettingsStore& store_;
   UpdateSource source_;
-  std::vector<UpdateFile> files_;
+  UpdateCheckResult update_;
   std::unique_ptr<UpdateDownload> download_;
   QTimer* timer_ = nullptr;
   std::function<void()> end_program_;
