@@ -25,7 +25,10 @@ bool TranscodeDecodeStage::Process(PacketPtr packet) {
   int rc = avcodec_send_packet(dec_.get(), packet.get());
   if (Refused(rc)) return Fail("decoder", "too many damaged packets: " + AvErrorText(rc));
   bool more = true;
-  while (more && (rc = avcodec_receive_frame(dec_.get(), frame_.get())) >= 0) more = Decoded(frame_.get());
+  while (more && (rc = avcodec_receive_frame(dec_.get(), frame_.get())) >= 0) {
+    errors_.Decoded();
+    more = Decoded(frame_.get());
+  }
   if (more && Refused(rc)) return Fail("decoder", "too many damaged packets: " + AvErrorText(rc));
   return more && !eos;
 }

@@ -26,26 +26,31 @@ struct StageSetup {
 
 // The packets of one decoded stream that its decoder refused. A refused
 // packet (any error but EAGAIN and EOF) is dropped and decoding goes on, as
-// the ffmpeg tool does, while such packets stay rare: more than 1 % of the
-// stream's packets (past the first few) fail the task.
+// the ffmpeg tool does, while such packets stay rare: the task fails when
+// more than 5 % of the stream's packets (past the first few), or more than
+// 50 in a row, are damaged. A real file's bad join spoils a handful of
+// packets together; a stream beyond saving spoils long runs.
 class DecodeErrors {
  public:
   explicit DecodeErrors(TranscodeContext& ctx) : ctx_(ctx) {}
   void Packet() { ++packets_; }
+  // A frame came out: a run of damaged packets is over.
+  void Decoded() { run_ = 0; }
   // Counts one refused packet; false when the stream is beyond saving.
   bool Drop() {
     ++dropped_;
     ++ctx_.dropped_packets;
-    return dropped_ <= kHopeless || Tolerable();
+    return ++run_ <= kLongestRun;
   }
-  bool Tolerable() const { return dropped_ <= kFew || dropped_ * 100 <= packets_; }
+  // Whether the damage seen so far may be left out (asked at the end).
+  bool Tolerable() const { return run_ <= kLongestRun && (dropped_ <= kFew || dropped_ * 20 <= packets_); }
   int64_t Dropped() const { return dropped_; }
 
  private:
-  static constexpr int64_t kFew = 3;        // dropped without question
-  static constexpr int64_t kHopeless = 50;  // from here on the rate is checked at once
+  static constexpr int64_t kFew = 3;          // dropped without question
+  static constexpr int64_t kLongestRun = 50;  // damaged packets in a row
   TranscodeContext& ctx_;
-  int64_t packets_ = 0, dropped_ = 0;
+  int64_t packets_ = 0, dropped_ = 0, run_ = 0;
 };
 
 // Opens a decoder for `in` with `threads` codec threads (0 = automatic).

@@ -32,12 +32,13 @@ std::vector<std::pair<int64_t, int64_t>> AudioPackets(const std::string& file) {
   return packets;
 }
 
-// Overwrites the data of every `step`-th audio packet from the `first`.
-void Damage(const std::string& file, size_t first, size_t step) {
+// Overwrites the data of every `step`-th audio packet from the `first`,
+// `count` of them at most.
+void Damage(const std::string& file, size_t first, size_t step, size_t count = SIZE_MAX) {
   auto packets = AudioPackets(file);
   ASSERT_GT(packets.size(), first);
   std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
-  for (size_t i = first; i < packets.size(); i += step) {
+  for (size_t i = first; i < packets.size() && count > 0; i += step, --count) {
     // ffprobe's pos is the Matroska block's: its track number, time code
     // and flags (4 bytes here) come before the packet's data.
     f.seekp(packets[i].first + 4);
@@ -68,22 +69,31 @@ TaskRun Convert(const std::string& in, const std::string& out, const std::string
   return r;
 }
 
-// One damaged packet is dropped and counted, as the ffmpeg tool drops it;
-// a stream of mostly damaged packets fails.
+// Damaged packets are dropped and counted, as the ffmpeg tool drops them,
+// up to 5 % of the stream's packets and 50 in a row (a real MP3's bad
+// join spoils 5 of some 330); a stream damaged beyond that fails.
 TEST(DamagedSource, RareBadPacketsAreDroppedAndCounted) {
   testsupport::TempDir dir;
-  const std::string good = dir.file("vorbis.mkv");
-  Make("-f lavfi -i sine=frequency=440:sample_rate=44100:duration=3 -c:a libvorbis '" + good + "'");
+  // 131 packets in 3 s, 1294 in 30 s.
+  for (int seconds : {3, 30})
+    Make("-f lavfi -i sine=frequency=440:sample_rate=44100:duration=" + std::to_string(seconds) +
+         " -c:a libvorbis '" + dir.file("vorbis" + std::to_string(seconds) + ".mkv") + "'");
   struct Case {
     const char* name;
-    size_t first, step;
+    int seconds;
+    size_t first, step, count;
     bool finishes;
-  } cases[] = {{"one", 40, 100000, true}, {"every third", 10, 3, false}};
+  } cases[] = {{"one", 3, 40, 1, 1, true},
+               {"five of 131, apart", 3, 20, 20, 5, true},
+               {"forty in a row of 1294", 30, 300, 1, 40, true},
+               {"fifty-one in a row of 1294", 30, 300, 1, 51, false},
+               {"every third", 3, 10, 3, SIZE_MAX, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string src = dir.file(std::string(c.name) + ".mkv");
-    fs::copy_file(good, src, fs::copy_options::overwrite_existing);
-    Damage(src, c.first, c.step);
+    fs::copy_file(dir.file("vorbis" + std::to_string(c.seconds) + ".mkv"), src,
+                  fs::copy_options::overwrite_existing);
+    Damage(src, c.first, c.step, c.count);
     for (const char* options : {" -c:a libmp3lame -vn ", " -c:a aac -vn "}) {
       SCOPED_TRACE(options);
       const std::string out = dir.file(std::string(c.name) + (options[6] == 'l' ? ".mp3" : ".m4a"));
@@ -91,8 +101,11 @@ TEST(DamagedSource, RareBadPacketsAreDroppedAndCounted) {
       EXPECT_EQ(r.end.finished, c.finishes) << r.end.error;
       EXPECT_EQ(r.result.Finished, c.finishes);
       if (c.finishes) {
-        EXPECT_EQ(r.result.DroppedPackets, 1);
-        EXPECT_NEAR(enctest::Probe(out).duration, 3.0, 0.2);
+        EXPECT_EQ(r.result.DroppedPackets, int64_t(c.count));
+        // Each packet left out may take its 23 ms with it.
+        const double seconds = enctest::Probe(out).duration;
+        EXPECT_LT(seconds, c.seconds + 0.2);
+        EXPECT_GT(seconds, c.seconds - 0.2 - 0.025 * double(c.count));
       } else {
         EXPECT_NE(r.end.error.find("damaged packets"), std::string::npos) << r.end.error;
         EXPECT_FALSE(fs::exists(out));
