@@ -15,6 +15,7 @@
 #include "engine/engine_libraries.h"
 #include "engine/ff_encoder.h"
 #include "engine/ff_player.h"
+#include "engine/temporary_output.h"
 #include "engine/wave_player.h"
 #include "maintenance/update_schedule.h"
 #include "profiles/profile_summary.h"
@@ -59,6 +60,8 @@ QString TOrvane::Initialise() {
     ShowSummary(catalogue_.CurrentProfile);
   }
   Edit1->setText(QString::fromStdString(settings_.OutputDIR()));
+  // A killed run of the program left its temporary outputs there.
+  engine::RemoveStaleTemporaryOutputs(settings_.OutputDIR());
   return QString();
 }
 

@@ -2,13 +2,17 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "engine/output_names.h"
 
@@ -22,8 +26,25 @@ constexpr const char* kSuffix = ".part";
 
 std::atomic<unsigned> next_number{1};  // tells apart the temporary files of one process
 
+// The longest file name (one path component) Linux file systems take.
+constexpr size_t kNameMax = 255;
+
+// At most `bytes` bytes of `text`, not cutting a UTF-8 character.
+std::string Utf8Prefix(const std::string& text, size_t bytes) {
+  if (text.size() <= bytes) return text;
+  while (bytes > 0 && (static_cast<unsigned char>(text[bytes]) & 0xC0) == 0x80) --bytes;
+  return text.substr(0, bytes);
+}
+
+// TARGET + ".q<pid>-<n>.part"; a target name too long for that is cut
+// before the suffix, which alone marks the file as ours.
 std::string TemporaryName(const std::string& target, unsigned number) {
-  return target + kMarker + std::to_string(getpid()) + "-" + std::to_string(number) + kSuffix;
+  const std::string suffix = kMarker + std::to_string(getpid()) + "-" + std::to_string(number) + kSuffix;
+  const size_t slash = target.rfind('/');
+  const size_t name_at = slash == std::string::npos ? 0 : slash + 1;
+  const std::string name = target.substr(name_at);
+  if (name.size() + suffix.size() <= kNameMax) return target + suffix;
+  return target.substr(0, name_at) + Utf8Prefix(name, kNameMax - suffix.size()) + suffix;
 }
 
 // The writer's process id in a temporary file's name, or 0 when the name is
@@ -43,7 +64,42 @@ pid_t WriterOf(const std::string& name) {
   return pid_t(std::stol(pid));
 }
 
-bool Runs(pid_t pid) { return pid == getpid() || kill(pid, 0) == 0 || errno == EPERM; }
+// The system's boot time in seconds since the epoch, 0 when unknown.
+int64_t BootTime() {
+  std::ifstream in("/proc/stat");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("btime ", 0) == 0) return std::atoll(line.c_str() + 6);
+  return 0;
+}
+
+// Whether the writer of a temporary file last changed at `written` (seconds
+// since the epoch) still runs. A zombie does not, and neither does a
+// process that took the pid over after the file's last write (it started
+// later): a killed writer's pid is handed out again soon in a busy system
+// or a small pid namespace. When the process cannot be looked at, it runs.
+bool Runs(pid_t pid, int64_t written) {
+  if (pid == getpid()) return true;
+  if (kill(pid, 0) != 0 && errno != EPERM) return false;
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), {});
+  const size_t name_end = stat.rfind(')');
+  if (name_end == std::string::npos) return true;
+  std::istringstream fields(stat.substr(name_end + 1));
+  std::string state;
+  fields >> state;
+  if (state == "Z" || state == "X") return false;
+  // Fields 4 to 21 come between the state and the start time (field 22).
+  std::string skip;
+  for (int i = 4; i < 22; ++i) fields >> skip;
+  unsigned long long start_ticks = 0;
+  const long ticks_per_second = sysconf(_SC_CLK_TCK);
+  const int64_t boot = BootTime();
+  if (!(fields >> start_ticks) || ticks_per_second <= 0 || boot <= 0) return true;
+  const int64_t started = boot + int64_t(start_ticks / (unsigned long long)ticks_per_second);
+  // The boot time is counted in whole seconds: a margin keeps a writer
+  // that has just started from looking younger than its file.
+  return started <= written + 5;
+}
 
 // Renames without replacing: 0, EEXIST when `to` exists, or another errno.
 int MoveNoReplace(const std::string& from, const std::string& to) {
@@ -64,8 +120,11 @@ void RemoveStaleTemporaryOutputs(const std::string& folder) {
   for (fs::directory_iterator it(folder.empty() ? "." : folder, ec), end; !ec && it != end;
        it.increment(ec)) {
     const pid_t writer = WriterOf(it->path().filename().string());
+    if (writer <= 0) continue;
+    struct stat st {};
+    if (lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
     std::error_code e2;
-    if (writer > 0 && !Runs(writer) && it->is_regular_file(e2)) fs::remove(it->path(), e2);
+    if (!Runs(writer, int64_t(st.st_mtim.tv_sec))) fs::remove(it->path(), e2);
   }
 }
 

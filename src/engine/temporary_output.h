@@ -4,13 +4,20 @@
 // programs converting the same source into the same folder) ever share one,
 // and the writer's process id in its name lets a later conversion into the
 // folder see that the writer is gone (a killed program) and remove what it
-// left. Any thread.
+// left. A target name too long to take the suffix is cut before it, so the
+// temporary name fits the file system's 255 bytes. Any thread.
+#include <cstddef>
 #include <string>
 
 namespace engine {
 
+// The most bytes ".q<pid>-<n>.part" can add to a target's name.
+inline constexpr size_t kTemporarySuffixMax = 25;
+
 // Removes the temporary files in `folder` whose writing process no longer
-// runs; files of running processes and every other file stay.
+// runs (ended, a zombie, or its pid taken over by a process that started
+// after the file's last write); files of running writers and every other
+// file stay.
 void RemoveStaleTemporaryOutputs(const std::string& folder);
 
 // Removes the stale temporary files of the target's folder, then creates

@@ -1,11 +1,14 @@
 // The main window driven as a user drives it, on the offscreen platform:
 // add files, choose a profile in the menu, run, cancel.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
 #include <filesystem>
+#include <fstream>
 
 #include "app/main_window.h"
 #include "profiles/windows/profile_menu.h"
@@ -108,6 +111,22 @@ TEST_F(MainWindowRun, CancelLeavesNoPartialOutputAndNoQuestion) {
   for (const std::string& m : messages_)
     EXPECT_EQ(m.find("Do you want to open output folder?"), std::string::npos);
   EXPECT_TRUE(w->run_button->isEnabled());
+}
+
+// A killed run left a temporary output in the output folder; the window
+// removes it when it starts, and nothing else there.
+TEST_F(MainWindowRun, StartRemovesLeftoversOfAKilledRun) {
+  const pid_t ended = fork();
+  if (ended == 0) _exit(0);
+  ASSERT_GT(ended, 0);
+  ASSERT_EQ(waitpid(ended, nullptr, 0), ended);
+  const fs::path folder = dir_.path() / "OutputVideo";
+  const fs::path stale = folder / ("clip.mp4.q" + std::to_string(ended) + "-1.part");
+  const fs::path users = folder / "notes.part";
+  for (const fs::path& f : {stale, users}) std::ofstream(f) << "x";
+  auto w = Open();
+  EXPECT_FALSE(fs::exists(stale));
+  EXPECT_TRUE(fs::exists(users));
 }
 
 TEST_F(MainWindowRun, NothingCheckedAsksForOneFile) {

@@ -101,8 +101,24 @@ TEST(TemporaryOutput, LeftoversOfEndedWritersAreRemovedByTheNextConversion) {
     _exit(0);
   }
   ASSERT_GT(running, 0);
+  // Ended but not yet reaped by its parent, as under a harness that kills
+  // a program and starts the next at once.
+  const pid_t zombie = fork();
+  if (zombie == 0) _exit(0);
+  ASSERT_GT(zombie, 0);
+  for (int i = 0;
+       i < 500 && Slurp("/proc/" + std::to_string(zombie) + "/stat").find(") Z") == std::string::npos; ++i)
+    usleep(10000);
   const std::string stale = dir.file("old.mp4.q" + std::to_string(ended) + "-1.part");
   const std::string busy = dir.file("other.mkv.q" + std::to_string(running) + "-4.part");
+  const std::string of_zombie = dir.file("z.mp4.q" + std::to_string(zombie) + "-1.part");
+  // Last written an hour before `running` started: its writer was another
+  // process whose pid `running` took over.
+  const std::string of_reused_pid = dir.file("r.mp4.q" + std::to_string(running) + "-2.part");
+  std::ofstream(of_zombie) << "x";
+  std::ofstream(of_reused_pid) << "x";
+  const auto an_hour_ago = fs::last_write_time(of_reused_pid) - std::chrono::hours(1);
+  fs::last_write_time(of_reused_pid, an_hour_ago);
   const std::string users[] = {dir.file("holiday.2024.part"),
                                dir.file("x.mp4.q" + std::to_string(ended) + "-1.partial"),
                                dir.file("notes.q" + std::to_string(ended) + ".part")};
@@ -113,7 +129,10 @@ TEST(TemporaryOutput, LeftoversOfEndedWritersAreRemovedByTheNextConversion) {
   auto end = enctest::Convert(testsupport::Fixture("av.mp4"), "", dir.file("new.mp4"), " -c:v libx264");
   ASSERT_TRUE(end.finished) << end.error;
   EXPECT_FALSE(fs::exists(stale));
+  EXPECT_FALSE(fs::exists(of_zombie));
+  EXPECT_FALSE(fs::exists(of_reused_pid));
   EXPECT_TRUE(fs::exists(busy)) << "its writer still runs";
+  ASSERT_EQ(waitpid(zombie, nullptr, 0), zombie);
   for (const std::string& f : users) EXPECT_TRUE(fs::exists(f)) << f;
   EXPECT_TRUE(fs::is_directory(dir.file("folder.q" + std::to_string(ended) + "-1.part")));
 
@@ -122,6 +141,39 @@ TEST(TemporaryOutput, LeftoversOfEndedWritersAreRemovedByTheNextConversion) {
   end = enctest::Convert(testsupport::Fixture("av.mp4"), "", dir.file("again.mp4"), " -c:v libx264");
   ASSERT_TRUE(end.finished) << end.error;
   EXPECT_FALSE(fs::exists(busy));
+}
+
+// A target whose name is near the file system's 255 bytes (a long source
+// name) still gets a temporary file beside it: the name is cut before the
+// suffix, at a character boundary, and the output lands under its name.
+TEST(TemporaryOutput, LongTargetNamesGetATemporaryFileThatFits) {
+  testsupport::TempDir dir;
+  for (size_t length : {240u, 251u}) {
+    SCOPED_TRACE(length);
+    // "é" is two bytes: the cut must not split one.
+    std::string name;
+    while (name.size() + 2 <= length - 4) name += "\xC3\xA9";
+    name += std::string(length - 4 - name.size(), 'x') + ".mp4";
+    ASSERT_EQ(name.size(), length);
+    const std::string target = dir.file(name);
+    std::string error;
+    const std::string temp = engine::CreateTemporaryOutput(target, error);
+    ASSERT_FALSE(temp.empty()) << error;
+    const std::string temp_name = fs::path(temp).filename().string();
+    EXPECT_LE(temp_name.size(), 255u);
+    EXPECT_EQ(temp_name.substr(temp_name.size() - 5), ".part");
+    const std::string kept = temp_name.substr(0, temp_name.rfind(".q"));
+    ASSERT_EQ(name.rfind(kept, 0), 0u);
+    if (kept.size() < name.size()) {
+      EXPECT_NE(static_cast<unsigned char>(name[kept.size()]) & 0xC0, 0x80) << "a character was cut";
+    }
+    fs::remove(temp);
+
+    auto end = enctest::Convert(testsupport::Fixture("av.mp4"), "", target, " -c:v libx264");
+    ASSERT_TRUE(end.finished) << end.error;
+    EXPECT_TRUE(fs::exists(target));
+    EXPECT_TRUE(enctest::PartFiles(dir.path()).empty());
+  }
 }
 
 }  // namespace
