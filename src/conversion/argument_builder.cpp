@@ -11,6 +11,7 @@
 #include "conversion/container_encoder.h"
 #include "engine/option_parser.h"
 #include "engine/output_names.h"
+#include "engine/temporary_output.h"
 #include "engine/video_copy_check.h"
 #include "settings/program_folder.h"
 #include "tasks/text_helpers.h"
@@ -289,6 +290,27 @@ void DiscSuffix(ArgumentWork& w) {
   w.ext = "_" + Lower(w.ctx.Norm) + "_" + w.ext.substr(1) + ".mpg";
 }
 
+// The file system's longest name, and the longest free-name suffix a
+// search can add ("_(new_10000)").
+constexpr size_t kNameMax = 255;
+const size_t kFreeSuffixMax = std::string("_(new_)").size() + std::to_string(engine::kFreeNameTries).size();
+
+// `base` cut so that base + a free-name suffix + `ext` + the temporary
+// file's suffix fits in one file name (a source name of 229 bytes or more
+// would not). The "_Output_N" ending stays; the source's part is cut,
+// never inside a UTF-8 character.
+std::string FittingBase(const std::string& base, const std::string& ext) {
+  const size_t room =
+      kNameMax - std::min(kNameMax - 16, kFreeSuffixMax + ext.size() + engine::kTemporarySuffixMax);
+  if (base.size() <= room) return base;
+  const size_t tail_at = base.rfind("_Output_");
+  const std::string tail =
+      tail_at != std::string::npos && base.size() - tail_at < room / 2 ? base.substr(tail_at) : "";
+  size_t keep = room - tail.size();
+  while (keep > 0 && (static_cast<unsigned char>(base[keep]) & 0xC0) == 0x80) --keep;
+  return base.substr(0, keep) + tail;
+}
+
 // A free output path, or empty with `error` saying why there is none.
 std::string OutputPath(const ArgumentWork& w, std::string& error) {
   const tasks::TDVDItem& it = w.item;
@@ -302,6 +324,7 @@ std::string OutputPath(const ArgumentWork& w, std::string& error) {
     folder = settings::WithSlash(w.ctx.OutputFolder);
     base = std::filesystem::path(it.OutputNameW).stem().string();
   }
+  base = FittingBase(base, w.ext);
   const BuildContext& ctx = w.ctx;
   std::string path = engine::FreeOutputName(folder + base, w.ext, [&ctx](const std::string& p) {
     return engine::NameExists(p) || (ctx.TakenOutputs && ctx.TakenOutputs->count(p));

@@ -9,8 +9,10 @@
 #include "conversion/container_encoder.h"
 #include "engine/encoder_formats.h"
 #include "engine/option_parser.h"
+#include "engine/temporary_output.h"
 #include "engine/video_copy_check.h"
 #include "support/fixtures.h"
+#include "tasks/source_probe.h"
 
 using conversion::BuildContext;
 using tasks::TDVDItem;
@@ -586,6 +588,48 @@ TEST(ArgumentBuilder, TakenNamesMoveToTheNextFreeName) {
   engine::TOutputOptions out;
   ASSERT_TRUE(conversion::BuildOutputOptions(item, ctx, out));
   EXPECT_EQ(out.FileName, base + "_(new_4).mp4");
+}
+
+// Sources named with 229 to 255 bytes once failed with "File name too
+// long": the output name is cut so that it, a free-name suffix and the
+// temporary file's suffix fit in 255 bytes, keeping its "_Output_N" and
+// its extension, and never cutting a character.
+TEST(ArgumentBuilder, LongSourceNamesGiveOutputNamesThatFit) {
+  testsupport::TempDir dir;
+  BuildContext ctx;
+  for (size_t length : {100u, 229u, 240u, 255u}) {
+    for (bool wide : {false, true}) {
+      const std::string label = std::to_string(length) + (wide ? "wide" : "");
+      SCOPED_TRACE(label);
+      // Long names cut alike: each case in a folder of its own.
+      ctx.OutputFolder = dir.file(label);
+      std::filesystem::create_directory(ctx.OutputFolder);
+      std::string name = wide ? "\xE6\x97\xA5" : "";  // a three-byte character first
+      while (name.size() < length - 4) name += wide ? "\xE6\x97\xA5" : "x";
+      const std::string source = "/media/" + name + ".avi";
+      const std::string output_name = tasks::OutputNameFor(source, 0);
+      for (int i = 0; i < 2; ++i) {
+        engine::TOutputOptions out;
+        TDVDItem item = WorkedExample();
+        item.SourcePath = source;
+        item.OutputNameW = output_name;
+        ASSERT_TRUE(conversion::BuildOutputOptions(item, ctx, out));
+        const std::string file = std::filesystem::path(out.FileName).filename().string();
+        EXPECT_LE(file.size() + engine::kTemporarySuffixMax, 255u) << file;
+        EXPECT_EQ(
+            file.substr(file.size() - std::string(i ? "_Output_1_(new_1).mp4" : "_Output_1.mp4").size()),
+            i ? "_Output_1_(new_1).mp4" : "_Output_1.mp4");
+        const size_t cut = file.rfind("_Output_1");
+        EXPECT_EQ(output_name.rfind(file.substr(0, cut), 0), 0u) << "the name's start is kept";
+        EXPECT_NE(static_cast<unsigned char>(output_name[cut]) & 0xC0, 0x80) << "a character was cut";
+        if (length == 100 && i == 0) {
+          EXPECT_EQ(file, output_name + ".mp4");
+        }
+        std::ofstream(out.FileName) << "x";
+        ASSERT_TRUE(std::filesystem::exists(out.FileName)) << "the file system refused the name";
+      }
+    }
+  }
 }
 
 // A NUL in the folder cut every candidate down to the folder itself, which
