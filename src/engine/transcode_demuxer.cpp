@@ -1,5 +1,7 @@
 #include "engine/transcode_demuxer.h"
 
+#include <algorithm>
+
 namespace engine {
 
 TranscodeDemuxer::TranscodeDemuxer(TranscodeContext& ctx, TranscodeInput& input,
@@ -92,10 +94,59 @@ void TranscodeDemuxer::Run() {
   if (mux_here_ && !ctx_.stop) mux_.Flush();
 }
 
+bool TranscodeDemuxer::DecodesVideo(int index) const {
+  return index >= 0 && size_t(index) < routes_.size() && routes_[size_t(index)].decoder &&
+         input_.Stream(index).type == AVMEDIA_TYPE_VIDEO;
+}
+
+bool TranscodeDemuxer::KeyFrameBeforeCutFollows(int64_t us) {
+  if (input_.Seek(us) < 0) return false;
+  for (int read = 0; read < kSeekProbePackets && !ctx_.stop; ++read) {
+    PacketPtr packet = MakePacket();
+    if (input_.Read(packet.get()) < 0) return false;
+    if (!DecodesVideo(packet->stream_index)) continue;
+    const bool key = packet->flags & AV_PKT_FLAG_KEY;
+    // A key frame is placed by its picture's time, any other packet by its
+    // decoding time: once that is past the cut, the next key frame is too.
+    int64_t ts = key ? packet->pts : packet->dts;
+    if (ts == AV_NOPTS_VALUE) ts = key ? packet->dts : packet->pts;
+    if (ts == AV_NOPTS_VALUE) continue;
+    const int64_t at =
+        av_rescale_q(ts, input_.Stream(packet->stream_index).time_base, AV_TIME_BASE_Q) - input_.StartUs();
+    if (key || at > seek_us_) return key && at <= seek_us_;
+  }
+  return false;
+}
+
+void TranscodeDemuxer::SeekToStart() {
+  bool decodes_video = false;
+  for (size_t i = 0; i < routes_.size(); ++i) decodes_video = decodes_video || DecodesVideo(int(i));
+  if (!decodes_video) {
+    (void)input_.Seek(seek_us_);
+    return;
+  }
+  // Demuxers without a key frame index (MPEG-TS, MPEG-PS) seek by
+  // timestamps and land on any picture: the decoder then starts at the
+  // next key frame, which may be past the cut. Seek earlier until a key
+  // frame at or before the cut follows; the pictures before that key frame
+  // are not decoded, and the decoding stages drop those before the cut.
+  for (int64_t back = 0;; back = back == 0 ? kSeekBackStepUs : back * 2) {
+    const int64_t us = std::max<int64_t>(0, seek_us_ - back);
+    if (ctx_.stop) return;
+    const bool found = us > 0 && KeyFrameBeforeCutFollows(us);
+    if (found || us == 0) {
+      (void)input_.Seek(us);  // the same place again, now to read from
+      if (found)
+        for (size_t i = 0; i < routes_.size(); ++i) awaiting_key_.push_back(DecodesVideo(int(i)));
+      return;
+    }
+  }
+}
+
 void TranscodeDemuxer::ReadPackets() {
   // A source that cannot seek is decoded from its start; frames before
   // the start time are dropped by the decoding stages either way.
-  if (seek_us_ > 0) (void)input_.Seek(seek_us_);
+  if (seek_us_ > 0) SeekToStart();
   int64_t packets = 0;
   while (HasRoutes()) {
     PacketPtr packet = MakePacket();
@@ -120,6 +171,10 @@ void TranscodeDemuxer::ReadPackets() {
     if (packet->stream_index < 0 || size_t(packet->stream_index) >= routes_.size()) continue;
     DemuxRoute& r = routes_[packet->stream_index];
     if (!r.open) continue;
+    if (size_t(packet->stream_index) < awaiting_key_.size() && awaiting_key_[size_t(packet->stream_index)]) {
+      if (!(packet->flags & AV_PKT_FLAG_KEY)) continue;  // needs pictures from before the seek
+      awaiting_key_[size_t(packet->stream_index)] = false;
+    }
     if (r.decoder) {
       if (!r.decoder->Push(std::move(packet))) r.open = false;  // the stage has all it wants
     } else if (!Copy(r, std::move(packet))) {

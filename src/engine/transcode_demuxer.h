@@ -31,6 +31,16 @@ class TranscodeDemuxer : public TranscodeWorker {
 
  private:
   void ReadPackets();
+  // Seeks to a place from which the decoded pictures start at a key frame
+  // at or before seek_us_.
+  void SeekToStart();
+  // Whether, after seeking to `us`, a decoded video stream's next key
+  // frame comes at or before seek_us_.
+  bool KeyFrameBeforeCutFollows(int64_t us);
+  bool DecodesVideo(int stream) const;
+  static constexpr int64_t kSeekBackStepUs = 500000;
+  static constexpr int kSeekProbePackets = 5000;
+  std::vector<bool> awaiting_key_;  // per stream: drop packets up to its first key frame
   bool Copy(DemuxRoute& r, PacketPtr packet);
   bool CutCue(AVPacket& p, AVRational tb) const;
   void NoteEnd(const AVPacket& p);

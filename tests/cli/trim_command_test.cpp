@@ -95,19 +95,26 @@ double FirstPicturePsnr(const std::string& output, const std::string& source, do
   return 0;
 }
 
+// MPEG-TS and MPEG-PS seek by timestamps and land on any picture: the
+// section once lost the pictures up to the next key frame (up to 0.44 s
+// here) and started on a later one.
 TEST_F(TrimCommand, TheOutputHoldsExactlyTheSection) {
-  const std::string source = Fixture("seek.mp4");
   struct Case {
+    const char* source;
     std::vector<std::string> args;
     double from, to;
   } cases[] = {
-      {{"--from", "1.5", "--to", "00:00:03.250"}, 1.5, 3.25},
-      {{"--to", "3.1"}, 0, 3.1},
-      {{"--from", "00:00:04.020"}, 4.02, 6.0},
+      {"seek.mp4", {"--from", "1.5", "--to", "00:00:03.250"}, 1.5, 3.25},
+      {"seek.mp4", {"--to", "3.1"}, 0, 3.1},
+      {"seek.mp4", {"--from", "00:00:04.020"}, 4.02, 6.0},
+      {"seek.ts", {"--from", "2", "--to", "5"}, 2, 5},
+      {"seek.ts", {"--from", "0.5", "--to", "1.5"}, 0.5, 1.5},
+      {"seek.mpg", {"--from", "2", "--to", "5"}, 2, 5},
   };
   int n = 0;
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.from);
+    SCOPED_TRACE(std::string(c.source) + " from " + std::to_string(c.from));
+    const std::string source = Fixture(c.source);
     const std::string out_dir = dir_.file("out" + std::to_string(n++));
     std::vector<std::string> args = {"--profile", "0", "--out", out_dir};
     args.insert(args.end(), c.args.begin(), c.args.end());
