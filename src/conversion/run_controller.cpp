@@ -1,5 +1,6 @@
 #include "conversion/run_controller.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -68,8 +69,7 @@ int RunController::TasksAtOnce(int batch_index, int thread_sum, int processors, 
 
 std::string RunController::ResultText(const engine::TTaskResult& r) {
   std::string text;
-  // A second's slack: containers round their lengths.
-  if (r.Finished && r.WrittenUs >= 0 && r.ExpectedUs > 0 && r.WrittenUs < r.ExpectedUs - 1000000)
+  if (r.Partial())
     text = "Converted " + tasks::ClockText(r.WrittenUs) + " of " + tasks::ClockText(r.ExpectedUs);
   if (r.DroppedPackets > 0)
     text += (text.empty() ? "" : ", ") + std::to_string(r.DroppedPackets) + " damaged packet" +
@@ -266,9 +266,13 @@ void RunController::OnTerminate(int task, bool finished, bool failed) {
         item.RemainingText.clear();
       }
     } else {
-      item.Done = true;
-      item.Progress = 100;
-      item.RemainingText = ResultText(encoder_.TaskResult(task));
+      const engine::TTaskResult result = encoder_.TaskResult(task);
+      // Less than the section asked for is not done: the row says how much
+      // there was, and the next run tries the item again.
+      item.Done = !result.Partial();
+      item.Progress =
+          item.Done ? 100 : int(std::clamp<int64_t>(result.WrittenUs * 100 / result.ExpectedUs, 0, 99));
+      item.RemainingText = ResultText(result);
       merged_ = merged_ || joining_;
       last_output_file_ = encoder_.GetOutputOptions(task, 0).FileName;
       // The row names the file as written: the builder may have given it a

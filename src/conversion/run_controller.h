@@ -59,7 +59,7 @@ class RunController {
   // count and the processor count.
   static int TasksAtOnce(int batch_index, int thread_sum, int processors, int task_count);
   // What a finished task's row says about its output: "Converted HH:MM:SS
-  // of HH:MM:SS" when the source held less than it announced, and the
+  // of HH:MM:SS" for a partial conversion (TTaskResult::Partial), and the
   // damaged packets left out; empty for an ordinary task.
   static std::string ResultText(const engine::TTaskResult& r);
   // "Remaining time: HH:MM:SS", or "??:??:??" while it cannot be known.

@@ -21,15 +21,25 @@ struct TOutputOptions {
 };
 
 // How a task ended, for TFFEncoder::TaskResult. WrittenUs below ExpectedUs
-// on a finished task means the source held less than it announced (a cut
-// download): what it held was converted.
+// on a finished task means the source held less than the task asked for (a
+// cut download, a section past the source's real end): what it held was
+// converted.
 struct TTaskResult {
   bool Finished = false;
   bool Failed = false;
   std::string ErrorText;
   int64_t WrittenUs = -1;      // output length written; -1 unknown
-  int64_t ExpectedUs = -1;     // the length the inputs announced; -1 unknown
+  int64_t ExpectedUs = -1;     // the section asked for (-t, else what the inputs announced); -1 unknown
   int64_t DroppedPackets = 0;  // damaged source packets left out
+
+  // Slack for containers, which round their lengths.
+  static constexpr int64_t kPartialSlackUs = 1000000;
+  // A partial conversion: finished, but the output holds less than the
+  // section asked for by more than the slack. Such a task converted what
+  // there was and still did not do what it was asked.
+  bool Partial() const {
+    return Finished && WrittenUs >= 0 && ExpectedUs > 0 && WrittenUs < ExpectedUs - kPartialSlackUs;
+  }
 };
 
 // A frame handed to a hook: 24-bit BGR, rows top-down, Stride bytes apart

@@ -47,6 +47,17 @@ int64_t TranscodeTask::ExpectedDurationUs() const {
   return total < 0 ? 0 : total;
 }
 
+int64_t TranscodeTask::AskedDurationUs() const {
+  bool announced = false;
+  for (TranscodeInput* in : inputs_) announced = announced || in->DurationUs() >= 0;
+  // A source that announces no length gives nothing to measure against:
+  // -t then holds the probe's estimate at best.
+  if (!announced) return -1;
+  if (!options_.join && options_.duration_us > 0) return options_.duration_us;
+  const int64_t expected = ExpectedDurationUs();
+  return expected > 0 ? expected : -1;
+}
+
 TranscodeResult TranscodeTask::Run() {
   PriorityScope scope(ctx_.priority);
   CNumericScope numbers;
@@ -81,7 +92,7 @@ TranscodeResult TranscodeTask::Run() {
   r.finished = !ctx_.Failed() && !ctx_.user_stop;
   r.error = ctx_.user_stop ? "stopped" : ctx_.Error();
   r.written_us = written;
-  r.expected_us = ExpectedDurationUs() > 0 ? ExpectedDurationUs() : -1;
+  r.expected_us = AskedDurationUs();
   r.dropped_packets = ctx_.dropped_packets;
   return r;
 }

@@ -41,6 +41,9 @@ class TranscodeTask {
   // The first input's container tags and chapters (cut to the section).
   bool KeepSourceDetails(AVFormatContext* oc);
   int64_t ExpectedDurationUs() const;
+  // The section the task asks for: -t, else the inputs' length past -ss;
+  // -1 when no input announces a length.
+  int64_t AskedDurationUs() const;
   void Execute(Pipeline& p);
 
   TranscodeContext ctx_;

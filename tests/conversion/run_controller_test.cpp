@@ -191,6 +191,46 @@ TEST_F(RunControllerTest, AFinishedRowNamesTheFileAsWritten) {
   EXPECT_EQ(tasks::RowTextsOf(list_[1]).Title, "clip.mp4");
 }
 
+// A task whose output holds less than the section it asked for (a section
+// past the source's real end, after a wrong duration) was once "Done":
+// the row now says how much it converted, and the next run tries it again.
+TEST_F(RunControllerTest, LessThanTheSectionIsNotDone) {
+  struct Case {
+    const char* input;
+    const char* length;
+    bool done;
+    std::string text;
+  } cases[] = {{" -ss 0.5", " -t 1.5", true, ""},
+               {" -ss 1", " -t 10", false, "Converted 00:00:01 of 00:00:10"},
+               {" -ss 1", " -t 1.9", true, ""}};  // within the second containers may round off
+  for (size_t i = 0; i < std::size(cases); ++i) AddItem(list_, testsupport::Fixture("av.mp4"));
+  options_.AfterConversion = conversion::AfterConversionAction::NoAction;
+  controller_.SetBuilder([this, &cases](int i, conversion::BuiltTask& b) {
+    b.InputName = list_[i].SourcePath;
+    b.Input.Options = cases[i].input;
+    b.Output.FileName = out_.file("out" + std::to_string(i) + std::to_string(list_[i].Progress) + ".mp4");
+    b.Output.Options = std::string(" -vcodec mpeg4 -acodec aac") + cases[i].length;
+    return true;
+  });
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    controller_.StartRun();
+    ASSERT_TRUE(events_.RunUntilBatchEnd(controller_));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(list_[int(i)].Done, cases[i].done);
+      EXPECT_EQ(list_[int(i)].RemainingText, cases[i].text);
+      if (cases[i].done) {
+        EXPECT_EQ(list_[int(i)].Progress, 100);
+      } else {
+        EXPECT_LT(list_[int(i)].Progress, 100);
+      }
+    }
+    // Only the partial one is converted again.
+    EXPECT_EQ(controller_.Table().size(), run == 0 ? std::size(cases) : 1u);
+  }
+}
+
 TEST_F(RunControllerTest, OneTaskAtOnceRunsThemInTurn) {
   options_.BatchCountIndex = 1;
   for (int i = 0; i < 3; ++i) AddItem(list_, testsupport::Fixture("av.mp4"));
