@@ -9,6 +9,7 @@
 
 #include "conversion/argument_work.h"
 #include "conversion/container_encoder.h"
+#include "conversion/subtitle_preparation.h"
 #include "engine/option_parser.h"
 #include "engine/output_names.h"
 #include "engine/temporary_output.h"
@@ -145,6 +146,31 @@ double SourceRateFactor(const ArgumentWork& w) {
 
 std::string Kilobits(int64_t bits) { return std::to_string(bits / 1000) + "k"; }
 
+bool HasEdits(const tasks::TDVDItem& it);
+
+// Bits per pixel and picture below which a filtered, burnt or scaled
+// picture turns to mush: a near-static source (a slide show at 3 kbit/s)
+// leaves almost nothing for what the conversion draws into it.
+constexpr double kRateFloorBitsPerPixel = 0.05;
+
+// The lowest rate for the output's size and frame rate when the picture is
+// changed on its way (filtered, subtitles burnt in, scaled); 0 when it
+// passes as it is.
+int64_t ChangedPictureRateFloor(const ArgumentWork& w) {
+  const tasks::TDVDItem& it = w.item;
+  const bool scaled = it.OutWidth != it.SourceWidth || it.OutHeight != it.SourceHeight;
+  if (!scaled && !HasEdits(it) && !BurnsSubtitle(it)) return 0;
+  double fps = 0;
+  if (const size_t slash = w.fps.find('/'); slash != std::string::npos) {
+    const double den = detail::NumberOr0(w.fps.substr(slash + 1));
+    fps = den > 0 ? detail::NumberOr0(w.fps.substr(0, slash)) / den : 0;
+  } else {
+    fps = detail::NumberOr0(w.fps);
+  }
+  if (fps <= 0) fps = it.SourceFrameRate > 0 ? it.SourceFrameRate : 25;
+  return RoundHalfEven(kRateFloorBitsPerPixel * std::max(w.W1, 0) * std::max(w.H1, 0) * std::min(fps, 240.0));
+}
+
 void VideoRate(ArgumentWork& w) {
   if (!w.HasVideo()) return;
   const tasks::TDVDItem& it = w.item;
@@ -156,7 +182,7 @@ void VideoRate(ArgumentWork& w) {
   } else {
     const double f = SourceRateFactor(w);
     const int64_t bits = f == 1 ? it.SourceVideoBitrate : RoundHalfEven(double(it.SourceVideoBitrate) * f);
-    w.Add("-b:v " + Kilobits(bits));
+    w.Add("-b:v " + Kilobits(std::max(bits, ChangedPictureRateFloor(w))));
   }
 }
 

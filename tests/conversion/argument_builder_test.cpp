@@ -407,6 +407,37 @@ const std::vector<Case>& Cases() {
        },
        "",
        {" -b:v 2000k "}},
+      // A near-static source (a slide show at 3 kbit/s) keeps its rate only
+      // while its picture passes unchanged; scaled, burnt or filtered it gets
+      // 0.05 bit per pixel and picture of the output.
+      {"near-static source scaled gets the floor",
+       [](TDVDItem& it, BuildContext&) { it.SourceVideoBitrate = 3000, it.VideoBitrate = -1; },
+       "",
+       {" -b:v 288k "}},
+      {"near-static source with burnt-in subtitles gets the floor",
+       [](TDVDItem& it, BuildContext&) {
+         it.SourceVideoBitrate = 3000, it.VideoBitrate = -1, it.OutWidth = it.OutHeight = -1;
+         it.SubtitleIndex = 1;  // "Add subtitle"
+       },
+       "",
+       {" -b:v 1152k "}},
+      {"near-static source with effects at its own frame rate gets the floor",
+       [](TDVDItem& it, BuildContext&) {
+         it.SourceVideoBitrate = 3000, it.VideoBitrate = -1, it.OutWidth = it.OutHeight = -1;
+         it.SourceFrameRate = 10, it.FrameRate = 15, it.ToneLevel = 2;
+       },
+       "",
+       {" -b:v 691k "}},
+      {"near-static source passing unchanged keeps its rate",
+       [](TDVDItem& it, BuildContext&) {
+         it.SourceVideoBitrate = 3000, it.VideoBitrate = -1, it.OutWidth = it.OutHeight = -1;
+       },
+       "",
+       {" -b:v 3k "}},
+      {"a profile's own rate is not floored",
+       [](TDVDItem& it, BuildContext&) { it.VideoBitrate = 100000; },
+       "",
+       {" -b:v 100k "}},
       {"mkv audio ceiling",
        [](TDVDItem& it, BuildContext&) { it.OutputExt = ".mkv", it.AudioBitrate = 320000; },
        "",
