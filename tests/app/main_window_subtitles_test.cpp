@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "app/main_window.h"
+#include "conversion/subtitle_preparation.h"
 #include "support/fixtures.h"
 #include "support/program_folder.h"
 #include "support/recorded_messages.h"
@@ -93,7 +94,9 @@ TEST_F(MainWindowSubtitles, EmbeddedAndAddedSubtitlesAreBurntIn) {
 
   w->run_button->click();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !w->Run().Running() && w->run_button->isVisible(); }, 120000));
-  const std::string extracted = dir_.file("Subtitle/dark.mkv1.ass");
+  const std::string extracted =
+      conversion::ExtractedSubtitlePath(dir_.path().string() + "/", w->TaskList()[0]);
+  EXPECT_EQ(extracted.rfind(dir_.file("Subtitle/dark.mkv."), 0), 0u) << extracted;
   EXPECT_TRUE(fs::exists(extracted));
   std::string outputs[2];
   for (int i = 0; i < 2; ++i) {
