@@ -207,7 +207,8 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
       all_ok = false;
       continue;
     }
-    if (!encoder.SetOutput(task, t.Output)) {
+    if (!conversion::AddGeneratedInputs(encoder, task, t.GeneratedInputs) ||
+        !encoder.SetOutput(task, t.Output)) {
       err << file << ": Cannot do convert, Error: " << encoder.LastErrorText() << std::endl;
       encoder.RemoveTask(task);
       all_ok = false;

@@ -176,6 +176,7 @@ PreparedTask PrepareTask(engine::TFFDecoder& decoder, profiles::ProfileCatalogue
   }
   t.Output = built.Output;
   t.Input = {built.InputName, built.Input};
+  t.GeneratedInputs = built.GeneratedInputs;
   t.RequestedThreads = built.ThreadCount;
   return t;
 }
@@ -201,8 +202,10 @@ int RunOptions(const std::vector<std::string>& args, std::ostream& out, std::ost
     err << a.Files[0] << ": " << t.Rejection << "\n";
     return 1;
   }
-  out << "input_options=" << t.Input.Options.Options << "\n"
-      << "output_options=" << t.Output.Options << "\n"
+  out << "input_options=" << t.Input.Options.Options << "\n";
+  for (const conversion::InputRecord& g : t.GeneratedInputs)
+    out << "generated_input=" << g.Options.Options << " -i " << g.FileName << "\n";
+  out << "output_options=" << t.Output.Options << "\n"
       << "output_file=" << t.Output.FileName << "\n";
   out.flush();
   return 0;

@@ -47,6 +47,7 @@ struct PreparedTask {
   std::string Rejection;
   conversion::InputRecord Input;
   engine::TOutputOptions Output;
+  std::vector<conversion::InputRecord> GeneratedInputs;
   int RequestedThreads = 0;
 };
 

@@ -395,7 +395,8 @@ void DurationSubtitlesTrack(ArgumentWork& w) {
   if (it.VideoStreamCount > 0 && it.AudioIndex >= 0 && it.AudioIndex < int(it.AudioTracks.size())) {
     const std::string& track = it.AudioTracks[size_t(it.AudioIndex)];
     if (track != "None" && track != "Default") {
-      w.Add("-map 0:v");
+      w.Add(w.generated_video > 0 ? "-map " + std::to_string(w.generated_video) + ":v"
+                                  : std::string("-map 0:v"));
       w.Add("-map 0:" + std::to_string(TrackStream(track)));
       if (keep) w.Add("-map 0:s?");  // those the container can hold, if any
     }
@@ -480,20 +481,34 @@ bool BuildOutputOptions(tasks::TDVDItem& item, const BuildContext& context, engi
                           (item.SubtitleIndex > 0 && item.SubtitleIndex == last_subtitle);
   if (!w->HasVideo()) output.VideoInputHook = output.VideoOutputHook = false;
   if (notes) {
+    notes->GeneratedInputs.clear();
+    for (const auto& [name, options] : w->generated) notes->GeneratedInputs.push_back({name, {options}});
     notes->RequestedThreads = w->threads;
     notes->MergePartFile = item.Merged ? w->path : std::string();
   }
   return true;
 }
 
+namespace detail {
+
+bool AudioFileExtension(const tasks::TDVDItem& item) {
+  std::string ext = Lower(std::filesystem::path(item.SourcePath).extension().string());
+  if (!ext.empty()) ext.erase(0, 1);
+  return !ext.empty() && Contains("aac ac3 mp2 mp3 wav wma mka au aiff flac", ext);
+}
+
+bool InputGivesNoVideo(const tasks::TDVDItem& item) {
+  return item.VideoStreamCount <= 0 || AudioFileExtension(item);
+}
+
+}  // namespace detail
+
 InputRecord BuildInputOptions(const tasks::TDVDItem& item, const BuildContext& /*context*/) {
   InputRecord r;
   r.FileName = item.SourcePath;
   std::string& o = r.Options.Options;
   if (!item.ForcedFormat.empty()) o += " -f " + item.ForcedFormat;
-  std::string ext = Lower(std::filesystem::path(item.SourcePath).extension().string());
-  if (!ext.empty()) ext.erase(0, 1);
-  if (!ext.empty() && Contains("aac ac3 mp2 mp3 wav wma mka au aiff flac", ext)) o += " -vn";
+  if (detail::AudioFileExtension(item)) o += " -vn";
   if (item.TrimStart > 0) o += " -ss " + FloatText(double(item.TrimStart) / 1000000);
   return r;
 }

@@ -10,6 +10,7 @@
 // format for simply leaves the related defaults unset, and the encoder
 // reports the result when the task is added.
 #include <string>
+#include <vector>
 
 #include "conversion/build_context.h"
 #include "engine/encoder_types.h"
@@ -17,11 +18,19 @@
 
 namespace conversion {
 
+struct InputRecord {
+  std::string FileName;  // the source path
+  engine::TInputOptions Options;
+};
+
 // What a build adds to the run state besides the record.
 struct OutputBuildNotes {
   int RequestedThreads = 0;   // to add to the run's RequestedThreads
   std::string MergePartFile;  // a merge part's path, for ListBox_merge
   std::string Error;          // why a build failed, when it is a fault to report
+  // Inputs the engine generates for the task after the source (AddInput in
+  // this order): a stream the container needs and the source lacks.
+  std::vector<InputRecord> GeneratedInputs;
 };
 
 // Builds the output record of `item`. Returns false and leaves `output`
@@ -32,11 +41,6 @@ struct OutputBuildNotes {
 // lower case). Run it before BuildInputOptions for the same item.
 bool BuildOutputOptions(tasks::TDVDItem& item, const BuildContext& context, engine::TOutputOptions& output,
                         OutputBuildNotes* notes = nullptr);
-
-struct InputRecord {
-  std::string FileName;  // the source path
-  engine::TInputOptions Options;
-};
 
 // The input record of `item`: forced demuxer, "-vn" for audio files, and
 // the trim start.

@@ -2,6 +2,8 @@
 // Working state of one BuildOutputOptions call, shared by the steps of the
 // builder's files. Internal to the argument builder.
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "conversion/build_context.h"
 #include "tasks/tdvditem.h"
@@ -27,6 +29,10 @@ struct ArgumentWork {
   std::string path;              // output file name; empty when no name is free
   std::string path_error;        // then: why
   int threads = 0;               // encoder threads requested
+  // Inputs the engine generates beside the source (name, option string),
+  // for a container that needs a stream the source lacks.
+  std::vector<std::pair<std::string, std::string>> generated;
+  int generated_video = -1;  // the input number of a generated picture
 
   void Add(const std::string& option) { options += " " + option; }
   void Filter(const std::string& filter) { chain += (chain.empty() ? "" : ",") + filter; }
@@ -40,6 +46,10 @@ bool Contains(const std::string& s, const std::string& part);
 double NumberOr0(const std::string& text);
 // Integer division toward zero, then times two: v div 2 * 2.
 inline long long Even(long long v) { return v / 2 * 2; }
+
+// Whether the source's input drops its pictures: no video stream, or an
+// audio file's extension (its cover picture is not converted).
+bool InputGivesNoVideo(const tasks::TDVDItem& item);
 
 // Container rules by output extension.
 void ApplyContainerRules(ArgumentWork& w);

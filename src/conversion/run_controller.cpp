@@ -177,7 +177,7 @@ void RunController::AddItemTask(int list_index) {
     view_.Ask(AskMode::Notice, "Title open error: " + encoder_.LastErrorText());
     return;
   }
-  if (!encoder_.SetOutput(task, built.Output)) {
+  if (!AddGeneratedInputs(encoder_, task, built.GeneratedInputs) || !encoder_.SetOutput(task, built.Output)) {
     std::string error = encoder_.LastErrorText();
     encoder_.RemoveTask(task);
     view_.Ask(AskMode::Notice, "Cannot do convert, Error: " + error);

@@ -27,7 +27,14 @@ bool BuildTask(tasks::TDVDItem& item, const BuildContext& context, BuiltTask& ou
   InputRecord input = BuildInputOptions(item, context);
   out.InputName = input.FileName;
   out.Input = input.Options;
+  out.GeneratedInputs = notes.GeneratedInputs;
   out.ThreadCount = notes.RequestedThreads;
+  return true;
+}
+
+bool AddGeneratedInputs(engine::TFFEncoder& encoder, int task, const std::vector<InputRecord>& inputs) {
+  for (const InputRecord& in : inputs)
+    if (!encoder.AddInput(task, in.FileName, in.Options)) return false;
   return true;
 }
 

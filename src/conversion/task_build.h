@@ -4,8 +4,10 @@
 #include <set>
 #include <string>
 
+#include "conversion/argument_builder.h"
 #include "conversion/build_context.h"
 #include "engine/encoder_types.h"
+#include "engine/ff_encoder.h"
 #include "tasks/tdvditem.h"
 
 namespace conversion {
@@ -29,13 +31,19 @@ struct BuiltTask {
   std::string InputName;
   engine::TInputOptions Input;
   engine::TOutputOptions Output;
-  int ThreadCount = 1;  // encoder threads the options ask for
-  std::string Error;    // set when a build fails for a reason worth telling
+  std::vector<InputRecord> GeneratedInputs;  // added after the source, in order
+  int ThreadCount = 1;                       // encoder threads the options ask for
+  std::string Error;                         // set when a build fails for a reason worth telling
 };
 
 // BuildOutputOptions, then BuildInputOptions, for `item`; false when there
 // is nothing to build (no profile, or already done) and when no output name
 // is free (out.Error says so).
 bool BuildTask(tasks::TDVDItem& item, const BuildContext& context, BuiltTask& out);
+
+// Adds a built task's generated inputs to encoder task `task` (after
+// AddTask, before SetOutput); false, with the encoder's error, when one
+// cannot be added.
+bool AddGeneratedInputs(engine::TFFEncoder& encoder, int task, const std::vector<InputRecord>& inputs);
 
 }  // namespace conversion

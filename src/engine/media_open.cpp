@@ -1,6 +1,12 @@
 #include "engine/media_open.h"
 
+#include <mutex>
+
 #include "engine/stream_info_cache.h"
+
+extern "C" {
+#include <libavdevice/avdevice.h>
+}
 
 namespace engine {
 
@@ -17,9 +23,15 @@ int ReadBounds::Interrupt(void* opaque) {
   return deadline != 0 && std::chrono::steady_clock::now().time_since_epoch().count() > deadline ? 1 : 0;
 }
 
+const AVInputFormat* FindInputFormat(const std::string& name) {
+  static std::once_flag devices;
+  std::call_once(devices, [] { avdevice_register_all(); });
+  return av_find_input_format(name.c_str());
+}
+
 InputContextPtr OpenMediaFile(const std::string& path, MediaOpenOptions& o, std::string& error) {
   const AVInputFormat* forced = nullptr;
-  if (!o.format.empty() && !(forced = av_find_input_format(o.format.c_str())))
+  if (!o.format.empty() && !(forced = FindInputFormat(o.format)))
     return error = "unknown input format \"" + o.format + "\"", nullptr;
   AVFormatContext* raw = avformat_alloc_context();
   if (!raw) return error = "out of memory", nullptr;

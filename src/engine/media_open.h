@@ -60,4 +60,8 @@ constexpr int64_t kAnalyzeDurationUs = 5 * AV_TIME_BASE;
 // holds no stream.
 InputContextPtr OpenMediaFile(const std::string& path, MediaOpenOptions& options, std::string& error);
 
+// The demuxer of that name, devices such as "lavfi" (generated streams)
+// included whether or not the engine libraries were loaded; null when none.
+const AVInputFormat* FindInputFormat(const std::string& name);
+
 }  // namespace engine

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "engine/filter_names.h"
+#include "engine/media_open.h"
 #include "engine/number_text.h"
 
 extern "C" {
@@ -286,7 +287,7 @@ bool ResolveFilters(const std::string& graph, std::string& out) {
 
 bool KnownFormat(const std::string& name, TOptionPlace place) {
   if (place == TOptionPlace::Output) return av_guess_format(name.c_str(), nullptr, nullptr) != nullptr;
-  return name == "waveinput" || av_find_input_format(name.c_str()) != nullptr;
+  return name == "waveinput" || FindInputFormat(name) != nullptr;
 }
 
 bool CheckValue(Kind kind, TOptionPlace place, const std::string& arg, Value& v) {

@@ -6,7 +6,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "cli/profiles_command.h"
 #include "engine/encoder_test_support.h"
+#include "profiles/profile_catalogue.h"
 #include "settings/program_folder.h"
 #include "support/fixtures.h"
 #include "support/program_folder.h"
@@ -91,6 +93,43 @@ TEST_F(ConvertCommand, NothingToConvert) {
   EXPECT_TRUE(Has(err_, "no task to convert"));
   EXPECT_EQ(Convert({"--profile", "0", "--tasks", "0", Fixture("av.mp4")}), 2);
   EXPECT_EQ(Convert({}), 2);
+}
+
+// The PSP muxer takes exactly one video and one audio stream: sources
+// without sound or without pictures once failed with "muxer: cannot write
+// the header" after their task had started. They get silence or a black
+// picture, so every PSP profile converts every source.
+TEST_F(ConvertCommand, EveryPspProfileConvertsEverySource) {
+  profiles::ProfileCatalogue catalogue;
+  std::ostringstream ignored;
+  ASSERT_TRUE(cli::LoadProgramCatalogue(catalogue, ignored));
+  int psp_profiles = 0;
+  for (size_t p = 0; p < catalogue.Profiles.size(); ++p) {
+    if (catalogue.Profiles[p].Ext != ".psp") continue;
+    ++psp_profiles;
+    for (const char* source : {"av.mp4", "video_only.mp4", "audio.mp3", "audio.wav"}) {
+      SCOPED_TRACE(catalogue.Profiles[p].Name + " " + source);
+      const std::string out_dir = dir_.file("psp" + std::to_string(p) + source);
+      ASSERT_EQ(Convert({"--profile", std::to_string(p), "--out", out_dir, Fixture(source)}), 0)
+          << err_.str();
+      const std::string output = out_.str().substr(0, out_.str().find('\n'));
+      enctest::ProbeResult r = enctest::Probe(output);
+      ASSERT_TRUE(r.ok) << output;
+      int videos = 0, audios = 0;
+      for (const auto& st : r.streams) {
+        videos += st.type == "video";
+        audios += st.type == "audio";
+      }
+      EXPECT_EQ(videos, 1);
+      EXPECT_EQ(audios, 1);
+      ASSERT_TRUE(r.First("video") && r.First("audio"));
+      EXPECT_EQ(r.First("video")->width, 320);
+      EXPECT_EQ(r.First("video")->height, 240);
+      EXPECT_EQ(r.First("audio")->codec, "aac");
+      EXPECT_NEAR(r.duration, 2.0, 0.25);
+    }
+  }
+  EXPECT_GT(psp_profiles, 0);
 }
 
 }  // namespace
