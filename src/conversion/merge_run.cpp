@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <optional>
+#include <tuple>
 
 #include "conversion/argument_builder.h"
 #include "conversion/rate_options.h"
@@ -35,6 +37,42 @@ std::string GroupKey(const std::string& part) {
   if (name.size() <= 10) return std::string();
   const std::string rest = name.substr(10);
   return rest.substr(0, rest.find('-'));
+}
+
+// An audio-only source in a group with pictures is built as if it had a
+// black picture of the group's size and rate, which the part then gets
+// from a generated input; the item is put back as it was afterwards.
+class PictureStandIn {
+ public:
+  PictureStandIn(tasks::TDVDItem& item, int w, int h, double fps) : item_(item), saved_(Fields(item)) {
+    item.SourceWidth = item.OutWidth = w;
+    item.SourceHeight = item.OutHeight = h;
+    item.SourceFrameRate = fps;
+    item.SourceAspect = tasks::FloatText(double(w) / h);
+    item.AspectClass = 999;
+    item.SourceVideoCodec = "rawvideo";
+  }
+  ~PictureStandIn() {
+    std::tie(item_.SourceWidth, item_.SourceHeight, item_.OutWidth, item_.OutHeight, item_.SourceFrameRate,
+             item_.SourceAspect, item_.AspectClass, item_.SourceVideoCodec) = saved_;
+  }
+  PictureStandIn(const PictureStandIn&) = delete;
+  PictureStandIn& operator=(const PictureStandIn&) = delete;
+
+ private:
+  using Saved = std::tuple<int, int, int, int, double, std::string, int, std::string>;
+  static Saved Fields(const tasks::TDVDItem& i) {
+    return {i.SourceWidth,     i.SourceHeight, i.OutWidth,    i.OutHeight,
+            i.SourceFrameRate, i.SourceAspect, i.AspectClass, i.SourceVideoCodec};
+  }
+  tasks::TDVDItem& item_;
+  Saved saved_;
+};
+
+// The generated black picture: the engine's lavfi input.
+std::string BlackPicture(const Picture& p, int64_t duration_us) {
+  return "color=c=black:s=" + std::to_string(p.Width) + "x" + std::to_string(p.Height) +
+         ":r=" + tasks::FloatText(p.FrameRate) + ":d=" + tasks::FloatText(double(duration_us) / 1000000 + 1);
 }
 
 }  // namespace
@@ -73,6 +111,13 @@ MergeRun::MergeRun(tasks::TaskList& list, engine::TFFEncoder& encoder, SilentTra
 void MergeRun::ClearParts() {
   parts_.clear();
   incomplete_.clear();
+  join_failures_ = 0;
+}
+
+std::string MergeRun::FailureText(const std::string& error) {
+  std::string why = error;
+  if (why.rfind("task ", 0) == 0 && why.find(", ") != std::string::npos) why.erase(0, why.find(", ") + 2);
+  return "Merge failed" + (why.empty() ? std::string() : ": " + why);
 }
 
 SharedRates MergeRun::CommonRates(tasks::TDVDItem& merged, int& force_w, int& force_h) {
@@ -108,11 +153,29 @@ SharedRates MergeRun::CommonRates(tasks::TDVDItem& merged, int& force_w, int& fo
   return r;
 }
 
+Picture MergeRun::GroupPicture(const tasks::TDVDItem& merged, int force_w, int force_h, double fps) const {
+  Picture pic;
+  if (merged.OutWidth == 0 && merged.OutHeight == 0) return pic;  // an audio profile
+  for (const auto& s : merged.MergeSources) {
+    if (s->VideoStreamCount <= 0) continue;
+    pic.Width = force_w > 0 ? force_w : s->OutWidth > 0 ? s->OutWidth : s->SourceWidth;
+    pic.Height = force_h > 0 ? force_h : s->OutHeight > 0 ? s->OutHeight : s->SourceHeight;
+    break;
+  }
+  pic.Width &= ~1, pic.Height &= ~1;
+  if (pic.Width <= 0 || pic.Height <= 0) pic.Width = pic.Height = 0;
+  pic.FrameRate = fps > 0 ? fps : 25;
+  return pic;
+}
+
 bool MergeRun::AddPart(tasks::TDVDItem& source, int p, const std::string& shared, bool force_size,
-                       int force_w, int force_h, std::string& error) {
+                       int force_w, int force_h, const Picture& picture, std::string& error) {
   BuildContext ctx = Context();
   ctx.MergePartNumber = p;
   std::string track;
+  const bool black = picture.Width > 0 && source.VideoStreamCount <= 0 && source.AudioStreamCount > 0;
+  std::optional<PictureStandIn> stand_in;
+  if (black) stand_in.emplace(source, picture.Width, picture.Height, picture.FrameRate);
   if (source.AudioStreamCount == 0 && source.VideoStreamCount > 0) {
     // Named by group and part, so two merged items never share a track.
     track =
@@ -120,7 +183,7 @@ bool MergeRun::AddPart(tasks::TDVDItem& source, int p, const std::string& shared
     const double seconds = double(source.Duration + 2000000) / 1000000;
     if (silent_.WriteSilentTrack(track, tasks::FloatText(seconds))) silent_.Wait(process_);
   }
-  if (force_size) {
+  if (force_size && !black) {
     source.OutWidth = force_w;
     source.OutHeight = force_h;
   }
@@ -141,6 +204,11 @@ bool MergeRun::AddPart(tasks::TDVDItem& source, int p, const std::string& shared
   if (!track.empty()) {
     ok = encoder_.AddInput(task, track, engine::TInputOptions());
     output.Options += " -map 0:v:0 -map 1:a:0";
+  } else if (black) {
+    engine::TInputOptions generated;
+    generated.Options = " -f lavfi";
+    ok = encoder_.AddInput(task, BlackPicture(picture, source.Duration), generated);
+    output.Options += " -map 1:v:0 -map 0:a:0";
   }
   if (ok) ok = encoder_.SetOutput(task, output);
   if (!ok) {
@@ -158,7 +226,11 @@ void MergeRun::AddParts(int list_index, RunTable& table) {
   ResetProgress(merged);
   for (auto& s : merged.MergeSources) ResetProgress(*s);
   int force_w = -1, force_h = -1;
-  const std::string shared = SharedOptionText(CommonRates(merged, force_w, force_h));
+  const SharedRates rates = CommonRates(merged, force_w, force_h);
+  const std::string shared = SharedOptionText(rates);
+  // Decided before any part is converted: sources without a picture get a
+  // black one, so every part has the same streams.
+  const Picture picture = GroupPicture(merged, force_w, force_h, rates.FrameRate);
   int p = 0;
   for (size_t k = 0; k < merged.MergeSources.size(); ++k) {
     tasks::TDVDItem& source = *merged.MergeSources[k];
@@ -166,7 +238,7 @@ void MergeRun::AddParts(int list_index, RunTable& table) {
     source.MergeGroup = merged.MergeGroup;
     source.Merged = true;  // the builder then names the part file
     std::string error;
-    const bool added = AddPart(source, p, shared, force_w > 0, force_w, force_h, error);
+    const bool added = AddPart(source, p, shared, force_w > 0, force_w, force_h, picture, error);
     source.Merged = false;
     ++p;
     if (!added) {
@@ -186,6 +258,8 @@ int MergeRun::AddJoinTasks(RunTable& table) {
     it->second = it->second && e.Finished;
   }
   RunTable joins;
+  join_failures_ = 0;
+  const std::set<int> lost = incomplete_;
   const BuildContext ctx = Context();
   while (!parts_.empty()) {
     const std::string key = GroupKey(parts_.front());
@@ -204,27 +278,46 @@ int MergeRun::AddJoinTasks(RunTable& table) {
     if (index < 0) continue;
     tasks::TDVDItem& item = list_[index];
     ResetProgress(item);
+    incomplete_.erase(index);  // counted here, once
     // A missing or unfinished part would make a file that silently lacks it.
-    if (incomplete_.count(index) || !finished[index] || paths.size() != item.MergeSources.size()) continue;
-    const int task = encoder_.AddTask(paths[0], engine::TInputOptions());
-    if (task < 0) {
-      Notice("Title open error: " + encoder_.LastErrorText());
+    if (lost.count(index) || !finished[index] || paths.size() != item.MergeSources.size()) {
+      item.RemainingText = FailureText("a part was not converted");
+      ++join_failures_;
       continue;
     }
-    bool ok = true;
-    for (size_t k = 1; ok && k < paths.size(); ++k)
-      ok = encoder_.AddInput(task, paths[k], engine::TInputOptions());
+    // The parts are files the user never named: a failure names the part.
+    auto failed = [&](size_t k, const std::string& prefix) {
+      const std::string why = k < paths.size() ? "part " + std::to_string(k + 1) + " of " +
+                                                     std::to_string(paths.size()) + " cannot be read"
+                                               : "the joined file cannot be written";
+      Notice(prefix + why);
+      item.RemainingText = FailureText(why);
+      ++join_failures_;
+    };
+    const int task = encoder_.AddTask(paths[0], engine::TInputOptions());
+    if (task < 0) {
+      failed(0, "Title open error: ");
+      continue;
+    }
+    size_t k = 1;
+    for (; k < paths.size(); ++k)
+      if (!encoder_.AddInput(task, paths[k], engine::TInputOptions())) break;
     engine::TOutputOptions output;
     output.FileName =
         JoinOutputName(ctx.OutputFolder, key, fs::path(paths[0]).extension().string(), ctx.TakenOutputs);
     output.Options = " -c:v copy -join 1";  // the audio is laid on one timeline anew
-    if (ok) ok = encoder_.SetOutput(task, output);
-    if (!ok) {
-      Notice("Cannot do convert, Error: " + encoder_.LastErrorText());
+    if (k < paths.size() || !encoder_.SetOutput(task, output)) {
+      failed(k, "Cannot do convert, Error: ");
       encoder_.RemoveTask(task);
       continue;
     }
     joins.push_back(RunEntry{index, false, 0, false, false});
+  }
+  // Items none of whose parts could be added have no part files at all.
+  for (int index : incomplete_) {
+    if (index < 0 || index >= list_.count()) continue;
+    list_[index].RemainingText = FailureText("a part was not converted");
+    ++join_failures_;
   }
   incomplete_.clear();
   table = joins;

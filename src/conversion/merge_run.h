@@ -43,6 +43,12 @@ std::string WithSharedRates(const std::string& options, const std::string& share
 std::string JoinOutputName(const std::string& folder, const std::string& key, const std::string& ext,
                            const std::set<std::string>* taken);
 
+// The black picture of a group's sources that have none.
+struct Picture {
+  int Width = 0, Height = 0;  // 0: the group's output has no picture
+  double FrameRate = 25;
+};
+
 class MergeRun {
  public:
   MergeRun(tasks::TaskList& list, engine::TFFEncoder& encoder, SilentTrackWriter& silent);
@@ -74,11 +80,18 @@ class MergeRun {
   // merged item whose parts all finished, `table` replaced by their entries.
   // The part list ends empty. Returns the number of join tasks added.
   int AddJoinTasks(RunTable& table);
+  // Merged items of the last AddJoinTasks that got no join task: a part
+  // was not converted, or the join could not be set up. Their rows say so.
+  int JoinFailures() const { return join_failures_; }
+  // The row's text for a merged item that was not joined, from the
+  // engine's error ("task 3, join: ..." loses its task number).
+  static std::string FailureText(const std::string& error);
 
  private:
   SharedRates CommonRates(tasks::TDVDItem& merged, int& force_w, int& force_h);
+  Picture GroupPicture(const tasks::TDVDItem& merged, int force_w, int force_h, double fps) const;
   bool AddPart(tasks::TDVDItem& source, int p, const std::string& shared, bool force_size, int force_w,
-               int force_h, std::string& error);
+               int force_h, const Picture& picture, std::string& error);
   BuildContext Context() const { return context_ ? context_() : BuildContext(); }
   void Notice(const std::string& text) const {
     if (notice_) notice_(text);
@@ -93,6 +106,7 @@ class MergeRun {
   bool merge_pending_ = false;
   std::vector<std::string> parts_;
   std::set<int> incomplete_;  // list indices of items with a part left out
+  int join_failures_ = 0;
 };
 
 }  // namespace conversion

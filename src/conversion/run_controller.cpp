@@ -99,7 +99,7 @@ void RunController::StartRun() {
   view_.HideProfileMenu();
   view_.ClosePlayerFile();
   if (merge_) merge_->ClearParts();
-  joining_ = merged_ = false;
+  joining_ = merged_ = join_failed_ = false;
   if (!merge_folder_.empty() && !PrepareMergeFolder()) return;
   view_.SetBusyCursor(true);
   view_.SetRunButtonEnabled(false);
@@ -286,6 +286,11 @@ void RunController::OnTerminate(int task, bool finished, bool failed) {
   } else {
     item.Progress = 0;
     item.RemainingText.clear();
+    // A merged item whose join failed says why on its row.
+    if (failed && joining_) {
+      join_failed_ = true;
+      item.RemainingText = MergeRun::FailureText(encoder_.TaskResult(task).ErrorText);
+    }
   }
   if (failed) {
     std::string name = fs::path(encoder_.GetOutputOptions(task, 0).FileName).filename().string();
@@ -333,7 +338,9 @@ void RunController::AfterConversion() {
       int finished = 0;
       for (const auto& item : list_.items())
         if (item->Checked && item->Progress == 100) ++finished;
-      std::string text = FinishedText(finished, merged_ && merge_ && merge_->MergePending());
+      // "Tasks have been merged!" only when every merged item was joined.
+      const bool all_joined = merged_ && !join_failed_ && merge_ && merge_->JoinFailures() == 0;
+      std::string text = FinishedText(finished, all_joined && merge_->MergePending());
       if (view_.Ask(AskMode::Question, text + "\r" + "Do you want to open output folder?"))
         view_.OpenOutputFolder(last_output_file_);
       break;

@@ -80,8 +80,9 @@ class RunController {
   std::function<RunOptions()> options_;
   std::function<bool()> prepare_subtitles_;
   MergeRun* merge_ = nullptr;
-  bool joining_ = false;  // the batch running joins the merge parts
-  bool merged_ = false;   // a join finished in this run
+  bool joining_ = false;      // the batch running joins the merge parts
+  bool merged_ = false;       // a join finished in this run
+  bool join_failed_ = false;  // a join task failed in this run
   std::string merge_folder_;
   RunTable table_;
   int thread_sum_ = 0;

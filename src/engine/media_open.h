@@ -39,6 +39,10 @@ class ReadBounds {
   std::atomic<int64_t> deadline_{0};  // steady clock ticks; 0 = none
 };
 
+// The demuxer of that name, the generating ones of libavdevice ("lavfi")
+// among them, registered on first use.
+const AVInputFormat* FindInputFormat(const std::string& name);
+
 struct MediaOpenOptions {
   std::string format;               // the demuxer to use; empty: probe the file
   DictPtr demuxer_options;          // AVOptions of the demuxer (consumed)

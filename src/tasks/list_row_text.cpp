@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "tasks/apply_profile.h"
 #include "tasks/text_helpers.h"
 
 namespace tasks {
@@ -28,6 +29,11 @@ std::string OutputFormatOf(const std::string& ext) {
 bool NoPicture(int w, int h) { return w == 0 && h == 0; }
 
 std::string OutputResolutionOf(const TDVDItem& item) {
+  // A merged item that keeps the sources' size gets their common size.
+  if (item.Merged && (item.OutWidth == -1 || item.OutHeight == -1)) {
+    const FrameSize size = MergedOutputSize(item.MergeSources);
+    if (size.Width > 0 && size.Height > 0) return "Resolution:" + SizePair(size.Width, size.Height);
+  }
   if (item.OutWidth == -1) {
     if (NoPicture(item.SourceWidth, item.SourceHeight)) return {};
     std::string pair = SizePair(item.SourceWidth, item.SourceHeight);

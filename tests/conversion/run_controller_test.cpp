@@ -7,6 +7,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -17,6 +18,7 @@
 #include "engine/engine_libraries.h"
 #include "engine/ff_encoder.h"
 #include "profiles/profile_catalogue.h"
+#include "support/av_marks.h"
 #include "support/fixtures.h"
 #include "tasks/list_row_text.h"
 #include "tasks/source_probe.h"
@@ -379,6 +381,7 @@ class MergeRunTest : public ::testing::Test {
     for (const auto& e : fs::directory_iterator(out_.file("MergeVideo")))
       parts_.push_back(e.path().filename());
     view_.merge_timer = false;
+    if (before_join_) before_join_();
     controller_.JoinParts();
     return encoder_.TaskCount() == 0 || events_.RunUntilBatchEnd(controller_);
   }
@@ -397,7 +400,93 @@ class MergeRunTest : public ::testing::Test {
   RunController controller_{list_, encoder_, view_};
   int parts_done_ = -1;
   std::vector<fs::path> parts_;
+  std::function<void()> before_join_;
 };
+
+double Duration(const std::string& file, const char* entry = "format=duration") {
+  return std::atof(testsupport::RunCommand("ffprobe -v error -show_entries " + std::string(entry) +
+                                           " -of csv=p=0 '" + file + "'")
+                       .c_str());
+}
+
+// Silences that reach into the join at `at` (seconds).
+std::vector<testsupport::Silence> SilencesAt(const testsupport::AvMarks& m, double at) {
+  std::vector<testsupport::Silence> found;
+  for (const auto& s : m.silences)
+    if (s.at < at + 0.1 && s.at + s.length > at - 0.1 && s.length > 0.001) found.push_back(s);
+  return found;
+}
+
+// Five sources with a flash and a beep at 1.0 s: MP4 at 25 fps, MKV at 50,
+// AVI at 29.97 without audio in one group; MP4 and an audio-only file in a
+// second. Each part must start where the one before ends, picture and sound
+// together, without the converted parts' priming or padding in between.
+TEST_F(MergeRunTest, MergedFilesStayInSyncAtEveryJoin) {
+  struct Src {
+    const char *name, *rate, *codecs;
+    bool video, audio;
+  };
+  const Src sources[] = {{"a.mp4", "25", "-c:v libx264 -c:a aac", true, true},
+                         {"c.mkv", "50", "-c:v libx264 -c:a aac", true, true},
+                         {"b.avi", "30000/1001", "-c:v mpeg4 -q:v 4", true, false},
+                         {"d.mp4", "25", "-c:v libx264 -c:a aac", true, true},
+                         {"e.m4a", "25", "-c:a aac", false, true}};
+  std::vector<std::string> files;
+  for (const Src& src : sources) {
+    files.push_back(out_.file(src.name));
+    ASSERT_TRUE(testsupport::MakeMarkedSource(files.back(), 2.0, src.rate, "320x240", src.codecs, src.video,
+                                              src.audio));
+  }
+  AddMerged(0, {files[0], files[1], files[2]});
+  AddMerged(1, {files[3], files[4]});
+  ASSERT_TRUE(RunBoth());
+  ASSERT_TRUE(list_[0].Done && list_[1].Done) << list_[0].RemainingText << " / " << list_[1].RemainingText;
+  EXPECT_EQ(view_.messages.back(), "Tasks have been merged!\rDo you want to open output folder?");
+
+  const std::string one = context_.OutputFolder + "/Merge Item 1.mp4";
+  const std::string two = context_.OutputFolder + "/Merge Item 2.mp4";
+  // Every part lasts 2 s at the group's rate, within a frame.
+  const double total1 = Duration(one), total2 = Duration(two);
+  EXPECT_NEAR(total1, 6.0, 1 / 29.97);
+  EXPECT_NEAR(total2, 4.0, 1 / 25.0);
+  const double part1 = total1 / 3;
+
+  const testsupport::AvMarks m1 = testsupport::MeasureMarks(one);
+  ASSERT_EQ(m1.flashes.size(), 3u);
+  ASSERT_EQ(m1.beeps.size(), 2u);  // b.avi has none
+  EXPECT_NEAR(m1.beeps[0], m1.flashes[0], 0.023) << "A/V offset of a.mp4";
+  EXPECT_NEAR(m1.beeps[1], m1.flashes[1], 0.023) << "A/V offset of c.mkv";
+  EXPECT_NEAR(m1.flashes[1], part1 + 1.0, 0.023);
+  EXPECT_NEAR(m1.flashes[2], 2 * part1 + 1.0, 0.023) << "flash of b.avi against its start";
+  EXPECT_TRUE(SilencesAt(m1, part1).empty()) << "silence at the join of a.mp4 and c.mkv";
+  EXPECT_NEAR(m1.audio_seconds, total1, 0.023);
+
+  const testsupport::AvMarks m2 = testsupport::MeasureMarks(two);
+  ASSERT_EQ(m2.flashes.size(), 1u);  // e.m4a shows a black picture
+  ASSERT_EQ(m2.beeps.size(), 2u);
+  EXPECT_NEAR(m2.beeps[0], m2.flashes[0], 0.023) << "A/V offset of d.mp4";
+  EXPECT_NEAR(m2.beeps[1], total2 / 2 + 1.0, 0.023) << "beep of e.m4a against its start";
+  EXPECT_TRUE(SilencesAt(m2, total2 / 2).empty()) << "silence at the join of d.mp4 and e.m4a";
+  EXPECT_NEAR(Duration(two, "stream=duration -select_streams v:0"), total2, 1 / 25.0);
+}
+
+// The second group's join cannot read its parts: that item fails on its
+// row with the reason, the first is joined, and the run does not claim that
+// the tasks were merged.
+TEST_F(MergeRunTest, AFailedJoinIsMarkedOnItsRowAndNotReportedAsMerged) {
+  AddMerged(0, {testsupport::Fixture("merge_a.mp4"), testsupport::Fixture("merge_b.mp4")});
+  AddMerged(1, {testsupport::Fixture("merge_c.mkv"), testsupport::Fixture("av.mp4")});
+  before_join_ = [this] { std::ofstream(out_.file("MergeVideo/Merge_Temp2-1.mp4")) << "damaged"; };
+  ASSERT_TRUE(RunBoth());
+  EXPECT_TRUE(list_[0].Done);
+  EXPECT_TRUE(fs::exists(context_.OutputFolder + "/Merge Item 1.mp4"));
+  EXPECT_FALSE(list_[1].Done);
+  EXPECT_EQ(list_[1].RemainingText.rfind("Merge failed: ", 0), 0u) << list_[1].RemainingText;
+  EXPECT_EQ(list_[1].RemainingText.find("Merge_Temp"), std::string::npos) << list_[1].RemainingText;
+  EXPECT_FALSE(fs::exists(context_.OutputFolder + "/Merge Item 2.mp4"));
+  ASSERT_FALSE(view_.messages.empty());
+  for (const std::string& m : view_.messages) EXPECT_EQ(m.find("merged"), std::string::npos) << m;
+}
 
 TEST_F(MergeRunTest, TwoGroupsJoinAfterThePlainItemsAndTheRunSaysSo) {
   list_.Append(Source(testsupport::Fixture("wide.mkv")));
@@ -440,6 +529,7 @@ TEST_F(MergeRunTest, APartThatCannotBeAddedLeavesNoJoinedFile) {
   EXPECT_EQ(view_.messages[0].rfind("Title open error: ", 0), 0u) << view_.messages[0];
   EXPECT_FALSE(list_[0].Done);
   EXPECT_EQ(list_[0].Progress, 0);
+  EXPECT_EQ(list_[0].RemainingText, "Merge failed: a part was not converted");
   EXPECT_TRUE(fs::is_empty(context_.OutputFolder));
   EXPECT_TRUE(fs::is_empty(out_.file("MergeVideo")));
   EXPECT_TRUE(controller_.RunCancelled());  // nothing written: no after-conversion question

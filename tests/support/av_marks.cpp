@@ -47,7 +47,8 @@ bool MakeMarkedSource(const std::string& file, double seconds, const std::string
   std::ostringstream cmd;
   cmd << "ffmpeg -v error -y";
   if (video)
-    cmd << " -f lavfi -i \"color=c=black:s=" << size << ":r=" << rate << ":d=" << seconds
+    cmd << " -f lavfi -i \"color=c=0x202020:s=" << size << ":r=" << rate << ":d=" << seconds
+        << ",noise=alls=30:allf=t+u"
         << ",drawbox=enable='between(t," << mark - 0.001 << "," << mark + 0.039 << ")':c=white:t=fill\"";
   if (audio)
     cmd << " -f lavfi -i \"aevalsrc='0.05*sin(2*PI*440*t)+0.5*between(t," << mark << "," << mark + 0.1

@@ -8,7 +8,8 @@
 
 namespace testsupport {
 
-// A source of `seconds` with a white flash and a loud beep at `mark` over a
+// A source of `seconds` with a white flash on a dark noisy picture (enough
+// bit rate that a part made at the source rate still shows it) and a loud beep at `mark` over a
 // quiet continuous tone; `video`/`audio` false leave that stream out.
 // `codecs` are ffmpeg tool options ("-c:v libx264 -c:a aac").
 bool MakeMarkedSource(const std::string& file, double seconds, const std::string& rate,

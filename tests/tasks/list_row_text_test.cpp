@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <utility>
+
 using namespace tasks;
 
 namespace {
@@ -59,6 +62,20 @@ TEST(ListRowText, SizesFormatsAndLists) {
   EXPECT_EQ(RowTextsOf(it).Subtitle, "Waiting");
   it.Progress = 42;
   EXPECT_EQ(RowTextsOf(it).ProgressText, "42%");
+}
+
+// A merged item that keeps the sources' size shows the size its parts get:
+// heights 480 and 720 meet at 600, the widest source scaled to it.
+TEST(ListRowText, MergedItemShowsTheCommonSize) {
+  TDVDItem merged = Item();
+  merged.Merged = true;
+  merged.OutWidth = merged.OutHeight = merged.SourceWidth = merged.SourceHeight = -1;
+  for (auto [w, h] : {std::pair{640, 480}, std::pair{1280, 720}}) {
+    auto s = std::make_unique<TDVDItem>(Item());
+    s->SourceWidth = w, s->SourceHeight = h;
+    merged.MergeSources.push_back(std::move(s));
+  }
+  EXPECT_EQ(RowTextsOf(merged).OutputResolution, "Resolution:1066x600");
 }
 
 TEST(ListRowText, TrimmedItemShowsTheSectionAndALitClip) {
