@@ -190,10 +190,11 @@ int RunMerge(const std::vector<std::string>& args, std::ostream& out, std::ostre
   int status = 1;
   if (!rejected) {
     progress.Name(labels, merge.PartFiles());
-    const bool ran = RunBatch(encoder, std::min(10, int(table.size())), err);
+    // Sources joined as they are leave no parts to convert.
+    const bool ran = table.empty() || RunBatch(encoder, std::min(10, int(table.size())), err);
     for (size_t i = 0; i < table.size(); ++i) table[i].Finished = progress.Finished(int(i));
     encoder.ClearTasks();
-    if (ran && progress.AllFinished() && merge.AddJoinTasks(table) == 1) {
+    if (ran && (table.empty() || progress.AllFinished()) && merge.AddJoinTasks(table) == 1) {
       const std::string joined = encoder.GetOutputOptions(0, 0).FileName;
       progress.Name({list[0].OutputName}, {joined});
       if (RunBatch(encoder, 1, err) && progress.AllFinished()) {

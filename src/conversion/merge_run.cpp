@@ -31,14 +31,6 @@ void ResetProgress(tasks::TDVDItem& item) {
   item.RemainingText.clear();
 }
 
-// The group number in a part's name "Merge_Temp<key>-<p>.ext".
-std::string GroupKey(const std::string& part) {
-  const std::string name = fs::path(part).filename().string();
-  if (name.size() <= 10) return std::string();
-  const std::string rest = name.substr(10);
-  return rest.substr(0, rest.find('-'));
-}
-
 // An audio-only source in a group with pictures is built as if it had a
 // black picture of the group's size and rate, which the part then gets
 // from a generated input; the item is put back as it was afterwards.
@@ -105,12 +97,43 @@ std::string JoinOutputName(const std::string& folder, const std::string& key, co
       [taken](const std::string& p) { return engine::NameExists(p) || (taken && taken->count(p)); });
 }
 
+std::string CopyJoinExtension(const std::vector<tasks::TDVDItem*>& sources, const BuildContext& ctx) {
+  if (sources.size() < 2) return {};
+  const tasks::TDVDItem& f = *sources[0];
+  std::string ext;
+  for (tasks::TDVDItem* s : sources) {
+    const bool same = s->SourceVideoCodec == f.SourceVideoCodec &&
+                      s->SourceAudioCodec == f.SourceAudioCodec && s->SourceWidth == f.SourceWidth &&
+                      s->SourceHeight == f.SourceHeight && s->SourceFrameRate == f.SourceFrameRate &&
+                      s->SourceSampleRate == f.SourceSampleRate && s->SourceChannels == f.SourceChannels;
+    const bool whole = s->TrimStart <= 0 && (s->TrimEnd <= 0 || s->TrimEnd >= s->Duration);
+    const bool same_volume = s->Volume == -1 || s->Volume == 256;
+    if (!same || !whole || !same_volume || s->VideoStreamCount <= 0 || s->AudioStreamCount <= 0 ||
+        s->AudioIndex > 0 || s->SubtitleIndex != 0 || s->Merged)
+      return {};
+    // A question only: the fields the builder writes are put back.
+    const auto saved = std::tuple(s->OutWidth, s->OutHeight, s->VideoEncoder, s->AudioEncoder);
+    engine::TOutputOptions o;
+    const bool built = BuildOutputOptions(*s, ctx, o);
+    std::tie(s->OutWidth, s->OutHeight, s->VideoEncoder, s->AudioEncoder) = saved;
+    if (!built) return {};
+    if (o.Options.find(" -c:v copy") == std::string::npos ||
+        o.Options.find(" -c:a copy") == std::string::npos || o.Options.find("-vol ") != std::string::npos ||
+        o.VideoOutputHook || o.VideoInputHook)
+      return {};
+    if (ext.empty()) ext = fs::path(o.FileName).extension().string();
+  }
+  return ext;
+}
+
 MergeRun::MergeRun(tasks::TaskList& list, engine::TFFEncoder& encoder, SilentTrackWriter& silent)
     : list_(list), encoder_(encoder), silent_(silent) {}
 
 void MergeRun::ClearParts() {
   parts_.clear();
+  keys_.clear();
   incomplete_.clear();
+  copy_joins_.clear();
   join_failures_ = 0;
 }
 
@@ -217,6 +240,7 @@ bool MergeRun::AddPart(tasks::TDVDItem& source, int p, const std::string& shared
     return false;
   }
   parts_.push_back(notes.MergePartFile);
+  keys_.push_back(std::to_string(source.MergeGroup + 1));
   return true;
 }
 
@@ -225,6 +249,17 @@ void MergeRun::AddParts(int list_index, RunTable& table) {
   tasks::TDVDItem& merged = list_[list_index];
   ResetProgress(merged);
   for (auto& s : merged.MergeSources) ResetProgress(*s);
+  std::vector<tasks::TDVDItem*> sources;
+  for (auto& s : merged.MergeSources) sources.push_back(s.get());
+  if (const std::string ext = CopyJoinExtension(sources, Context()); !ext.empty()) {
+    // Nothing to convert: the join takes the sources themselves.
+    for (auto& s : merged.MergeSources) {
+      parts_.push_back(s->SourcePath);
+      keys_.push_back(std::to_string(merged.MergeGroup + 1));
+    }
+    copy_joins_[list_index] = ext;
+    return;
+  }
   int force_w = -1, force_h = -1;
   const SharedRates rates = CommonRates(merged, force_w, force_h);
   const std::string shared = SharedOptionText(rates);
@@ -262,14 +297,15 @@ int MergeRun::AddJoinTasks(RunTable& table) {
   const std::set<int> lost = incomplete_;
   const BuildContext ctx = Context();
   while (!parts_.empty()) {
-    const std::string key = GroupKey(parts_.front());
+    const std::string key = keys_.front();
     std::vector<std::string> paths;
-    for (auto it = parts_.begin(); it != parts_.end();) {
-      if (GroupKey(*it) == key) {
-        paths.push_back(*it);
-        it = parts_.erase(it);
+    for (size_t i = 0; i < parts_.size();) {
+      if (keys_[i] == key) {
+        paths.push_back(parts_[i]);
+        parts_.erase(parts_.begin() + long(i));
+        keys_.erase(keys_.begin() + long(i));
       } else {
-        ++it;
+        ++i;
       }
     }
     int index = -1;
@@ -280,7 +316,9 @@ int MergeRun::AddJoinTasks(RunTable& table) {
     ResetProgress(item);
     incomplete_.erase(index);  // counted here, once
     // A missing or unfinished part would make a file that silently lacks it.
-    if (lost.count(index) || !finished[index] || paths.size() != item.MergeSources.size()) {
+    const auto copied = copy_joins_.find(index);
+    if (lost.count(index) || (copied == copy_joins_.end() && !finished[index]) ||
+        paths.size() != item.MergeSources.size()) {
       item.RemainingText = FailureText("a part was not converted");
       ++join_failures_;
       continue;
@@ -303,9 +341,12 @@ int MergeRun::AddJoinTasks(RunTable& table) {
     for (; k < paths.size(); ++k)
       if (!encoder_.AddInput(task, paths[k], engine::TInputOptions())) break;
     engine::TOutputOptions output;
-    output.FileName =
-        JoinOutputName(ctx.OutputFolder, key, fs::path(paths[0]).extension().string(), ctx.TakenOutputs);
-    output.Options = " -c:v copy -join 1";  // the audio is laid on one timeline anew
+    const std::string ext =
+        copied != copy_joins_.end() ? copied->second : fs::path(paths[0]).extension().string();
+    output.FileName = JoinOutputName(ctx.OutputFolder, key, ext, ctx.TakenOutputs);
+    // Converted parts get their audio laid on one timeline anew; sources
+    // joined as they are keep theirs.
+    output.Options = copied != copy_joins_.end() ? " -c:v copy -c:a copy -join 1" : " -c:v copy -join 1";
     if (k < paths.size() || !encoder_.SetOutput(task, output)) {
       failed(k, "Cannot do convert, Error: ");
       encoder_.RemoveTask(task);
@@ -320,6 +361,7 @@ int MergeRun::AddJoinTasks(RunTable& table) {
     ++join_failures_;
   }
   incomplete_.clear();
+  copy_joins_.clear();
   table = joins;
   return int(joins.size());
 }

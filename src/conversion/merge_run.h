@@ -5,6 +5,7 @@
 // and after the batch the parts of each item are joined by stream copy into
 // "Merge Item N" in the output folder. UI thread only.
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -42,6 +43,13 @@ std::string WithSharedRates(const std::string& options, const std::string& share
 // none is (see engine::FreeOutputName).
 std::string JoinOutputName(const std::string& folder, const std::string& key, const std::string& ext,
                            const std::set<std::string>* taken);
+// Sources that a merge joins as they are: each one's own conversion would
+// copy both streams ("-c:v copy" and "-c:a copy": the profile keeps its
+// codecs, size, rate and bit rates, the volume, the default audio track, no
+// trim, crop, effect or subtitle), and all share codecs, size, frame rate,
+// sample rate and channels. Returns the extension the join writes, empty
+// when the parts must be converted. The items are left as they were.
+std::string CopyJoinExtension(const std::vector<tasks::TDVDItem*>& sources, const BuildContext& ctx);
 
 // The black picture of a group's sources that have none.
 struct Picture {
@@ -105,7 +113,9 @@ class MergeRun {
   std::function<void()> process_;
   bool merge_pending_ = false;
   std::vector<std::string> parts_;
-  std::set<int> incomplete_;  // list indices of items with a part left out
+  std::set<int> incomplete_;               // list indices of items with a part left out
+  std::vector<std::string> keys_;          // the group number of each part file
+  std::map<int, std::string> copy_joins_;  // list index -> extension, for sources joined as they are
   int join_failures_ = 0;
 };
 

@@ -141,6 +141,13 @@ void RunController::StartRun() {
   run_cancelled_ = false;
   encoder_.SetThreadPriority(PriorityOf(options.PriorityIndex));
   last_output_file_.clear();
+  if (encoder_.TaskCount() < 1 && merge_ && merge_->JoinPending()) {
+    // Every merged item joins its sources as they are: no parts to convert.
+    view_.DisableControls();
+    running_ = true;
+    JoinParts();
+    return;
+  }
   if (encoder_.TaskCount() < 1) {
     view_.ShowRunButton();
     view_.Ask(AskMode::Notice, kNoTaskText);

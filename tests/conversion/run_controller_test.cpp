@@ -470,6 +470,70 @@ TEST_F(MergeRunTest, MergedFilesStayInSyncAtEveryJoin) {
   EXPECT_NEAR(Duration(two, "stream=duration -select_streams v:0"), total2, 1 / 25.0);
 }
 
+int64_t VideoBytes(const std::string& file) {
+  return std::atoll(
+      testsupport::RunCommand("ffprobe -v error -select_streams v:0 -show_entries packet=size -of "
+                              "csv=p=0 '" +
+                              file + "' | awk '{s+=$1} END {print s}'")
+          .c_str());
+}
+
+// Three identical H.264/AAC files with a profile that keeps their codecs,
+// size and rates: each on its own would be copied, so no part is converted
+// and the join copies the sources themselves, picture bit for bit. A trim
+// on one of them makes every part convert again.
+TEST_F(MergeRunTest, IdenticalSourcesAreJoinedWithoutConverting) {
+  std::vector<std::string> files;
+  for (const char* name : {"x.mp4", "y.mp4", "z.mp4"}) {
+    files.push_back(out_.file(name));
+    ASSERT_TRUE(testsupport::MakeMarkedSource(files.back(), 2.0, "25", "320x240", "-c:v libx264 -c:a aac",
+                                              true, true));
+  }
+  AddMerged(0, files);
+  ASSERT_TRUE(RunBoth());
+  ASSERT_TRUE(list_[0].Done) << list_[0].RemainingText;
+  EXPECT_FALSE(view_.merge_timer);
+  EXPECT_TRUE(parts_.empty()) << "a part was converted";
+  EXPECT_EQ(view_.messages.back(), "Tasks have been merged!\rDo you want to open output folder?");
+  const std::string joined = context_.OutputFolder + "/Merge Item 1.mp4";
+  EXPECT_EQ(VideoBytes(joined), 3 * VideoBytes(files[0]));
+  EXPECT_NEAR(Duration(joined), 6.0, 1 / 25.0);
+  const testsupport::AvMarks m = testsupport::MeasureMarks(joined);
+  ASSERT_EQ(m.flashes.size(), 3u);
+  ASSERT_EQ(m.beeps.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) EXPECT_NEAR(m.beeps[i], m.flashes[i], 0.023) << "part " << i;
+}
+
+// What keeps sources from being joined as they are: anything that their
+// own conversion would not copy, or a difference between them.
+TEST_F(MergeRunTest, ACopyJoinNeedsSourcesThatWouldEachBeCopied) {
+  const std::string a = out_.file("a.mp4"), small = out_.file("small.mp4");
+  ASSERT_TRUE(testsupport::MakeMarkedSource(a, 2.0, "25", "320x240", "-c:v libx264 -c:a aac", true, true));
+  ASSERT_TRUE(
+      testsupport::MakeMarkedSource(small, 2.0, "25", "160x120", "-c:v libx264 -c:a aac", true, true));
+  struct Case {
+    const char* name;
+    std::function<void(tasks::TDVDItem&)> change;
+    std::string second = "";
+  };
+  const Case cases[] = {
+      {"identical", [](tasks::TDVDItem&) {}},
+      {"trimmed", [](tasks::TDVDItem& s) { s.TrimStart = 500000; }},
+      {"louder", [](tasks::TDVDItem& s) { s.Volume = 512; }},
+      {"subtitle chosen", [](tasks::TDVDItem& s) { s.SubtitleIndex = 1; }},
+      {"cropped", [](tasks::TDVDItem& s) { s.Cropped = true; }},
+      {"smaller output", [](tasks::TDVDItem& s) { s.OutWidth = 160, s.OutHeight = 120; }},
+      {"another size", [](tasks::TDVDItem&) {}, small},
+  };
+  for (const Case& c : cases) {
+    auto first = Source(a), second = Source(c.second.empty() ? a : c.second);
+    ASSERT_TRUE(first && second);
+    c.change(*second);
+    const std::string ext = conversion::CopyJoinExtension({first.get(), second.get()}, context_);
+    EXPECT_EQ(ext, std::string(c.name) == "identical" ? ".mp4" : "") << c.name;
+  }
+}
+
 // The second group's join cannot read its parts: that item fails on its
 // row with the reason, the first is joined, and the run does not claim that
 // the tasks were merged.
