@@ -39,6 +39,9 @@ void TOrvane::CreateMerge() {
   connect(Timer_merge, &QTimer::timeout, this, [this] { run_->JoinParts(); });
 
   merge_dialog = new conversion::windows::TForm_merge(*merge_session_, task_list_, catalogue_, this);
+  merge_dialog->SetCopyCheck([this](const std::vector<tasks::TDVDItem*>& sources) {
+    return !conversion::CopyJoinExtension(sources, MakeBuildContext()).empty();
+  });
   connect(merge_button, &QAbstractButton::clicked, this, [this] {
     merge_dialog->Open(this);
     RepaintList();

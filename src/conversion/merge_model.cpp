@@ -39,14 +39,31 @@ std::vector<int> MergeModel::Members(int g) const {
   return out;
 }
 
-void MergeModel::ClickTile(int tile, bool extend) {
+void MergeModel::ClickTile(int tile, bool extend, bool range) {
   if (tile < 0 || tile >= int(Tiles.size())) return;
-  if (extend) {
+  if (range && anchor_ >= 0 && anchor_ < int(Tiles.size()) &&
+      Tiles[size_t(anchor_)].Group == Tiles[size_t(tile)].Group) {
+    const int g = Tiles[size_t(tile)].Group;
+    const std::vector<int> order = g < 0 ? FreeTiles() : Members(g);
+    const auto a = std::find(order.begin(), order.end(), anchor_);
+    const auto b = std::find(order.begin(), order.end(), tile);
+    if (!extend)
+      for (MergeTile& t : Tiles) t.Selected = false;
+    for (auto it = std::min(a, b); it <= std::max(a, b) && it != order.end(); ++it)
+      Tiles[size_t(*it)].Selected = true;
+    return;
+  }
+  anchor_ = tile;
+  if (extend || range) {
     Tiles[size_t(tile)].Selected = !Tiles[size_t(tile)].Selected;
     return;
   }
   for (MergeTile& t : Tiles) t.Selected = false;
   Tiles[size_t(tile)].Selected = true;
+}
+
+void MergeModel::SelectAllFree() {
+  for (MergeTile& t : Tiles) t.Selected = t.Group < 0;
 }
 
 void MergeModel::SelectGroup(int g) {
@@ -115,6 +132,7 @@ bool MergeModel::Split() {
 
 bool MergeModel::CanRemove() const {
   const int g = SelectedGroup();
+  if (g < 0) return false;  // Members(-1) would be the free tiles
   for (int i : Members(g))
     if (Tiles[size_t(i)].Selected) return true;
   return false;
@@ -153,6 +171,7 @@ bool MergeModel::Add() {
 
 // Selected members exist and none of them is at the end they move to.
 bool MergeModel::CanMove(bool toward_first) const {
+  if (SelectedGroup() < 0) return false;
   const std::vector<int> m = Members(SelectedGroup());
   bool any = false;
   for (size_t k = 0; k < m.size(); ++k) {

@@ -55,9 +55,13 @@ class MergeModel {
   std::vector<int> FreeTiles() const;     // tile indices, tile order
   std::vector<int> Members(int g) const;  // tile indices, position order
 
-  // Selection. A plain click selects one tile alone; `extend` (Ctrl or
-  // Shift) toggles it into the selection. Selecting a group selects it alone.
-  void ClickTile(int tile, bool extend);
+  // Selection. A plain click selects one tile alone; `extend` (Ctrl)
+  // toggles it into the selection; `range` (Shift) selects the tiles from
+  // the last clicked one to this one, in the order of the grid or of their
+  // group. Selecting a group selects it alone.
+  void ClickTile(int tile, bool extend, bool range = false);
+  // Ctrl+A: every free tile.
+  void SelectAllFree();
   void SelectGroup(int g);
   void ClearTileSelection();
   void SelectTiles(const std::vector<int>& tiles);
@@ -106,6 +110,7 @@ class MergeModel {
 
  private:
   bool CanMove(bool toward_first) const;
+  int anchor_ = -1;  // the tile a Shift-click's range starts from
   void DeleteGroup(int g);
   void Renumber(int g);
   void Recount(int g);

@@ -70,9 +70,11 @@ TEST_F(MergeDialog, ClicksGroupReorderAndOkMakesTheMergedItem) {
   // Merge is always on; the others wait for a group.
   EXPECT_TRUE(dialog_->PaintBox1->ButtonEnabled(MergePaintBox::kMerge));
   EXPECT_FALSE(dialog_->PaintBox1->ButtonEnabled(MergePaintBox::kSplit));
-  ClickTile(0);
-  ClickTile(2, Qt::ControlModifier);
-  ClickTile(1, Qt::ShiftModifier);
+  ClickTile(2);
+  ClickTile(0, Qt::ShiftModifier);    // Shift selects the range from c to a
+  ClickTile(3, Qt::ControlModifier);  // Ctrl toggles d in and out
+  ClickTile(3, Qt::ControlModifier);
+  EXPECT_TRUE(m.Tiles[1].Selected);
   Press(MergePaintBox::kMerge);
   ASSERT_EQ(m.Groups.size(), 1u);
   EXPECT_EQ(m.Groups[0].Count, 3);
@@ -157,6 +159,90 @@ TEST_F(MergeDialog, ScrollButtonsFollowTheModel) {
   EXPECT_EQ(session_.Model().GroupScroll, 0);
   EXPECT_TRUE(dialog_->VexButton5->isEnabled());
   EXPECT_FALSE(dialog_->list_down_button->isEnabled());
+}
+
+// A dialog of `n` free tiles, enough for rows below the three shown.
+class MergeDialogGrid : public MergeDialog {
+ protected:
+  void Fill(int n) {
+    for (int i = list_.count(); i < n; ++i) {
+      auto item = std::make_unique<tasks::TDVDItem>();
+      item->SourcePath = "/m/x" + std::to_string(i) + ".mp4";
+      item->Checked = true;
+      item->Duration = 1000000;
+      list_.Append(std::move(item));
+    }
+    dialog_->Prepare();
+  }
+  int Selected() {
+    int n = 0;
+    for (const auto& t : session_.Model().Tiles) n += t.Selected;
+    return n;
+  }
+};
+
+TEST_F(MergeDialogGrid, OnlyShownTilesAreHitAndCtrlASelectsThemAll) {
+  Fill(30);  // a fourth row, hidden
+  // The strip between the third row and the buttons is empty space: no
+  // hidden tile under it, and a rubber band can start there.
+  Click(QPoint(50, 183));
+  EXPECT_EQ(Selected(), 0);
+  QTest::mousePress(Box(), Qt::LeftButton, {}, QPoint(50, 183));
+  QTest::mouseMove(Box(), QPoint(100, 150));
+  QTest::mouseRelease(Box(), Qt::LeftButton, {}, QPoint(100, 150));
+  EXPECT_EQ(Selected(), 2);  // the third row's first two, nothing of the fourth
+  // The ninth tile of a row ends inside the box.
+  EXPECT_LE(MergePaintBox::TileRect(8, 0).right(), Box()->width() - 1);
+  QTest::keyClick(Box(), Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(Selected(), 30);
+}
+
+TEST_F(MergeDialog, ButtonsThatNeedAGroupWaitForOne) {
+  ClickTile(0);
+  ClickTile(1, Qt::ControlModifier);
+  for (auto b : {MergePaintBox::kSplit, MergePaintBox::kRemove, MergePaintBox::kAdd, MergePaintBox::kPrev,
+                 MergePaintBox::kNext})
+    EXPECT_FALSE(dialog_->PaintBox1->ButtonEnabled(b)) << MergePaintBox::ButtonCaption(b).toStdString();
+}
+
+// The band is drawn with a not-copy pen: the pen's white inverted, black
+// on any background, a selected tile's too.
+TEST_F(MergeDialog, RubberBandIsDrawnInNotCopyMode) {
+  ClickTile(0);
+  const QRect tile = MergePaintBox::TileRect(0, 0);
+  const QPoint from(tile.left() + 20, 175), to(tile.left() + 40, tile.top() + 10);
+  QTest::mousePress(Box(), Qt::LeftButton, Qt::ControlModifier, from);
+  QTest::mouseMove(Box(), to);
+  const QImage shot = Box()->grab().toImage();
+  QTest::mouseRelease(Box(), Qt::LeftButton, Qt::ControlModifier, to);
+  // Its top edge runs through the selected tile's face and picture.
+  int black = 0;
+  for (int y = to.y() - 2; y <= to.y() + 2; ++y)
+    for (int x = to.x() - 18; x < to.x() - 2; ++x) black += shot.pixelColor(x, y).lightness() < 20;
+  EXPECT_GE(black, 4);
+}
+
+// An audio-only source shows the audio picture; a group whose sources are
+// joined as they are says so.
+TEST_F(MergeDialog, AudioTilesAndCopyJoinedGroups) {
+  list_[1].VideoStreamCount = 0;
+  list_[1].AudioStreamCount = 1;
+  std::vector<size_t> asked;
+  dialog_->SetCopyCheck([&](const std::vector<tasks::TDVDItem*>& s) {
+    asked.push_back(s.size());
+    return s.size() == 2;
+  });
+  dialog_->Prepare();
+  EXPECT_NE(dialog_->PaintBox1->Picture("/m/b.mp4").pixelColor(30, 20),
+            dialog_->PaintBox1->Picture("/m/a.mp4").pixelColor(30, 20));
+  ClickTile(0);
+  ClickTile(1, Qt::ControlModifier);
+  Press(MergePaintBox::kMerge);
+  EXPECT_EQ(dialog_->PaintBox1->CopyGroups(), std::set<int>{0});
+  ClickTile(0);  // c, now first free
+  Press(MergePaintBox::kAdd);
+  EXPECT_TRUE(dialog_->PaintBox1->CopyGroups().empty());
+  EXPECT_FALSE(asked.empty());
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include "conversion/windows/merge_dialog.h"
 
 #include <QPainter>
+#include <set>
 
 #include "conversion/windows/merge_paint_box.h"
+#include "tasks/windows/task_row_fallbacks.h"
 #include "ui/message_dialog.h"
 #include "ui/skin.h"
 #include "ui/vex_button.h"
@@ -96,8 +98,20 @@ QImage TForm_merge::MergeIcon() {
 
 void TForm_merge::LoadPictures() {
   QMap<QString, QImage> pictures;
+  // An audio-only source shows the audio picture, as its task row does.
+  QPixmap audio = ui::SkinPicture("Image_audio");
+  if (audio.isNull()) audio = tasks::windows::RowFallbackPicture("Image_audio");
+  QImage audio_tile(60, 40, QImage::Format_ARGB32_Premultiplied);
+  audio_tile.fill(QColor(0x30, 0x34, 0x3C));
+  if (!audio.isNull()) {
+    QPainter p(&audio_tile);
+    const QPixmap pm = audio.scaled(60, 40, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    p.drawPixmap((60 - pm.width()) / 2, (40 - pm.height()) / 2, pm);
+  }
   auto add = [&](const tasks::TDVDItem& item) {
-    if (!item.Thumbnail.isNull())
+    if (item.VideoStreamCount <= 0 && item.AudioStreamCount > 0)
+      pictures.insert(QString::fromStdString(item.SourcePath), audio_tile);
+    else if (!item.Thumbnail.isNull())
       pictures.insert(QString::fromStdString(item.SourcePath),
                       item.Thumbnail.scaled(60, 40, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
   };
@@ -128,7 +142,25 @@ void TForm_merge::UpdateButtons() {
   VexButton5->setEnabled(m.CanGroupsDown());
   VexButton2->setEnabled(m.CanMembersLeft());
   VexButton3->setEnabled(m.CanMembersRight());
+  std::set<int> copied;
+  for (int g = 0; copy_check_ && g < int(m.Groups.size()); ++g) {
+    std::vector<tasks::TDVDItem*> sources;
+    for (int i : m.Members(g))
+      if (tasks::TDVDItem* item = ItemOf(m.Tiles[size_t(i)].Path)) sources.push_back(item);
+    if (sources.size() >= 2 && sources.size() == m.Members(g).size() && copy_check_(sources))
+      copied.insert(g);
+  }
+  PaintBox1->SetCopyGroups(std::move(copied));
   PaintBox1->update();
+}
+
+tasks::TDVDItem* TForm_merge::ItemOf(const std::string& path) {
+  for (auto& item : list_.items()) {
+    if (!item->Merged && item->SourcePath == path) return item.get();
+    for (auto& s : item->MergeSources)
+      if (s->SourcePath == path) return s.get();
+  }
+  return nullptr;
 }
 
 void TForm_merge::OK_BUTTONClick() {

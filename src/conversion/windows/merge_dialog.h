@@ -1,4 +1,6 @@
 #pragma once
+#include <functional>
+#include <vector>
 // TForm_merge: the merge dialog. The user groups the checked sources into
 // numbered merge groups and orders each group; OK turns every group of two
 // or more into a merged task item. The model lives in MergeSession, which
@@ -30,6 +32,11 @@ class TForm_merge : public ui::CardDialog {
   void Prepare();
 
   const MergeSession& Session() const { return session_; }
+  // Whether these sources would be joined as they are (the run's rule,
+  // with the run's build context); the group row then says so.
+  void SetCopyCheck(std::function<bool(const std::vector<tasks::TDVDItem*>&)> check) {
+    copy_check_ = std::move(check);
+  }
   // The picture of merged items (image_merge_icon, or a drawn one).
   static QImage MergeIcon();
 
@@ -54,10 +61,12 @@ class TForm_merge : public ui::CardDialog {
  private:
   void UpdateButtons();
   void LoadPictures();
+  tasks::TDVDItem* ItemOf(const std::string& path);
 
   MergeSession& session_;
   tasks::TaskList& list_;
   const profiles::ProfileCatalogue& catalogue_;
+  std::function<bool(const std::vector<tasks::TDVDItem*>&)> copy_check_;
 };
 
 }  // namespace conversion::windows

@@ -1,8 +1,10 @@
 #include "conversion/windows/merge_paint_box.h"
 
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QShortcut>
 
 #include "tasks/text_helpers.h"
 #include "ui/skin.h"
@@ -10,7 +12,10 @@
 namespace conversion::windows {
 namespace {
 
-constexpr int kTileW = 90, kTileH = 60;
+// Tiles are 90 pixels apart and 88 wide, so the ninth of a row ends
+// inside the box.
+constexpr int kTileW = 90, kTileH = 60, kTileDrawnW = 88;
+constexpr int kGridBottom = kTileH * MergeModel::kVisibleRows;
 constexpr int kGroupTop = 321, kGroupH = 65;
 constexpr int kButtonTop = 196;
 const QColor kSelected(0xD6, 0xE6, 0xFB);
@@ -22,11 +27,28 @@ MergePaintBox::MergePaintBox(QWidget* parent) : QWidget(parent) {
   setObjectName("PaintBox1");
   setFixedSize(809, 516);
   setMouseTracking(false);
+  setFocusPolicy(Qt::ClickFocus);
+  auto* all = new QShortcut(QKeySequence::SelectAll, this);
+  all->setContext(Qt::WindowShortcut);
+  connect(all, &QShortcut::activated, this, &MergePaintBox::SelectAllFree);
+}
+
+void MergePaintBox::keyPressEvent(QKeyEvent* e) {
+  if (e->matches(QKeySequence::SelectAll))
+    SelectAllFree();
+  else
+    QWidget::keyPressEvent(e);
+}
+
+void MergePaintBox::SelectAllFree() {
+  if (!model_) return;
+  model_->SelectAllFree();
+  Changed();
 }
 
 QRect MergePaintBox::TileRect(int k, int scroll) {
   const int row = k / MergeModel::kTilesPerRow - scroll, col = k % MergeModel::kTilesPerRow;
-  return QRect(1 + col * kTileW, row * kTileH, kTileW, kTileH);
+  return QRect(1 + col * kTileW, row * kTileH, kTileDrawnW, kTileH);
 }
 
 QRect MergePaintBox::GroupRect(int g, int scroll) {
@@ -35,8 +57,8 @@ QRect MergePaintBox::GroupRect(int g, int scroll) {
 
 QRect MergePaintBox::MemberRect(int g, int place, int scroll, int first) {
   const QRect row = GroupRect(g, scroll);
-  return QRect(MergeModel::kMemberLeft + (place - first) * MergeModel::kMemberStep, row.top() + 2, kTileW,
-               kTileH);
+  return QRect(MergeModel::kMemberLeft + (place - first) * MergeModel::kMemberStep, row.top() + 2,
+               kTileDrawnW, kTileH);
 }
 
 QRect MergePaintBox::ButtonRect(Button b) { return QRect(10 + int(b) * 112, kButtonTop, 104, 30); }
@@ -108,6 +130,8 @@ void MergePaintBox::Changed() {
 int MergePaintBox::TileAt(QPoint p) const {
   if (!model_) return -1;
   if (p.y() < kButtonTop - 10) {
+    // Only the rows shown: the strip below the third row is empty space.
+    if (p.y() >= kGridBottom) return -1;
     const std::vector<int> free = model_->FreeTiles();
     for (int k = 0; k < int(free.size()); ++k)
       if (TileRect(k, model_->GridScroll).contains(p)) return free[size_t(k)];
@@ -145,7 +169,8 @@ void MergePaintBox::mousePressEvent(QMouseEvent* e) {
     }
   press_ = p;
   pressed_ = true;
-  const bool extend = e->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier);
+  const bool range = e->modifiers() & Qt::ShiftModifier;
+  const bool extend = (e->modifiers() & Qt::ControlModifier) || range;
   const int tile = TileAt(p);
   const int g = GroupAt(p);
   if (g >= 0) model_->SelectGroup(g);
@@ -153,7 +178,7 @@ void MergePaintBox::mousePressEvent(QMouseEvent* e) {
     // A press on a selected tile keeps the selection, so several can be
     // dragged; released without a drag, it selects that tile alone.
     if (extend || !model_->Tiles[size_t(tile)].Selected)
-      model_->ClickTile(tile, extend);
+      model_->ClickTile(tile, bool(e->modifiers() & Qt::ControlModifier), range);
     else
       alone_ = tile;
   } else if (g < 0 && p.y() < kButtonTop - 10) {
@@ -187,8 +212,11 @@ void MergePaintBox::mouseReleaseEvent(QMouseEvent* e) {
   if (banding_) {
     std::vector<int> chosen;
     const std::vector<int> free = model_->FreeTiles();
-    for (int k = 0; k < int(free.size()); ++k)
-      if (TileRect(k, model_->GridScroll).intersects(band_)) chosen.push_back(free[size_t(k)]);
+    const QRect shown(0, 0, width(), kGridBottom);
+    for (int k = 0; k < int(free.size()); ++k) {
+      const QRect r = TileRect(k, model_->GridScroll);
+      if (shown.contains(r) && r.intersects(band_)) chosen.push_back(free[size_t(k)]);
+    }
     for (int i : chosen) model_->Tiles[size_t(i)].Selected = true;
   } else if (!dragging_ && alone_ >= 0) {
     model_->ClickTile(alone_, false);
@@ -256,6 +284,16 @@ void MergePaintBox::PaintGroups(QPainter& p) const {
     p.setFont(f);
     p.drawText(QPoint(76, row.top() + 15 + 10), QString::fromStdString(tasks::ClockText(info.Duration)));
     p.drawText(QPoint(5, row.top() + 35 + 12), "Subfile(s): " + QString::number(info.Count));
+    if (copy_groups_.count(g)) {
+      QFont small = f;
+      small.setPixelSize(9);
+      p.setFont(small);
+      p.setPen(QColor(ui::kAccent));
+      p.drawText(QRect(5, row.top() + 50, MergeModel::kMemberLeft - 8, 13), Qt::AlignLeft | Qt::AlignVCenter,
+                 p.fontMetrics().elidedText(kCopyJoinText, Qt::ElideRight, MergeModel::kMemberLeft - 8));
+      p.setFont(f);
+      p.setPen(QColor(ui::kText));
+    }
     p.save();
     p.setClipRect(
         QRect(MergeModel::kMemberLeft - 2, row.top(), width() - MergeModel::kMemberLeft + 2, kGroupH));
@@ -292,8 +330,9 @@ void MergePaintBox::paintEvent(QPaintEvent*) {
   p.drawLine(0, kGroupTop - 6, width(), kGroupTop - 6);
   PaintGroups(p);
   if (banding_) {
-    p.setCompositionMode(QPainter::RasterOp_NotDestination);
-    p.setPen(QPen(Qt::black, 1, Qt::DotLine));
+    // Not-copy pen mode: the pen's colour inverted, so a white pen draws black.
+    p.setCompositionMode(QPainter::RasterOp_NotSource);
+    p.setPen(QPen(Qt::white, 1, Qt::DotLine));
     p.setBrush(Qt::NoBrush);
     p.drawRect(band_);
   }

@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QWidget>
 #include <functional>
+#include <set>
 
 #include "conversion/merge_model.h"
 
@@ -25,6 +26,16 @@ class MergePaintBox : public QWidget {
   }
   // Tile pictures by source path (already reduced to 60 x 40).
   void SetPictures(QMap<QString, QImage> pictures) { pictures_ = std::move(pictures); }
+  // Groups whose sources are joined as they are, without re-encoding.
+  void SetCopyGroups(std::set<int> groups) {
+    copy_groups_ = std::move(groups);
+    update();
+  }
+  const std::set<int>& CopyGroups() const { return copy_groups_; }
+  QImage Picture(const QString& path) const { return pictures_.value(path); }
+  static constexpr const char* kCopyJoinText = "Joined without re-encoding";
+  // Ctrl+A: selects every free tile.
+  void SelectAllFree();
 
   // Geometry, in box coordinates.
   static QRect TileRect(int grid_index, int grid_scroll);
@@ -45,6 +56,7 @@ class MergePaintBox : public QWidget {
   void mousePressEvent(QMouseEvent*) override;
   void mouseMoveEvent(QMouseEvent*) override;
   void mouseReleaseEvent(QMouseEvent*) override;
+  void keyPressEvent(QKeyEvent*) override;
 
  private:
   int TileAt(QPoint p) const;   // tile index, -1 for none
@@ -57,6 +69,7 @@ class MergePaintBox : public QWidget {
 
   MergeModel* model_ = nullptr;
   QMap<QString, QImage> pictures_;
+  std::set<int> copy_groups_;
   QPoint press_;
   bool pressed_ = false;
   bool dragging_ = false;  // selected tiles are being dragged
