@@ -189,7 +189,7 @@ int RunMerge(const std::vector<std::string>& args, std::ostream& out, std::ostre
   merge.AddParts(0, table);
   int status = 1;
   if (!rejected) {
-    progress.Name(labels, merge.PartFiles());
+    progress.Name(labels, {});  // the parts are temporary files: not named
     // Sources joined as they are leave no parts to convert.
     const bool ran = table.empty() || RunBatch(encoder, std::min(10, int(table.size())), err);
     for (size_t i = 0; i < table.size(); ++i) table[i].Finished = progress.Finished(int(i));

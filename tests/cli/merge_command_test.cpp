@@ -47,7 +47,20 @@ class MergeCommand : public ::testing::Test {
     return cli::RunMerge(args, out_, err_);
   }
   bool Has(const std::string& part) { return err_.str().find(part) != std::string::npos; }
+  void SetUp() override {
+    const char* old = getenv("TMPDIR");
+    old_tmp_ = old ? old : "";
+    setenv("TMPDIR", temp_.path().c_str(), 1);  // where the work folder goes
+  }
+  void TearDown() override {
+    if (old_tmp_.empty())
+      unsetenv("TMPDIR");
+    else
+      setenv("TMPDIR", old_tmp_.c_str(), 1);
+  }
   testsupport::ProgramFolderScope dir_{testsupport::ProgramFolderScope::kCatalogue};
+  testsupport::TempDir temp_;
+  std::string old_tmp_;
   std::ostringstream out_, err_;
 };
 
@@ -70,13 +83,12 @@ TEST_P(MergeCommandTargets, DifferentSourcesJoinIntoOneFileThatPlaysInSync) {
       << err_.str();
   const std::string joined = out_dir + "/Merge Item 1" + t.ext;
   EXPECT_EQ(out_.str(), joined + "\n");
-  EXPECT_TRUE(Has("[2/3] merge_b.mp4: done ")) << err_.str();
+  EXPECT_TRUE(Has("[2/3] merge_b.mp4: done")) << err_.str();
   EXPECT_TRUE(Has("[1/1] Merge Item 1: done " + joined)) << err_.str();
-  // The parts and the silent track went with the work folder.
-  std::smatch m;
-  std::string err = err_.str();
-  ASSERT_TRUE(std::regex_search(err, m, std::regex("done (/[^\\n]*MergeVideo/)Merge_Temp1-0")));
-  EXPECT_FALSE(std::filesystem::exists(m[1].str()));
+  // Temporary files are never named, and they went with the work folder.
+  EXPECT_FALSE(Has("MergeVideo")) << err_.str();
+  EXPECT_FALSE(Has("Merge_Temp")) << err_.str();
+  EXPECT_TRUE(std::filesystem::is_empty(temp_.path()));
 
   enctest::ProbeResult p = enctest::Probe(joined);
   ASSERT_TRUE(p.ok);
