@@ -1,10 +1,10 @@
 #include "conversion/windows/merge_dialog.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <set>
 
 #include "conversion/windows/merge_paint_box.h"
-#include "tasks/windows/task_row_fallbacks.h"
 #include "ui/message_dialog.h"
 #include "ui/skin.h"
 #include "ui/vex_button.h"
@@ -98,15 +98,24 @@ QImage TForm_merge::MergeIcon() {
 
 void TForm_merge::LoadPictures() {
   QMap<QString, QImage> pictures;
-  // An audio-only source shows the audio picture, as its task row does.
-  QPixmap audio = ui::SkinPicture("Image_audio");
-  if (audio.isNull()) audio = tasks::windows::RowFallbackPicture("Image_audio");
+  // An audio-only source shows the audio picture of its task row: the
+  // note at the picture's left end, enlarged (a drawn note without a skin).
+  const QPixmap audio = ui::SkinPicture("Image_audio");
   QImage audio_tile(60, 40, QImage::Format_ARGB32_Premultiplied);
-  audio_tile.fill(QColor(0x30, 0x34, 0x3C));
-  if (!audio.isNull()) {
+  audio_tile.fill(QColor(0xEE, 0xF2, 0xF8));
+  {
     QPainter p(&audio_tile);
-    const QPixmap pm = audio.scaled(60, 40, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    p.drawPixmap((60 - pm.width()) / 2, (40 - pm.height()) / 2, pm);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (!audio.isNull() && audio.height() > 0) {
+      const int side = std::min(audio.width(), audio.height());
+      p.drawPixmap(QRect(14, 4, 32, 32), audio, QRect(0, 0, side, side));
+    } else {
+      QFont f;
+      f.setPixelSize(28);
+      p.setFont(f);
+      p.setPen(QColor(ui::kAccent));
+      p.drawText(QRect(0, 0, 60, 40), Qt::AlignCenter, QString::fromUtf8("\u266A"));
+    }
   }
   auto add = [&](const tasks::TDVDItem& item) {
     if (item.VideoStreamCount <= 0 && item.AudioStreamCount > 0)

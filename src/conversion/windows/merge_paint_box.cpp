@@ -275,11 +275,15 @@ void MergePaintBox::PaintGroups(QPainter& p) const {
     p.setPen(kLine);
     p.drawLine(row.bottomLeft(), row.bottomRight());
     QFont f = font();
-    f.setPixelSize(11);  // the name fits before the duration at x 76
+    f.setPixelSize(11);
     f.setBold(true);
+    // The name must end before the duration at x 76.
+    const QString name = QString::fromStdString(MergeModel::GroupName(g));
+    while (f.pixelSize() > 8 && QFontMetrics(f).horizontalAdvance(name) > 76 - 5 - 3)
+      f.setPixelSize(f.pixelSize() - 1);
     p.setFont(f);
     p.setPen(QColor(ui::kText));
-    p.drawText(QPoint(5, row.top() + 15 + 10), QString::fromStdString(MergeModel::GroupName(g)));
+    p.drawText(QPoint(5, row.top() + 15 + 10), name);
     f.setBold(false);
     p.setFont(f);
     p.drawText(QPoint(76, row.top() + 15 + 10), QString::fromStdString(tasks::ClockText(info.Duration)));
