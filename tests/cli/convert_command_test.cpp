@@ -103,15 +103,23 @@ TEST_F(ConvertCommand, EveryPspProfileConvertsEverySource) {
   profiles::ProfileCatalogue catalogue;
   std::ostringstream ignored;
   ASSERT_TRUE(cli::LoadProgramCatalogue(catalogue, ignored));
+  // An MP3 with a cover picture: the picture is no video to convert.
+  const std::string cover = dir_.file("cover.mp3");
+  int status = 0;
+  testsupport::RunCommand("ffmpeg -v error -i '" + Fixture("audio.mp3") + "' -i '" + Fixture("still.png") +
+                              "' -map 0 -map 1 -c copy -disposition:v attached_pic '" + cover + "'",
+                          &status);
+  ASSERT_EQ(status, 0);
   int psp_profiles = 0;
   for (size_t p = 0; p < catalogue.Profiles.size(); ++p) {
     if (catalogue.Profiles[p].Ext != ".psp") continue;
     ++psp_profiles;
-    for (const char* source : {"av.mp4", "video_only.mp4", "audio.mp3", "audio.wav"}) {
-      SCOPED_TRACE(catalogue.Profiles[p].Name + " " + source);
-      const std::string out_dir = dir_.file("psp" + std::to_string(p) + source);
-      ASSERT_EQ(Convert({"--profile", std::to_string(p), "--out", out_dir, Fixture(source)}), 0)
-          << err_.str();
+    for (const std::string& source :
+         {Fixture("av.mp4"), Fixture("video_only.mp4"), Fixture("audio.mp3"), Fixture("audio.wav"), cover}) {
+      const std::string name = std::filesystem::path(source).filename().string();
+      SCOPED_TRACE(catalogue.Profiles[p].Name + " " + name);
+      const std::string out_dir = dir_.file("psp" + std::to_string(p) + name);
+      ASSERT_EQ(Convert({"--profile", std::to_string(p), "--out", out_dir, source}), 0) << err_.str();
       const std::string output = out_.str().substr(0, out_.str().find('\n'));
       enctest::ProbeResult r = enctest::Probe(output);
       ASSERT_TRUE(r.ok) << output;
