@@ -25,7 +25,7 @@ class MainSubtitleWait : public conversion::SubtitleWaitView {
 bool TOrvane::PrepareItemSubtitle(int index) {
   if (index < 0 || index >= task_list_.count()) return false;
   MainSubtitleWait view(*sub_wait, this);
-  return conversion::PrepareSubtitle(task_list_[index], *encoder_, settings_.program_folder(), view);
+  return conversion::PrepareSubtitle(task_list_[index], *encoder_, settings_.folders().Work, view);
 }
 
 bool TOrvane::PrepareSubtitles() {

@@ -48,7 +48,7 @@ QString TOrvane::Initialise() {
   if (!engine::SdlLibraryLoaded() && !engine::LoadSdlLibrary(data, "SDL.dll")) return "002-1";
 
   if (!profiles::LoadCatalogue(settings_.program_folder() + "format.dat", catalogue_)) return "003";
-  profiles::LoadUserProfiles(profiles::UserIni(settings_.program_folder()), catalogue_);
+  profiles::LoadUserProfiles(profiles::UserIni(settings_.folders().Config), catalogue_);
   PRO_MENU->Build();
 
   // A stored index can outlive the catalogue it was written for (a hand
@@ -172,7 +172,7 @@ void TOrvane::ReleaseAtExit() {
   player_->ClosePlayer();
   engine::StopWave();
   // The merge work folder keeps no parts between runs of the program.
-  QDir merge(QString::fromStdString(settings_.program_folder()) + "MergeVideo");
+  QDir merge(QString::fromStdString(settings_.folders().MergeFolder()));
   for (const QFileInfo& fi : merge.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot)) {
     QFile::Permissions p = fi.permissions();
     bool read_only = !(p & QFile::WriteOwner);

@@ -65,7 +65,7 @@ void TOrvane::CreateEngine() {
   run_view_ = std::make_unique<MainRunView>(*this);
   list_adapter_ = std::make_unique<MainListAdapter>(*this);
   run_ = std::make_unique<conversion::RunController>(task_list_, *encoder_, *run_view_);
-  run_->SetMergeFolder(settings_.program_folder() + "MergeVideo");
+  run_->SetMergeFolder(settings_.folders().MergeFolder());
   run_->SetOptions([this] { return CurrentRunOptions(); });
   run_->SetBuilder([this](int i, conversion::BuiltTask& b) { return BuildTask(i, b); });
   effects_hook_ = std::make_unique<conversion::EffectsHook>(task_list_, run_->Table());
@@ -199,7 +199,7 @@ conversion::BuildContext TOrvane::MakeBuildContext() {
   s.VbrLevel = set_dialog->VbrValueText().toStdString();
   s.NormIndex = set_dialog->NormIndex();
   s.AudioEncoderIndex = set_dialog->Audio_Encoder->currentIndex();
-  s.ProgramFolder = settings_.program_folder();
+  s.ProgramFolder = settings_.folders().Work;  // the folder holding MergeVideo/
   s.TakenOutputs = &taken_outputs_;
   return conversion::MakeBuildContext(s);
 }

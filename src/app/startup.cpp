@@ -18,7 +18,7 @@
 #include "app/termination_signals.h"
 #include "engine/ff_encoder.h"
 #include "maintenance/update_install.h"
-#include "settings/program_folder.h"
+#include "settings/user_folders.h"
 #include "ui/message_dialog.h"
 #include "ui/skin.h"
 #include "ui/style_sheet.h"
@@ -53,8 +53,9 @@ int RunApplication(QApplication& application) {
   application.setApplicationDisplayName("Quintara");
 
   // An update cut short by a crash gets its old files back; the program then
-  // starts again from the files now on disk.
-  if (maintenance::RecoverInterruptedUpdate(settings::ProgramFolder())) {
+  // starts again from the files now on disk. An installed copy has none.
+  const settings::UserFolders folders = settings::Folders();
+  if (!folders.Installed && maintenance::RecoverInterruptedUpdate(folders.Program)) {
     QByteArray self = QCoreApplication::applicationFilePath().toLocal8Bit();
     ::execl(self.constData(), self.constData(), static_cast<char*>(nullptr));
   }

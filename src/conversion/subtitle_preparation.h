@@ -29,10 +29,10 @@ bool ChoosesEmbeddedSubtitle(const tasks::TDVDItem& item);
 // Matroska source, or the added file ("Add subtitle", the last entry).
 bool BurnsSubtitle(const tasks::TDVDItem& item);
 
-// "<program folder>Subtitle/<source file name>.<P>-<S>.<SubtitleIndex>.ass",
+// "<work folder>Subtitle/<source file name>.<P>-<S>.<SubtitleIndex>.ass",
 // P a key of the source's full path, S of its size and modification time:
 // a source of the same name in another folder, or the same file changed,
-// never reads another's extraction.
+// never reads another's extraction. The work folder is UserFolders::Work.
 std::string ExtractedSubtitlePath(const std::string& program_folder, const tasks::TDVDItem& item);
 
 // For an item that chooses an embedded stream: extracts it unless its file

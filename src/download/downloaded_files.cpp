@@ -6,7 +6,7 @@
 
 #include "download/download_thread.h"
 #include "settings/ini_file.h"
-#include "settings/program_folder.h"
+#include "settings/user_folders.h"
 #include "tasks/source_info.h"
 #include "tasks/source_probe.h"
 #include "tasks/thumbnail.h"
@@ -64,7 +64,7 @@ std::unique_ptr<tasks::TDVDItem> Row(engine::TFFDecoder& d, const std::string& f
 
 }  // namespace
 
-std::string DownloadFolder() { return settings::ProgramFolder() + "Download_Video/"; }
+std::string DownloadFolder() { return settings::Folders().Download; }
 
 bool ListedName(const std::string& name) {
   return !name.empty() && name[0] != '.' && name.find(".ini") == std::string::npos;

@@ -12,7 +12,7 @@
 
 namespace download {
 
-// The download folder beside the program, with its trailing "/".
+// The download folder (UserFolders::Download), with its trailing "/".
 std::string DownloadFolder();
 
 // A folder entry shown in the library: not hidden (the transfers' temporary

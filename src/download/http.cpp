@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "net/curl_handle.h"
-#include "settings/program_folder.h"
+#include "settings/user_folders.h"
 
 namespace download {
 namespace {
@@ -121,7 +121,7 @@ void WatchStopFlag(CURL* c, const std::atomic<bool>* stop) {
 
 }  // namespace
 
-std::string CookieFilePath() { return settings::ProgramFolder() + "cookies.txt"; }
+std::string CookieFilePath() { return settings::Folders().CookieFile(); }
 
 HttpTarget SplitHttpUrl(const std::string& address) {
   std::string rest = address;

@@ -31,7 +31,7 @@ constexpr int kMaxRedirects = 10;
 int64_t ProbeRemoteSize(const std::string& address, const std::optional<std::string>& form = std::nullopt,
                         const std::atomic<bool>* stop = nullptr);
 
-// The cookie file in the program folder, Netscape (curl) format: probes,
+// The cookie file (UserFolders::CookieFile), Netscape (curl) format: probes,
 // transfers and yt-dlp send the cookies it holds for an address. A missing
 // or malformed file means no cookies.
 std::string CookieFilePath();

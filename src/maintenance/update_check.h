@@ -11,6 +11,11 @@ class SettingsStore;
 
 namespace maintenance {
 
+// An installed copy (UserFolders::Installed) is updated by the package
+// manager that installed it, never by the program itself.
+inline constexpr const char* kPackageManagedText =
+    "This copy is installed by the system's package manager; update it there.";
+
 // Where the update check asks, from the [Links] settings.
 struct UpdateSource {
   std::string Endpoint;      // "host[:port]" or "http(s)://host[:port]"; empty: not configured

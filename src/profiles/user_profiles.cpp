@@ -116,8 +116,8 @@ int UserCount(const ProfileCatalogue& c) { return int(c.Profiles.size()) - (c.Ca
 
 }  // namespace
 
-settings::IniFile UserIni(const std::string& program_folder) {
-  return settings::IniFile(program_folder + "User.ini");
+settings::IniFile UserIni(const std::string& settings_folder) {
+  return settings::IniFile(settings_folder + "User.ini");
 }
 
 int LoadUserProfiles(const settings::IniFile& user_ini, ProfileCatalogue& catalogue) {

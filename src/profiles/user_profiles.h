@@ -12,8 +12,8 @@ namespace profiles {
 
 inline constexpr int kUserProfileCount = 18;
 
-// User.ini of a program folder (with its trailing "/").
-settings::IniFile UserIni(const std::string& program_folder);
+// User.ini of a settings folder (with its trailing "/"): UserFolders::Config.
+settings::IniFile UserIni(const std::string& settings_folder);
 
 // Appends the user profiles of `user_ini` to `catalogue`, newest first.
 // A section whose Index is -1 (or missing) is empty and skipped; a base

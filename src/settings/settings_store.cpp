@@ -1,9 +1,6 @@
 #include "settings/settings_store.h"
 
-#include <filesystem>
 #include <thread>
-
-#include "settings/program_folder.h"
 
 namespace settings {
 namespace {
@@ -13,16 +10,15 @@ constexpr const char* kLastClick = "LastClick";
 constexpr const char* kLinks = "Links";
 }  // namespace
 
-SettingsStore::SettingsStore() : SettingsStore(ProgramFolder()) {}
+SettingsStore::SettingsStore() : SettingsStore(Folders()) {}
 
 SettingsStore::SettingsStore(const std::string& program_folder)
-    : folder_(WithSlash(program_folder)), ini_(folder_ + "Se001.ini") {}
+    : SettingsStore(InsideProgramFolder(program_folder)) {}
 
-std::string SettingsStore::DefaultOutputDir() const {
-  std::error_code ec;
-  std::string out = folder_ + "OutputVideo/";
-  return std::filesystem::is_directory(out, ec) ? out : folder_;
-}
+SettingsStore::SettingsStore(UserFolders folders)
+    : folders_(std::move(folders)), ini_(folders_.SettingsFile()) {}
+
+std::string SettingsStore::DefaultOutputDir() const { return folders_.DefaultOutput(); }
 
 std::string SettingsStore::OutputDIR() const {
   std::string v = ini_.ReadText(kSetup, "OutputDIR", "");
@@ -39,7 +35,7 @@ void SettingsStore::SetMergeTip(const std::string& v) const { ini_.WriteText(kSe
 bool SettingsStore::LoadDVDTip() const { return ini_.ReadBool(kSetup, "LoadDVDTip", true); }
 void SettingsStore::SetLoadDVDTip(bool v) const { ini_.WriteBool(kSetup, "LoadDVDTip", v); }
 std::string SettingsStore::SoundFile() const {
-  return ini_.ReadText(kSetup, "SoundFile", folder_ + "Complete.wav");
+  return ini_.ReadText(kSetup, "SoundFile", folders_.Program + "Complete.wav");
 }
 void SettingsStore::SetSoundFile(const std::string& v) const { ini_.WriteText(kSetup, "SoundFile", v); }
 int SettingsStore::BatchCount() const { return ini_.ReadInteger(kSetup, "BatchCount", 0); }

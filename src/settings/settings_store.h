@@ -2,23 +2,28 @@
 #include <string>
 
 #include "settings/ini_file.h"
+#include "settings/user_folders.h"
 
 namespace settings {
 
-// Se001.ini in the program folder: every section and key the program keeps,
-// each named once here with its type and default. Reads and writes go to the
-// file at the moment of use (see IniFile). Main thread only.
+// Se001.ini (in the program folder, or the user's settings folder for an
+// installed copy): every section and key the program keeps, each named once
+// here with its type and default. Reads and writes go to the file at the
+// moment of use (see IniFile). Main thread only.
 class SettingsStore {
  public:
-  // The store of ProgramFolder() + "Se001.ini".
+  // The store of the running program: Folders().
   SettingsStore();
+  // The store of a program folder the user writes, with everything in it.
   explicit SettingsStore(const std::string& program_folder);
+  explicit SettingsStore(UserFolders folders);
 
   const IniFile& ini() const { return ini_; }
-  const std::string& program_folder() const { return folder_; }
+  const std::string& program_folder() const { return folders_.Program; }
+  const UserFolders& folders() const { return folders_; }
 
   // [Setup]
-  // ProgramFolder + "OutputVideo/" when that folder exists, else ProgramFolder.
+  // UserFolders::DefaultOutput.
   std::string DefaultOutputDir() const;
   std::string OutputDIR() const;
   void SetOutputDIR(const std::string& v) const;
@@ -63,7 +68,7 @@ class SettingsStore {
   std::string Link(const std::string& key) const;
 
  private:
-  std::string folder_;
+  UserFolders folders_;
   IniFile ini_;
 };
 

@@ -159,12 +159,52 @@ TEST_F(OptionsFixture, DefaultButtonAndPages) {
 
   if (!qEnvironmentVariableIsEmpty("QUINTARA_GRAB_DIR")) {
     qApp->setStyleSheet(ui::ApplicationStyleSheet());
-    for (int p = 0; p < 5; ++p) {
+    for (int p = 0; p < TForm_option::kPageCount; ++p) {
       d.ShowPage(p);
       d.grab().save(qEnvironmentVariable("QUINTARA_GRAB_DIR") + QString("/options%1.png").arg(p + 1));
     }
     qApp->setStyleSheet(QString());
   }
+}
+
+TEST_F(OptionsFixture, TheFilesPageShowsWhereTheFilesAreAndAnInstalledCopyHasNoUpdateCheck) {
+  settings::UserFolders home = settings::InsideProgramFolder(folder);
+  home.Installed = true;
+  home.Config = "/home/u/.config/Quintara/";
+  home.Work = "/home/u/.cache/Quintara/";
+  home.Download = "/home/u/Downloads/Quintara/";
+  home.Output = "/home/u/Videos/Quintara/";
+  settings::SettingsStore installed(home);
+  struct Case {
+    const settings::SettingsStore& store;
+    QStringList paths;
+    bool installed;
+  } cases[] = {
+      {store,
+       {QString::fromStdString(folder), QString::fromStdString(folder),
+        QString::fromStdString(folder + "Download_Video/"), QString::fromStdString(folder),
+        QString::fromStdString(folder)},
+       false},
+      {installed,
+       {"/home/u/.config/Quintara/", "/home/u/Videos/Quintara/", "/home/u/Downloads/Quintara/",
+        "/home/u/.cache/Quintara/", QString::fromStdString(folder)},
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.installed);
+    TForm_option d(c.store, 4);
+    d.page_buttons[TForm_option::kPageCount - 1]->click();
+    EXPECT_EQ(d.Page(), TForm_option::kPageCount - 1);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(d.folder_paths[i]->toolTip(), c.paths[i]) << i;
+    EXPECT_EQ(d.update_check->isHidden(), c.installed);
+    EXPECT_EQ(d.ComboBox3->isHidden(), c.installed);
+    EXPECT_EQ(d.package_note->isHidden(), !c.installed);
+  }
+  // The output folder row follows the chosen folder.
+  store.SetOutputDIR("/media/films/");
+  TForm_option d(store, 4);
+  d.ShowPage(TForm_option::kPageCount - 1);
+  EXPECT_EQ(d.folder_paths[1]->toolTip(), "/media/films/");
 }
 
 }  // namespace

@@ -116,6 +116,24 @@ TEST_F(UpdateDialogs, EachAnswerOfTheEndpointShowsItsDialogOrMessage) {
   }
 }
 
+TEST_F(UpdateDialogs, AnInstalledCopyAsksNoEndpointAndSaysWhereItsUpdatesComeFrom) {
+  settings::UserFolders installed_folders = settings::InsideProgramFolder(folder);
+  installed_folders.Installed = true;
+  settings::SettingsStore installed(installed_folders);
+  for (bool interactive : {true, false}) {
+    messages.clear();
+    UpdateController controller(installed, &main_window);
+    bool asked = false;
+    controller.SetChecker([&](const UpdateSource&, double) {
+      asked = true;
+      return With(UpdateCheckStatus::kNewer, {2.0, "New.\n", "", {}});
+    });
+    EXPECT_EQ(CheckAndAnswer(controller, interactive, [](QDialog* d) { d->reject(); }), "");
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(messages, interactive ? QStringList{kPackageManagedText} : QStringList{}) << interactive;
+  }
+}
+
 // A publisher on the loopback address with a newer version of two files,
 // signed by the release tool.
 struct PublishedUpdate {

@@ -23,8 +23,8 @@
 #include "download/http.h"
 #include "download/link_check.h"
 #include "download/windows/service_page.h"
-#include "settings/program_folder.h"
 #include "settings/settings_store.h"
+#include "settings/user_folders.h"
 #include "ui/message_dialog.h"
 #include "ui/skin.h"
 #include "ui/vex_button.h"
@@ -678,7 +678,7 @@ void TForm_download::FetchThumbnail(const std::string& address, Step then) {
       },
       [this, then](std::string bytes) {
         if (bytes.empty()) return then();
-        QFile temp(Q(settings::ProgramFolder() + "VideoTemp.dat"));
+        QFile temp(Q(settings::Folders().Work + "VideoTemp.dat"));
         if (temp.open(QIODevice::WriteOnly | QIODevice::Truncate))
           temp.write(bytes.data(), qint64(bytes.size()));
         QImage picture;

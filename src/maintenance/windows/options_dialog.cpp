@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPainter>
 
+#include "maintenance/update_check.h"
 #include "ui/skin.h"
 #include "ui/vex_button.h"
 #include "ui/vex_button_trun.h"
@@ -12,7 +13,8 @@ namespace maintenance {
 namespace {
 
 constexpr int kPageWidth = 350;
-const char* const kPageNames[5] = {"Conversion", "Processor", "Download", "Update", "Picture"};
+const char* const kPageNames[TForm_option::kPageCount] = {"Conversion", "Processor", "Download",
+                                                          "Update",     "Picture",   "Files"};
 
 QLabel* AddLabel(QWidget* page, const QString& text, QRect r) {
   auto* l = new QLabel(text, page);
@@ -61,7 +63,8 @@ TForm_option::TForm_option(const settings::SettingsStore& store, int processors,
   pages_->addWidget(BuildDownloadPage());
   pages_->addWidget(BuildUpdatePage());
   pages_->addWidget(BuildPicturePage());
-  for (int i = 0; i < 5; ++i) {
+  pages_->addWidget(BuildFilesPage());
+  for (int i = 0; i < kPageCount; ++i) {
     auto* b = new ui::TVexButton_trun("option_page", this);
     b->setObjectName(QString("VexButton%1").arg(i + 5));
     b->SetFallbackText(kPageNames[i]);
@@ -161,6 +164,14 @@ QWidget* TForm_option::BuildUpdatePage() {
   Button_now->setGeometry(224, 36, 126, 28);
   Button_now->hide();
   connect(Button_now, &QAbstractButton::clicked, this, &TForm_option::CheckNowRequested);
+  package_note = AddLabel(page, kPackageManagedText, QRect(0, 0, kPageWidth, 44));
+  package_note->setObjectName("package_note");
+  package_note->setWordWrap(true);
+  package_note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  const bool installed = store_.folders().Installed;
+  package_note->setVisible(installed);
+  update_check->setVisible(!installed);
+  ComboBox3->setVisible(!installed);
   return page;
 }
 
@@ -178,6 +189,48 @@ QWidget* TForm_option::BuildPicturePage() {
   force_mode->setGeometry(20, 106, 150, 22);
   normal_mode->setChecked(true);
   return page;
+}
+
+std::vector<std::pair<QString, QString>> TForm_option::FolderRows() const {
+  const settings::UserFolders& f = store_.folders();
+  auto q = [](const std::string& s) { return QString::fromStdString(s); };
+  return {{"Settings and profiles:", q(f.Config)},
+          {"Output folder:", q(store_.OutputDIR())},
+          {"Downloads:", q(f.Download)},
+          {"Subtitles and merge parts:", q(f.Work)},
+          {"Program:", q(f.Program)}};
+}
+
+QWidget* TForm_option::BuildFilesPage() {
+  auto* page = new QWidget;
+  const bool installed = store_.folders().Installed;
+  auto* intro = AddLabel(page,
+                         installed ? "This copy is installed for every user of the computer; your files "
+                                     "are kept in your own folders:"
+                                   : "This copy keeps your files in its own folder:",
+                         QRect(0, 0, kPageWidth, 36));
+  intro->setWordWrap(true);
+  intro->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  for (int i = 0; i < 5; ++i) {
+    const int y = 44 + i * 44;
+    AddLabel(page, QString(), QRect(0, y, kPageWidth, 18))->setObjectName(QString("folder_caption%1").arg(i));
+    folder_paths[i] = AddLabel(page, QString(), QRect(12, y + 18, kPageWidth - 12, 18));
+    folder_paths[i]->setObjectName(QString("folder_path%1").arg(i));
+    folder_paths[i]->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    folder_paths[i]->setStyleSheet("color: #6B7280;");
+  }
+  return page;
+}
+
+void TForm_option::ShowFolders() {
+  const auto rows = FolderRows();
+  for (int i = 0; i < 5; ++i) {
+    auto* caption = findChild<QLabel*>(QString("folder_caption%1").arg(i));
+    caption->setText(rows[i].first);
+    QLabel* path = folder_paths[i];
+    path->setToolTip(rows[i].second);
+    path->setText(path->fontMetrics().elidedText(rows[i].second, Qt::ElideMiddle, path->width()));
+  }
 }
 
 void TForm_option::Connect() {
@@ -265,8 +318,9 @@ TForm_option::Remembered TForm_option::Current() const {
 }
 
 void TForm_option::ShowPage(int page) {
+  if (page == kPageCount - 1) ShowFolders();
   pages_->setCurrentIndex(page);
-  for (int i = 0; i < 5; ++i) page_buttons[i]->setChecked(i == page);
+  for (int i = 0; i < kPageCount; ++i) page_buttons[i]->setChecked(i == page);
   update();
 }
 

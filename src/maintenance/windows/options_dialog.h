@@ -2,10 +2,13 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "maintenance/options_store.h"
 #include "settings/settings_store.h"
@@ -18,9 +21,11 @@ class TVexButton_trun;
 namespace maintenance {
 
 // The options dialog "Option" (500 x 411, stays on top): five pages of
-// general settings, each change written to Se001.ini at once. Cancel and
-// the close button undo the visit, controls and stored values alike.
-// Borrows the settings store, which outlives it. Main thread only.
+// general settings, each change written to Se001.ini at once, and a sixth
+// that shows where the program keeps the user's files. Cancel and the close
+// button undo the visit, controls and stored values alike. An installed
+// copy has no automatic update check: its update page says why. Borrows the
+// settings store, which outlives it. Main thread only.
 class TForm_option : public ui::CardDialog {
   Q_OBJECT
  public:
@@ -60,7 +65,13 @@ class TForm_option : public ui::CardDialog {
   QButtonGroup* grpPriority;
   QLineEdit* Edit3;
   ui::TVexButton *openfolderbutton, *Button_now, *VexButton1, *VexButton2, *VexButton3, *VexButton4;
-  ui::TVexButton_trun* page_buttons[5];  // VexButton5 .. VexButton9
+  static constexpr int kPageCount = 6;
+  ui::TVexButton_trun* page_buttons[kPageCount];  // VexButton5 .. VexButton10
+  QLabel* package_note;                           // an installed copy's update page
+  // The files page: one row per folder, in the order of FolderRows().
+  QLabel* folder_paths[5];
+  // Captions and folders of the files page.
+  std::vector<std::pair<QString, QString>> FolderRows() const;
 
  signals:
   // The after-conversion choice: the main window ticks that entry.
@@ -86,6 +97,8 @@ class TForm_option : public ui::CardDialog {
   QWidget* BuildDownloadPage();
   QWidget* BuildUpdatePage();
   QWidget* BuildPicturePage();
+  QWidget* BuildFilesPage();
+  void ShowFolders();
   void Connect();
   void Show(const Remembered& r);
   Remembered Current() const;

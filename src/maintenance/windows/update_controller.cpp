@@ -42,6 +42,10 @@ UpdateCheckResult UpdateController::RunCheck(const UpdateSource& source) {
 
 void UpdateController::CheckForUpdate(bool interactive) {
   if (checking_) return;
+  if (store_.folders().Installed) {
+    if (interactive) ui::ShowMessage(ui::TForm_Tips::kNotice, kPackageManagedText);
+    return;
+  }
   checking_ = true;
   QApplication::setOverrideCursor(Qt::BusyCursor);
   if (check_button_) check_button_->setEnabled(false);

@@ -28,7 +28,8 @@ class UpdateController : public QObject {
   UpdateController(const settings::SettingsStore& store, QWidget* main_window);
 
   // `interactive` false is the automatic check: no "no newer version"
-  // dialog and no network message.
+  // dialog and no network message. An installed copy asks nothing: the
+  // interactive check says where its updates come from.
   void CheckForUpdate(bool interactive);
   // The button that is disabled while a check runs.
   void SetCheckButton(QWidget* button) { check_button_ = button; }

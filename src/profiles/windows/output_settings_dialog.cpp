@@ -329,7 +329,7 @@ void TForm_Set::SAVE_BUTTONClick() {
       catalogue_.Valid(index) ? QString::fromStdString(catalogue_.Profiles[size_t(index)].Name) : QString();
   TForm_saveof* dialog = SaveDialog();
   if (!dialog->Ask(name, this)) return;
-  UserProfileShift shift = SaveUserProfile(UserIni(store_.program_folder()), catalogue_, index,
+  UserProfileShift shift = SaveUserProfile(UserIni(store_.folders().Config), catalogue_, index,
                                            dialog->Name().toStdString(), tasks::UserProfileValuesOf(*item));
   tasks::FollowShift(list_, shift);
   FollowShift(store_, shift);

@@ -17,7 +17,7 @@
 #include <QUrl>
 #include <QWheelEvent>
 
-#include "settings/program_folder.h"
+#include "settings/user_folders.h"
 #include "tasks/list_popup.h"
 #include "tasks/task_removal.h"
 #include "ui/message_dialog.h"
@@ -347,7 +347,7 @@ void TaskListView::OpenFileLocation() {
     emit ShowFileRequested(path);
     return;
   }
-  QString folder = Q(settings::ProgramFolder()) + "Download_Video";
+  QString folder = Q(settings::Folders().Download);
   QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
 }
 
