@@ -102,7 +102,7 @@ int RunApplication(QApplication& application) {
     return 0;
   }
   main_window->show();
-  const std::string settings_folder = main_window->Settings().program_folder();
+  const std::string settings_folder = main_window->Settings().folders().Config;
   OfferSavedTasks(*main_window, settings_folder);
   TaskListKeeper keeper(main_window->TaskList(), TaskListFile(settings_folder));
   keeper.Start();

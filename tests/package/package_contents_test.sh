@@ -47,7 +47,7 @@ unpack
 echo "--- desktop-file-validate"
 entry=$scratch/root/usr/share/applications/quintara.desktop
 desktop-file-validate "$entry" || fail "desktop-file-validate"
-grep -qx 'Exec=quintara' "$entry" || fail "the entry does not start quintara from the path: $(grep Exec "$entry")"
+grep -qx 'Exec=quintara %F' "$entry" || fail "the entry does not start quintara from the path: $(grep Exec "$entry")"
 grep -qx 'Icon=quintara' "$entry" || fail "the entry's icon is not the theme's quintara"
 echo "--- appstreamcli"
 appstreamcli validate --no-net "$scratch"/root/usr/share/metainfo/*.metainfo.xml || fail "appstreamcli validate"
