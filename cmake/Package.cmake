@@ -13,6 +13,12 @@ set(QUINTARA_PACKAGE_MAINTAINER "The Quintara developers <packages@quintara.inva
     CACHE STRING "Maintainer field of the Debian package")
 set(QUINTARA_APPSTREAM_ID "app.quintara.Quintara" CACHE STRING "AppStream component id")
 
+# The package's version is the program folder's version.txt, which the build
+# writes and the update check and the about dialog read.
+set(QUINTARA_PACKAGE_VERSION ${PROJECT_VERSION})
+if(EXISTS ${QUINTARA_PROGRAM_DIR}/version.txt)
+  file(STRINGS ${QUINTARA_PROGRAM_DIR}/version.txt QUINTARA_PACKAGE_VERSION LIMIT_COUNT 1)
+endif()
 set(package_lib lib/quintara)
 # The mark's name is settings::kPackageMark.
 set(QUINTARA_PACKAGE_MARK installed-by-package)
@@ -81,7 +87,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/data/package/copyright ${package_build}/chan
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quintara)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VERSION ${QUINTARA_PACKAGE_VERSION})
 set(CPACK_PACKAGE_VENDOR "The Quintara developers")
 set(CPACK_PACKAGE_CONTACT ${QUINTARA_PACKAGE_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "desktop converter for video and audio files")

@@ -108,7 +108,9 @@ int RunApplication(QApplication& application) {
   keeper.Start();
   main_window->AddHandedFiles(PathList(handed));
   // An update the upgrader could not install, or that was cut short, says so once.
-  if (std::optional<std::string> note = maintenance::TakeUpdateFailureNote(settings::ProgramFolder()))
+  std::optional<std::string> note;
+  if (!folders.Installed) note = maintenance::TakeUpdateFailureNote(folders.Program);
+  if (note)
     QTimer::singleShot(0, main_window.get(), [reason = QString::fromStdString(*note)] {
       ui::ShowMessage(ui::TForm_Tips::kNotice, QString(maintenance::kUpdateNotInstalled) +
                                                    (reason.isEmpty() ? "" : "\n(" + reason + ")"));

@@ -10,7 +10,7 @@ for path in \
   ./usr/lib/quintara/quintara ./usr/lib/quintara/quintara-cli ./usr/lib/quintara/quintara-cli-read \
   ./usr/lib/quintara/quintara-cli-engine ./usr/lib/quintara/format.dat ./usr/lib/quintara/App_date.dat \
   ./usr/lib/quintara/Load.gif ./usr/lib/quintara/Complete.wav ./usr/lib/quintara/Data/oldfilm.dat \
-  ./usr/lib/quintara/installed-by-package \
+  ./usr/lib/quintara/installed-by-package ./usr/lib/quintara/version.txt \
   "./usr/bin/quintara -> ../lib/quintara/quintara" "./usr/bin/quintara-cli -> ../lib/quintara/quintara-cli" \
   ./usr/share/applications/quintara.desktop \
   ./usr/share/icons/hicolor/48x48/apps/quintara.png ./usr/share/icons/hicolor/128x128/apps/quintara.png \
