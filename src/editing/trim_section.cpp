@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 
 #include "tasks/text_helpers.h"
 
@@ -60,7 +61,7 @@ PositionOutcome ApplyPosition(TrimState& s, int64_t p, int64_t file_duration) {
   o.Pause = s.PlaySection && p > s.ClipEnd;
   if (s.SnapMarker) {
     (s.ClipMarker == kEndMarker ? s.ClipEnd : s.ClipStart) = p;
-    s.ClipLength = s.ClipEnd - s.ClipStart;
+    KeepSectionInOrder(s, s.Duration);
     s.SnapMarker = false;
     o.Snapped = true;
   }
@@ -72,6 +73,7 @@ TrimState StateFor(const tasks::TDVDItem& item) {
   s.ClipStart = item.TrimStart;
   s.ClipEnd = item.TrimEnd;
   s.ClipLength = s.ClipEnd - s.ClipStart;
+  s.Duration = item.Duration;
   return s;
 }
 
@@ -108,6 +110,20 @@ int SubtitleStreamOf(const std::vector<std::string>& subtitles, int index) {
 }
 
 int VolumeFor(int bar_width) { return int(Scaled(std::clamp(bar_width, 0, 58) * 2.206896551724137931)); }
+
+void KeepSectionInOrder(TrimState& s, int64_t duration) {
+  // An unknown duration (0) bounds nothing above.
+  const int64_t top = duration > 0 ? duration : INT64_MAX;
+  s.ClipStart = std::clamp<int64_t>(s.ClipStart, 0, top);
+  s.ClipEnd = std::clamp<int64_t>(s.ClipEnd, 0, top);
+  if (s.ClipEnd < s.ClipStart) {
+    if (s.ClipMarker == kEndMarker)
+      s.ClipStart = s.ClipEnd;
+    else
+      s.ClipEnd = s.ClipStart;
+  }
+  s.ClipLength = s.ClipEnd - s.ClipStart;
+}
 
 bool StepArrived(int direction, int64_t p0, int64_t p) { return direction > 0 ? p > p0 : p < p0; }
 

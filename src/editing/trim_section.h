@@ -30,6 +30,7 @@ struct TrimState {
   bool PlaySection = false;       // pause once the position passes ClipEnd
   bool SnapMarker = false;        // the next position overwrites the last-moved marker
   bool MarkerHeld = false;        // a marker is being dragged
+  int64_t Duration = 0;           // the item's; the markers stay inside it
 };
 
 // Marker lefts for a time t of a duration d (rounded, halves to even).
@@ -81,6 +82,11 @@ int SubtitleStreamOf(const std::vector<std::string>& subtitles, int index);
 
 // The volume for a volume bar width (0..58): 0..128.
 int VolumeFor(int bar_width);
+
+// After a marker moved (a drag's snap, a frame step): both times inside
+// 0 .. duration (0: unknown, no upper bound), and a marker carried past the other takes the other along,
+// so the section never ends before it starts.
+void KeepSectionInOrder(TrimState& s, int64_t duration);
 
 // Next (+1) or Previous (-1) frame step: from the player's position p0
 // after the first seek, whether position p has gone past it.

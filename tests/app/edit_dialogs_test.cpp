@@ -135,6 +135,82 @@ TEST_F(EditDialogs, ACroppedFlippedTurnedPictureConvertsAsTheDialogShowsIt) {
   EXPECT_EQ(w_->TaskList()[0].Rotation, 90);
 }
 
+// Both previews play at the source's picture times (25 fps here), whatever
+// their timer's tick; a preview that fell behind catches up two pictures a
+// tick. The clock is the test's, so the machine's load does not count.
+TEST_F(EditDialogs, PreviewsPlayAtTheSourcesPaceAndCatchUpWhenLate) {
+  w_->AddFiles({testsupport::Fixture("seek.mp4")});
+  editing::FrameEditDialog* dialogs[] = {w_->crop, w_->effects_dialog};
+  auto request = [&](editing::FrameEditDialog* d) {
+    if (d == w_->crop)
+      emit w_->PaintBox1->CropRequested(0);
+    else
+      emit w_->PaintBox1->EffectRequested(0);
+  };
+  for (editing::FrameEditDialog* d : dialogs) {
+    SCOPED_TRACE(d->objectName().toStdString());
+    int64_t clock = 0;
+    d->SetClock([&] { return clock; });
+    WithDialog(
+        d, [&] { request(d); },
+        [&] {
+          EXPECT_EQ(d->FrameTime(), 40000);
+          d->Timer_edit->setInterval(1000000);  // the test ticks by hand
+          d->Play();
+          ASSERT_TRUE(d->Playing());
+          const int64_t start = d->ShownPosition();
+          for (int i = 0; i < 100; ++i) {  // one second in 10 ms ticks
+            clock += 10000;
+            d->Tick();
+          }
+          EXPECT_NEAR(double(d->ShownPosition() - start), 1000000.0, 40000.0);
+          // Half a second late: each tick takes two pictures until it is
+          // in time again.
+          clock += 500000;
+          const int64_t late = d->ShownPosition();
+          d->Tick();
+          EXPECT_EQ(d->ShownPosition() - late, 80000);
+          for (int i = 0; i < 10; ++i) d->Tick();
+          EXPECT_NEAR(double(d->ShownPosition() - start), 1500000.0, 40000.0);
+          d->StopClick();
+          d->reject();
+        });
+    d->SetClock(nullptr);
+  }
+}
+
+// The effects dialog's Stop and Reset go back to 0.2 s, the crop dialog's
+// Stop to the start and its Reset nowhere.
+TEST_F(EditDialogs, StopAndResetGoWhereEachDialogSays) {
+  w_->AddFiles({testsupport::Fixture("seek.mp4")});
+  struct Case {
+    editing::FrameEditDialog* dialog;
+    int64_t after_stop, after_reset;  // -1: where the seek left it
+  } cases[] = {{w_->crop, 0, -1}, {w_->effects_dialog, 200000, 200000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dialog->objectName().toStdString());
+    WithDialog(
+        c.dialog,
+        [&] {
+          if (c.dialog == w_->crop)
+            emit w_->PaintBox1->CropRequested(0);
+          else
+            emit w_->PaintBox1->EffectRequested(0);
+        },
+        [&] {
+          c.dialog->SeekToKnob(440);
+          const int64_t middle = c.dialog->ShownPosition();
+          EXPECT_GT(middle, 2000000);
+          c.dialog->StopClick();
+          EXPECT_EQ(c.dialog->ShownPosition(), c.after_stop);
+          c.dialog->SeekToKnob(440);
+          c.dialog->Reset();
+          EXPECT_EQ(c.dialog->ShownPosition(), c.after_reset < 0 ? middle : c.after_reset);
+          c.dialog->reject();
+        });
+  }
+}
+
 TEST_F(EditDialogs, TheWholeFrameIsNotACropAndResetUndoesTheTurns) {
   w_->AddFiles({testsupport::Fixture("av.mp4")});
   editing::TForm_crop* crop = w_->crop;

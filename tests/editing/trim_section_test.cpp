@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "editing/frame_timing.h"
 #include "tasks/text_helpers.h"
 
 namespace {
@@ -127,6 +128,56 @@ TEST(TrimState, PositionsPauseTheSectionAndSnapTheMovedMarker) {
   s.SnapMarker = true;
   ApplyPosition(s, 40000, kD);
   EXPECT_EQ(s.ClipStart, 40000);
+}
+
+// Whatever moved a marker, the section stays inside the item and in order;
+// the marker that passed the other takes it along.
+TEST(TrimState, MovedMarkersKeepTheSectionInOrder) {
+  struct Case {
+    int marker;
+    int64_t start, end;  // after the move
+    int64_t want_start, want_end;
+  } cases[] = {
+      {kStartMarker, 1000000, 3000000, 1000000, 3000000},  // in order: untouched
+      {kStartMarker, 3500000, 3000000, 3500000, 3500000},  // start past the end
+      {kEndMarker, 1000000, 400000, 400000, 400000},       // end before the start
+      {kStartMarker, -40000, 3000000, 0, 3000000},         // before the file
+      {kEndMarker, 1000000, kD + 40000, 1000000, kD},      // past the file's end
+  };
+  for (const Case& c : cases) {
+    TrimState s;
+    s.ClipMarker = c.marker;
+    s.ClipStart = c.start;
+    s.ClipEnd = c.end;
+    KeepSectionInOrder(s, kD);
+    EXPECT_EQ(s.ClipStart, c.want_start) << c.start << " " << c.end;
+    EXPECT_EQ(s.ClipEnd, c.want_end) << c.start << " " << c.end;
+    EXPECT_EQ(s.ClipLength, c.want_end - c.want_start);
+  }
+  // A snap that lands the end before the start keeps the order too.
+  TrimState s;
+  s.Duration = kD;
+  s.ClipStart = 2000000;
+  s.ClipEnd = 3000000;
+  s.ClipMarker = kEndMarker;
+  s.SnapMarker = true;
+  ApplyPosition(s, 1960000, kD);
+  EXPECT_EQ(s.ClipStart, 1960000);
+  EXPECT_EQ(s.ClipEnd, 1960000);
+}
+
+TEST(FrameTiming, PicturesLastTheirSourcesFrameTime) {
+  EXPECT_EQ(editing::FrameDuration(25.0), 40000);
+  EXPECT_EQ(editing::FrameDuration(30000, 1001), 33367);
+  EXPECT_EQ(editing::FrameDuration(0, 0), 40000);  // unknown: a 25th of a second
+  EXPECT_EQ(editing::FrameDuration(0.0), 40000);
+  // Shown at 1.00 s, 40 ms pictures: nothing before 1.04 s, then one, and
+  // two (a catch-up) once a whole picture late.
+  EXPECT_EQ(editing::PicturesDue(1000000, 40000, 1039999), 0);
+  EXPECT_EQ(editing::PicturesDue(1000000, 40000, 1040000), 1);
+  EXPECT_EQ(editing::PicturesDue(1000000, 40000, 1079999), 1);
+  EXPECT_EQ(editing::PicturesDue(1000000, 40000, 1080000), 2);
+  EXPECT_EQ(editing::PicturesDue(1000000, 40000, 9000000), 2);
 }
 
 TEST(TrimState, StreamNumbersOfTheChosenEntries) {

@@ -34,6 +34,7 @@ class TrimDialog : public ::testing::Test {
     auto item = std::make_unique<tasks::TDVDItem>();
     item->SourcePath = testsupport::Fixture("seek.mp4");
     item->Duration = 6000000;
+    item->SourceFrameRate = 25;
     item->TrimEnd = item->Duration;
     item->AudioTracks = {"English aac (LC), 44100 Hz, stereo,1"};
     item->Subtitles = {"None", "Add subtitle"};
@@ -171,20 +172,60 @@ TEST_F(TrimDialog, OkResetAndCancelKeepTheirRules) {
   }
 }
 
-TEST_F(TrimDialog, FrameStepsMoveTheMarkerToTheNextPositionTheyReach) {
+// A step moves the marker by one picture of the source (25 fps: 40 ms),
+// never past the other marker's side, and counts as a change.
+TEST_F(TrimDialog, FrameStepsMoveTheMarkerByOnePictureAndKeepTheSectionInOrder) {
   Open();
-  Drag(kEndMarker, -850);  // the end near the start: 0.1108 s, snapped to 0.12 s
-  EXPECT_EQ(S().ClipEnd, 120000);
-  Drag(kStartMarker, 0);  // the start marker is the one to step
-  EXPECT_EQ(S().ClipMarker, kStartMarker);
-  dialog_.VexButton3->click();  // Next: the start passes the end, which follows it
-  EXPECT_EQ(S().ClipStart, 1000000);
-  EXPECT_EQ(S().ClipEnd, 1000000);
-  EXPECT_EQ(S().ClipLength, 0);
-  EXPECT_EQ(dialog_.Markers().Start, editing::StartLeft(1000000, 6000000));
-  EXPECT_FALSE(dialog_.Panel_wait->isVisible());
-  dialog_.VexButton2->click();  // Previous
-  EXPECT_EQ(S().ClipStart, 0);
+  Drag(kEndMarker, -850);  // the end near the start: 0.1108 s
+  Drag(kStartMarker, 0);   // the start marker is the one to step
+  ASSERT_EQ(S().ClipMarker, kStartMarker);
+  const int64_t end = S().ClipEnd;  // read from its place again: 0.1108 s
+  ASSERT_GT(end, 80000);
+  ASSERT_LT(end, 120000);
+  struct Step {
+    QAbstractButton* button;
+    int64_t start, end;
+  };
+  const Step steps[] = {
+      {dialog_.VexButton3, 40000, end},      // Next
+      {dialog_.VexButton3, 80000, end},      // Next
+      {dialog_.VexButton2, 40000, end},      // Previous
+      {dialog_.VexButton3, 80000, end},      // Next
+      {dialog_.VexButton3, 120000, 120000},  // Next: past the end, which follows
+      {dialog_.VexButton3, 160000, 160000},
+  };
+  for (const Step& st : steps) {
+    st.button->click();
+    EXPECT_EQ(S().ClipStart, st.start);
+    EXPECT_EQ(S().ClipEnd, st.end);
+    EXPECT_EQ(S().ClipLength, st.end - st.start);
+    EXPECT_FALSE(dialog_.Panel_wait->isVisible());
+  }
+  EXPECT_EQ(dialog_.Markers().Start, editing::StartLeft(160000, 6000000));
+  EXPECT_EQ(dialog_.Markers().End, editing::EndLeft(160000, 6000000));
+  // The end marker stepped back before the start takes the start along:
+  // OK never stores an end before the start.
+  Drag(kStartMarker, 0);
+  Drag(kEndMarker, 0);
+  ASSERT_EQ(S().ClipMarker, kEndMarker);
+  dialog_.VexButton2->click();
+  EXPECT_EQ(S().ClipEnd, S().ClipStart);
+  EXPECT_LT(S().ClipEnd, 160000);
+  dialog_.OK_button->click();
+  EXPECT_LE(item_->TrimStart, item_->TrimEnd);
+}
+
+// Stepping alone is a change: Esc asks before the section is dropped.
+TEST_F(TrimDialog, AFrameStepIsAChangeThatCancelAsksAbout) {
+  Open();
+  ASSERT_FALSE(dialog_.Changed());
+  dialog_.VexButton3->click();
+  EXPECT_EQ(S().ClipStart, 40000);
+  EXPECT_TRUE(dialog_.Changed());
+  QTest::keyClick(&dialog_, Qt::Key_Escape);
+  ASSERT_EQ(questions_.size(), 1u);
+  EXPECT_EQ(questions_[0], "Do you want to save changes?");
+  EXPECT_FALSE(item_->Trimmed);
 }
 
 // A source the player cannot open leaves the preview black; the markers

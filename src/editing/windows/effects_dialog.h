@@ -38,6 +38,7 @@ class TForm_edit : public FrameEditDialog {
   void ResetItemState() override;
   void Store(tasks::TDVDItem& item) override;
   int64_t StopPosition() const override { return 200000; }
+  bool ResetSeeks() const override { return true; }
 
  private:
   void ShowPressedStates();

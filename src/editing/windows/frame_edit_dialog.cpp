@@ -5,8 +5,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 
+#include "editing/frame_timing.h"
 #include "editing/windows/edit_band.h"
 #include "editing/windows/frame_view.h"
 #include "engine/ff_decoder.h"
@@ -23,6 +26,7 @@ constexpr int kWidth = 900;
 constexpr int kKnobMin = 19;
 constexpr int kKnobMax = 866;
 constexpr int kTrackY = 384;
+constexpr int kPaceTick = 10;  // ms
 const char* const kTooShort = "The video less than 1 second, can not be edit and play.";
 const char* const kLoadFailed = "Video loading failed.";
 
@@ -127,11 +131,26 @@ FrameEditDialog::FrameEditDialog(tasks::TaskList& list, const QString& title, in
 
   Timer_edit = new QTimer(this);
   Timer_edit->setObjectName("Timer_edit");
-  Timer_edit->setInterval(tick_ms);
+  // Playing follows the source's picture times (see Tick); the timer only
+  // looks often enough for any rate up to the tick the dialog was made with.
+  Timer_edit->setInterval(std::min(tick_ms, kPaceTick));
   connect(Timer_edit, &QTimer::timeout, this, &FrameEditDialog::Tick);
 }
 
 FrameEditDialog::~FrameEditDialog() = default;
+
+namespace {
+int64_t SteadyMicroseconds() {
+  using namespace std::chrono;
+  return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+}  // namespace
+
+void FrameEditDialog::Anchor() {
+  shown_ = decoder_->FramePosition();
+  anchor_shown_ = shown_;
+  anchor_clock_ = clock_ ? clock_() : SteadyMicroseconds();
+}
 
 tasks::TDVDItem* FrameEditDialog::Item() {
   return index_ >= 0 && index_ < list_.count() ? &list_[index_] : nullptr;
@@ -178,7 +197,11 @@ void FrameEditDialog::Open() {
     ui::ShowMessage(ui::TForm_Tips::kNotice, kLoadFailed);
     return;
   }
+  engine::VideoInfo video;
+  frame_time_ = decoder_->ReadVideoInfo(-1, &video) ? FrameDuration(video.FrameRateNum, video.FrameRateDen)
+                                                    : FrameDuration(0.0);
   if (decoder_->DecodeFrame()) frame_ = ToFastBmp(*decoder_);
+  Anchor();
   ShowFrame();
   view_rect_ = Image32->Drawn();
   scale_ = ScaleOf(frame_.Width(), frame_.Height(), view_rect_);
@@ -219,6 +242,7 @@ void FrameEditDialog::Play() {
   pause_button->show();
   Play_Button->hide();
   if ((described >= 0 && described / 1000000 != 0) || video_length) {
+    Anchor();
     Timer_edit->start();
     stop_button->setEnabled(true);
     return;
@@ -236,20 +260,26 @@ void FrameEditDialog::PauseClick() {
   Play_Button->show();
 }
 
-bool FrameEditDialog::DecodeShown() {
-  // Each tick shows one picture and skips the next.
+bool FrameEditDialog::DecodeShown(bool skip_one) {
   if (!decoder_->DecodeFrame()) return false;
   frame_ = ToFastBmp(*decoder_);
+  shown_ = decoder_->FramePosition();
+  // Late by more than a picture: the next one is decoded and not shown.
+  if (!skip_one) return true;
   while (!decoder_->DecodeFrame()) {
     if (decoder_->Eof() || !decoder_->IsOpen()) return false;
   }
+  shown_ = decoder_->FramePosition();
   return true;
 }
 
 void FrameEditDialog::Tick() {
   if (busy_) return;
+  const int64_t now = clock_ ? clock_() : SteadyMicroseconds();
+  const int due = PicturesDue(shown_, frame_time_, anchor_shown_ + (now - anchor_clock_));
+  if (due == 0) return;
   busy_ = true;
-  bool shown = DecodeShown();
+  bool shown = DecodeShown(due == 2);
   if (!shown && decoder_->Eof()) {
     busy_ = false;
     StopClick();
@@ -274,6 +304,7 @@ void FrameEditDialog::StopClick() {
     Label8->setText(QString::fromStdString(tasks::ClockText(0)));
     if (decoder_->DecodeFrame()) {
       frame_ = ToFastBmp(*decoder_);
+      Anchor();
       ShowFrame();
       Render();
     }
@@ -288,6 +319,7 @@ void FrameEditDialog::SeekToKnob(int knob_left) {
   decoder_->SeekTo(PositionForKnob(Image_volume_button->x(), duration_));
   if (decoder_->DecodeFrame()) {
     frame_ = ToFastBmp(*decoder_);
+    Anchor();
     ShowFrame();
     Label8->setText(QString::fromStdString(tasks::ClockText(decoder_->FramePosition())));
     Render();
@@ -307,6 +339,14 @@ void FrameEditDialog::Reset() {
     BandOverWholeView();
     ComputeRegion();
     BandChanged();
+    if (ResetSeeks()) {
+      decoder_->SeekTo(StopPosition());
+      if (decoder_->DecodeFrame()) {
+        frame_ = ToFastBmp(*decoder_);
+        Anchor();
+        ShowFrame();
+      }
+    }
     Render();
   }
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <QDialog>
+#include <functional>
 #include <memory>
 
 #include "editing/band_geometry.h"
@@ -62,6 +63,15 @@ class FrameEditDialog : public QDialog {
   const FrameRect& Region() const { return region_; }
   const effects::TFastBMP& Frame() const { return frame_; }
 
+  // The playing clock in microseconds, steady (default: the machine's
+  // monotonic clock); tests set their own.
+  void SetClock(std::function<int64_t()> clock) { clock_ = std::move(clock); }
+  // One timer tick as the timer runs it.
+  void Tick();
+  // The time of the picture shown, and of one picture of the source.
+  int64_t ShownPosition() const { return shown_; }
+  int64_t FrameTime() const { return frame_time_; }
+
   // Actions as the buttons run them (tests drive them directly too).
   void Play();
   void PauseClick();
@@ -85,6 +95,8 @@ class FrameEditDialog : public QDialog {
   virtual void Store(tasks::TDVDItem& item) = 0;
   // Where Stop and Reset seek to (microseconds).
   virtual int64_t StopPosition() const { return 0; }
+  // Whether Reset also goes back to StopPosition and shows that picture.
+  virtual bool ResetSeeks() const { return false; }
   // The band moved or changed size (the region is already recomputed).
   virtual void BandChanged() {}
 
@@ -107,8 +119,9 @@ class FrameEditDialog : public QDialog {
 
  private:
   void Open();
-  bool DecodeShown();
-  void Tick();
+  bool DecodeShown(bool skip_one);
+  // The picture just decoded is shown from now on: the clock runs from it.
+  void Anchor();
   void ShowFrame();
   void MoveKnob(int left);
   void OnBandResized();
@@ -128,6 +141,11 @@ class FrameEditDialog : public QDialog {
   bool loaded_ = false;
   bool knob_held_ = false;
   int knob_grab_ = 0;
+  std::function<int64_t()> clock_;
+  int64_t frame_time_ = 40000;
+  int64_t shown_ = 0;         // time of the picture shown
+  int64_t anchor_shown_ = 0;  // ... when the clock was last set
+  int64_t anchor_clock_ = 0;
 };
 
 // A decoder's picture as a frame bitmap; an empty one when the copy fails.

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "editing/frame_timing.h"
 #include "engine/ff_player.h"
 #include "tasks/task_list.h"
 #include "tasks/text_helpers.h"
@@ -370,23 +371,23 @@ void TForm_clip::StepFrame(int direction) {
     Wait(200);
   }
   const int64_t p0 = player_.Position();
+  const tasks::TDVDItem* item = Item();
+  const int64_t frame = FrameDuration(item ? item->SourceFrameRate : 0.0);
   for (int i = 0; i < 51 && !StepArrived(direction, p0, player_.Position()); ++i) {
-    m += direction * int64_t(1000000);
+    m += direction * frame;
     player_.Seek(m);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     Wait(200);
   }
   marker = player_.Position();
-  if (direction > 0 && state_.ClipEnd < state_.ClipStart) state_.ClipEnd = state_.ClipStart;
+  KeepSectionInOrder(state_, duration_);
+  changed_ = true;
+  rest_button->setEnabled(true);
   ShowLength();
   if (playing) player_.SetDisableDisplay(false);
   Panel_wait->hide();
-  MarkerLefts lefts = Markers();
-  if (state_.ClipMarker == kEndMarker)
-    lefts.End = EndLeft(state_.ClipEnd, duration_);
-  else
-    lefts.Start = StartLeft(state_.ClipStart, duration_);
-  PlaceMarkers(lefts);
+  // The other marker may have been carried along.
+  PlaceMarkers({StartLeft(state_.ClipStart, duration_), EndLeft(state_.ClipEnd, duration_)});
 }
 
 void TForm_clip::rest_buttonClick() {
