@@ -38,6 +38,12 @@ bool Offered(const ListViewState& s, RowPart part) {
   }
 }
 
+bool HasPictures(const TDVDItem& item) { return item.VideoStreamCount > 0; }
+
+bool ButtonFits(const TDVDItem& item, RowPart part) {
+  return part == RowPart::kClipButton || HasPictures(item);
+}
+
 namespace {
 
 const char* HintOf(RowPart p) {
@@ -56,7 +62,7 @@ const char* HintOf(RowPart p) {
 // Everything but the overlays: edit buttons, the boxes; the overlay fades out.
 void MoveElsewhere(ListViewState& s, MoveOutcome& out, const TDVDItem& item, RowPart part, int row,
                    bool run) {
-  if (Offered(s, part) && CanEdit(item, run)) {
+  if (Offered(s, part) && ButtonFits(item, part) && CanEdit(item, run)) {
     s.ClipState = part == RowPart::kClipButton ? kEditHover : kEditNormal;
     s.CropState = part == RowPart::kCropButton ? kEditHover : kEditNormal;
     s.EffectState = part == RowPart::kEffectButton ? kEditHover : kEditNormal;
@@ -129,7 +135,7 @@ DownOutcome ListMouseDown(ListViewState& s, TaskList& list, MouseButton b, int x
     return out;
   }
   if (left && part == RowPart::kCheckBox && CanToggleCheck(item, run)) item.Checked = !item.Checked;
-  if (left && Offered(s, part) && CanEdit(item, run)) {
+  if (left && Offered(s, part) && ButtonFits(item, part) && CanEdit(item, run)) {
     *s.EditStateOf(part) = kEditPressed;
     s.EditHoverRow = r;
     out.HandCursor = true;
@@ -157,7 +163,7 @@ UpOutcome ListMouseUp(ListViewState& s, const TaskList& list, MouseButton b, int
   if (b == MouseButton::kLeft && Offered(s, part)) {
     const TDVDItem* current =
         list.CurrentTask >= 0 && list.CurrentTask < list.count() ? &list[list.CurrentTask] : nullptr;
-    if (EditableItem(list[r]) && current && EditableItem(*current)) {
+    if (EditableItem(list[r]) && ButtonFits(list[r], part) && current && EditableItem(*current)) {
       *s.EditStateOf(part) = kEditHover;
       s.EditHoverRow = r;
       out.HandCursor = true;

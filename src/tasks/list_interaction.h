@@ -48,6 +48,10 @@ bool CanChooseStreams(const TDVDItem& item, bool run);
 bool EditableItem(const TDVDItem& item);
 // The edit button `part` is shown (its dialog exists); false for other parts.
 bool Offered(const ListViewState& s, RowPart part);
+// The edit button `part` works on `item`: crop and effects need pictures, so
+// a source without video only trims.
+bool ButtonFits(const TDVDItem& item, RowPart part);
+bool HasPictures(const TDVDItem& item);
 
 struct MoveOutcome {
   bool HandCursor = false;

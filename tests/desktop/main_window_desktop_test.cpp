@@ -178,6 +178,15 @@ TEST_F(MainWindowDesktop, ADragMovesTheWindowByTheDragAndKeepsItsTitleBarOnScree
   EXPECT_LE(Real().y() + 30, Available().bottom() + 1);
 }
 
+// For a look: the rows of sources without pictures.
+TEST_F(MainWindowDesktop, AudioOnlyRows) {
+  window_->AddFiles({testsupport::Fixture("audio.mp3"), testsupport::Fixture("audio.wav")});
+  ASSERT_EQ(window_->TaskList().count(), 2);
+  window_->RepaintList();
+  QTest::qWait(300);
+  Shot("window_audio_rows");
+}
+
 // Run on a 1024 x 600 screen.
 TEST_F(MainWindowDesktop, OnASmallScreenTheListIsShorterAndNothingIsOffScreen) {
   if (Available().height() >= app::TOrvane::kFullHeight)

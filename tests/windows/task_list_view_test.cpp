@@ -51,6 +51,8 @@ std::unique_ptr<TDVDItem> Item(int n) {
   it->Subtitles = {"None", "English,3", "Add subtitle"};
   it->Thumbnail = FakeThumbnail(QColor::fromHsv(40 * n, 160, 200));
   it->StatusText = "Ready";
+  it->VideoStreamCount = 1;
+  it->AudioStreamCount = 2;
   return it;
 }
 
@@ -243,6 +245,73 @@ TEST_F(ListViewFixture, PopupMenuByItemAndRun) {
   view->Clear1->trigger();
   EXPECT_TRUE(list.empty());
   EXPECT_TRUE(core.logo);
+}
+
+// Which rows the edit buttons and the menu's " Edit" work on: a source
+// without pictures trims only, a converted or merged row edits nothing; a
+// control that does nothing for the row is not offered.
+TEST_F(ListViewFixture, EditControlsFollowWhatTheRowAllows) {
+  QSignalSpy clip(view, &ListWidget::ClipRequested);
+  QSignalSpy crop(view, &ListWidget::CropRequested);
+  QSignalSpy effect(view, &ListWidget::EffectRequested);
+  struct Case {
+    const char* what;
+    void (*make)(TDVDItem&);
+    bool clip, crop_effect, edit_menu;
+  } cases[] = {
+      {"video", [](TDVDItem&) {}, true, true, true},
+      {"audio only", [](TDVDItem& i) { i.VideoStreamCount = 0; }, true, false, false},
+      {"converted", [](TDVDItem& i) { i.Done = true; }, false, false, false},
+      {"merged", [](TDVDItem& i) { i.Merged = true; }, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    list[1].VideoStreamCount = 1;
+    list[1].Done = list[1].Merged = false;
+    c.make(list[1]);
+    clip.clear();
+    crop.clear();
+    effect.clear();
+    for (int x : {630, 660, 700}) {
+      Move(x, Y(1, 90));
+      Click(x, Y(1, 90));
+    }
+    EXPECT_EQ(clip.count(), c.clip ? 1 : 0);
+    EXPECT_EQ(crop.count(), c.crop_effect ? 1 : 0);
+    EXPECT_EQ(effect.count(), c.crop_effect ? 1 : 0);
+    Click(400, Y(1, 40), Qt::RightButton);
+    ASSERT_TRUE(view->PopupMenu_list->isVisible());
+    EXPECT_EQ(view->Edit2->isVisible(), c.edit_menu);
+    view->PopupMenu_list->hide();
+    if (c.edit_menu) {
+      effect.clear();
+      view->Edit2->trigger();
+      EXPECT_EQ(effect.count(), 1);
+    }
+  }
+}
+
+// The progress strip lies over the row's texts, blended.
+TEST_F(ListViewFixture, TheProgressStripIsBlendedOverTheTexts) {
+  tasks::windows::TaskRowPainter& painter = view->Painter();
+  list[0].Progress = 0;
+  QImage plain = painter.PaintRow(list, 0, view->State(), false);
+  list[0].Progress = 100;
+  QImage strip = painter.PaintRow(list, 0, view->State(), false);
+  // The darkest pixel of "Source File:" is text; under the strip it is not
+  // the text's colour any more.
+  QPoint darkest;
+  int least = 256 * 3;
+  for (int y = 28; y < 42; ++y)
+    for (int x = 155; x < 230; ++x) {
+      QColor c = plain.pixelColor(x, y);
+      if (c.red() + c.green() + c.blue() < least) {
+        least = c.red() + c.green() + c.blue();
+        darkest = {x, y};
+      }
+    }
+  ASSERT_LT(least, 3 * 120);
+  EXPECT_NE(strip.pixelColor(darkest), plain.pixelColor(darkest));
 }
 
 TEST_F(ListViewFixture, WheelScrollsOnlyWhenRowsDoNotFit) {

@@ -95,7 +95,7 @@ void TaskListView::CreatePopupMenu() {
   Edit2 = item("Edit2", " Edit", [this, current] {
     // A converted or merged item is not edited from here either.
     TDVDItem* it = current();
-    if (!it || !CanEdit(*it, Run())) return;
+    if (!it || !CanEdit(*it, Run()) || !HasPictures(*it)) return;
     emit EffectRequested(list_.CurrentTask);
     update();
   });
@@ -321,7 +321,8 @@ void TaskListView::ShowPopup(const QPoint& global) {
   ListViewState::Offered offers = OfferedControls();
   v.Preview1 = v.Preview1 && offers.Preview;
   v.N1 = v.N1 && offers.Preview;
-  v.Edit2 = v.Edit2 && offers.Effect;
+  // " Edit" opens the effects dialog: offered only where it can edit.
+  v.Edit2 = v.Edit2 && offers.Effect && EditableItem(*item) && HasPictures(*item);
   Preview1->setVisible(v.Preview1);
   N1->setVisible(v.N1);
   Remove1->setVisible(v.Remove1);

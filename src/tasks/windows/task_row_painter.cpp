@@ -89,13 +89,6 @@ QImage TaskRowPainter::PaintRow(const TaskList& list, int row, const ListViewSta
   bool current = row == list.CurrentTask;
   QString back = item.Downloading ? (current ? "list_4" : "list_3") : (current ? "list_2" : "list_1");
   p.drawPixmap(0, 0, Picture(back));
-  // The progress strip goes under the texts so that they stay readable.
-  if (item.Progress > 0 && item.Progress <= 100) {
-    int w = ProgressStripWidth(item.Progress);
-    p.setOpacity(185 / 255.0);
-    p.drawPixmap(QRect(144, 24, w, 52), Picture("task_progress"), QRect(0, 0, w, 52));
-    p.setOpacity(1);
-  }
   p.setPen(kTextColour);
   p.setFont(RowFont());
   if (item.Downloading) {
@@ -103,6 +96,13 @@ QImage TaskRowPainter::PaintRow(const TaskList& list, int row, const ListViewSta
   } else {
     p.drawPixmap(145, 4, Picture(item.Checked ? "check_true" : "check_false"));
     PaintItemRow(p, item, row, state, run);
+  }
+  // The progress strip is blended over the texts of the row.
+  if (item.Progress > 0 && item.Progress <= 100) {
+    int w = ProgressStripWidth(item.Progress);
+    p.setOpacity(185 / 255.0);
+    p.drawPixmap(QRect(144, 24, w, 52), Picture("task_progress"), QRect(0, 0, w, 52));
+    p.setOpacity(1);
   }
   return img;
 }
@@ -161,9 +161,17 @@ void TaskRowPainter::PaintEditButtons(QPainter& p, const TDVDItem& item, int row
   std::array<int, 3> frames = EditFrames(state, item, row);
   const QString names[] = {"Image_clip", "Image_crop", "Image_effect"};
   const int lefts[] = {611, 644, 678};
+  const bool pictures = HasPictures(item);
   for (int i = 0; i < 3; ++i)
-    if (offered[i])
+    if (offered[i] && (i == 0 || pictures))
       p.drawPixmap(QPoint(lefts[i], 79), Picture(names[i]), QRect(frames[size_t(i)] * 26, 0, 26, 21));
+  // Without pictures crop and effects are not to be had: the part of the
+  // no-edit picture under them.
+  if (!pictures && (offered[1] || offered[2])) {
+    const QPixmap& no = Picture("Image_edit_no");
+    const int from = lefts[1] - 5 - 616;
+    p.drawPixmap(QPoint(616 + from, 84), no, QRect(from, 0, no.width() - from, no.height()));
+  }
 }
 
 void TaskRowPainter::PaintOverlays(QPainter& p, const TDVDItem& item, int row, int top,
