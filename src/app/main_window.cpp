@@ -67,6 +67,7 @@ TOrvane::TOrvane(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWi
   PaintBox1 = new tasks::windows::TaskListView(task_list_, VexScrollBar1, this);
   PaintBox1->setObjectName("PaintBox1");
   PaintBox1->setGeometry(1, 115, 728, 470);
+  PaintBox1->setFocusPolicy(Qt::TabFocus);
   LOGO_IMAGE = new QLabel(this);
   LOGO_IMAGE->setObjectName("LOGO_IMAGE");
   LOGO_IMAGE->setGeometry(1, 113, 753, 473);
@@ -154,6 +155,8 @@ void TOrvane::CreateBottomBar() {
   Edit3->setObjectName("Edit3");
   Edit3->setGeometry(-200, -200, 10, 10);
   Edit3->installEventFilter(this);
+  // Tab from the resting place goes to the list first.
+  QWidget::setTabOrder(Edit3, PaintBox1);
   setAcceptDrops(true);
   connect(VexButton7, &QAbstractButton::clicked, this, &TOrvane::VexButton7Click);
   connect(VexButton5, &QAbstractButton::clicked, this, &TOrvane::VexButton5Click);

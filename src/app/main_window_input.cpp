@@ -6,6 +6,7 @@
 #include <QUrl>
 
 #include "app/main_window.h"
+#include "profiles/windows/profile_menu.h"
 #include "tasks/add_sources.h"
 #include "tasks/open_filters.h"
 #include "tasks/windows/task_list_view.h"
@@ -29,10 +30,18 @@ bool TOrvane::HandleKey(QKeyEvent* e) {
     if (ADD_VIDEO->isEnabled()) AddSourcesWithFilter(tasks::AddFilter::AllSupported);
     return true;
   }
+  if (e->matches(QKeySequence::SelectAll)) {
+    PaintBox1->CheckAllRows();
+    return true;
+  }
   if (e->modifiers() & ~Qt::KeypadModifier) return false;
   switch (e->key()) {
+    case Qt::Key_Escape:
+      if (!PRO_MENU->IsOpen()) return false;
+      PRO_MENU->CloseMenu();
+      return true;
     case Qt::Key_Delete:
-      PaintBox1->RemoveCurrentRow();
+      PaintBox1->RemoveCurrentRow(true);
       return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:

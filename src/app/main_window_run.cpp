@@ -36,6 +36,7 @@
 #include "tasks/task_removal.h"
 #include "tasks/windows/info_dialog.h"
 #include "tasks/windows/task_list_view.h"
+#include "ui/chooser_folder.h"
 #include "ui/skin.h"
 #include "ui/vex_button.h"
 
@@ -43,17 +44,15 @@ namespace app {
 namespace {
 
 // "AVI *.avi;*.avm" with its patterns as Qt's "AVI (*.avi *.AVI *.avm *.AVM)".
+// A filter shows the caption the list gives ("AVI *.avi;*.avm;*.avs"); the
+// patterns in parentheses, both cases of each, are what Qt matches and hides.
 QString NameFilter(const tasks::OpenFilter& f) {
-  QString caption = QString::fromUtf8(f.Caption);
-  int star = caption.indexOf('*');
-  // Qt compares filters with their blanks collapsed.
-  QString name = (star > 0 ? caption.left(star) : caption).simplified();
   QStringList patterns;
   for (const QString& p : QString::fromUtf8(f.Patterns).split(';', Qt::SkipEmptyParts)) {
     patterns << p.toLower() << p.toUpper();
   }
   patterns.removeDuplicates();
-  return name + " (" + patterns.join(' ') + ")";
+  return QString::fromUtf8(f.Caption) + " (" + patterns.join(' ') + ")";
 }
 
 }  // namespace
@@ -234,13 +233,15 @@ void TOrvane::AddSourcesWithFilter(tasks::AddFilter choice) {
   const int filter = int(choice);
   QStringList filters;
   for (const tasks::OpenFilter& f : tasks::kOpenFilters) filters << NameFilter(f);
-  QFileDialog dialog(this, "Add Files");
+  QFileDialog dialog(this, "Add Files", ui::ChooserFolder());
   dialog.setFileMode(QFileDialog::ExistingFiles);
+  dialog.setOption(QFileDialog::HideNameFilterDetails);
   dialog.setNameFilters(filters);
   if (filter >= 1 && filter <= filters.size()) dialog.selectNameFilter(filters[filter - 1]);
   if (dialog.exec() != QDialog::Accepted) return;
   std::vector<std::string> files;
   for (const QString& f : dialog.selectedFiles()) files.push_back(f.toStdString());
+  if (!dialog.selectedFiles().isEmpty()) ui::RememberChosenFile(dialog.selectedFiles().first());
   AddFiles(files);
 }
 

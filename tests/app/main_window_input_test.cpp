@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -123,6 +126,50 @@ TEST_F(MainWindowInput, CtrlOOpensTheAddChooserOnAllSupportedFiles) {
   poll.start(10);
   QTest::keyClick(w_.windowHandle(), Qt::Key_O, Qt::ControlModifier);
   EXPECT_TRUE(filter.startsWith("All Supported Files")) << filter.toStdString();
+}
+
+// The add chooser lists its filters as the program names them and opens in
+// the home folder, later where the last file was chosen.
+TEST_F(MainWindowInput, TheAddChooserShowsItsFiltersAndOpensInTheLastFolder) {
+  testsupport::TempDir home;
+  QByteArray old_home = qgetenv("HOME");
+  qputenv("HOME", QByteArray::fromStdString(home.path().string()));
+  QStringList shown;
+  QString folder;
+  QString pick;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, &w_, [&] {
+    auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!chooser) return;
+    folder = chooser->directory().absolutePath();
+    if (auto* types = chooser->findChild<QComboBox*>("fileTypeCombo")) {
+      shown.clear();
+      for (int i = 0; i < types->count(); ++i) shown << types->itemText(i);
+    }
+    if (pick.isEmpty()) {
+      chooser->reject();
+    } else {
+      chooser->selectFile(pick);
+      QMetaObject::invokeMethod(chooser, "accept");
+    }
+  });
+  poll.start(10);
+  w_.AddSourcesWithFilter(tasks::AddFilter::Videos);
+  EXPECT_EQ(folder, QDir(QString::fromStdString(home.path().string())).absolutePath());
+  ASSERT_EQ(shown.size(), 13);
+  EXPECT_EQ(shown[0], "AVI *.avi;*.avm;*.avs");
+  EXPECT_EQ(shown[4], "MicroSoft TV *.dvr-ms");
+  EXPECT_EQ(shown[12], "All Files *.*");
+  // Qt shows runs of blanks as one.
+  EXPECT_TRUE(shown[9].startsWith("All Supported Audio Files *.MP3;*.AAC;")) << shown[9].toStdString();
+
+  pick = QString::fromStdString(testsupport::Fixture("av.mp4"));
+  w_.AddSourcesWithFilter(tasks::AddFilter::AllSupported);
+  EXPECT_EQ(w_.TaskList().count(), 1);
+  pick.clear();
+  w_.AddSourcesWithFilter(tasks::AddFilter::AllSupported);
+  EXPECT_EQ(folder, QFileInfo(QString::fromStdString(testsupport::Fixture("av.mp4"))).absolutePath());
+  qputenv("HOME", old_home);
 }
 
 TEST_F(MainWindowInput, TabVisitsTheButtonsWithAFocusMarkAndSpacePressesThem) {

@@ -19,7 +19,9 @@
 
 #include "settings/user_folders.h"
 #include "tasks/list_popup.h"
+#include "tasks/list_row_text.h"
 #include "tasks/task_removal.h"
+#include "ui/chooser_folder.h"
 #include "ui/message_dialog.h"
 #include "ui/skin.h"
 #include "ui/vex_scroll_bar.h"
@@ -63,9 +65,11 @@ TaskListView::TaskListView(TaskList& list, ui::TVexScrollBar* scroll_bar, QWidge
   CreatePopupMenu();
   if (scroll_bar_) connect(scroll_bar_, &ui::TVexScrollBar::PositionChanged, this, [this] { update(); });
   choose_subtitle_ = [this] {
-    return QFileDialog::getOpenFileName(
-        window(), QString(), QString(),
+    QString file = QFileDialog::getOpenFileName(
+        window(), QString(), ui::ChooserFolder(),
         "All subtitle file.(*.ass *.srt);;Ass subtitle file.(*.ass);;Srt subtitle file.(*.srt)");
+    ui::RememberChosenFile(file);
+    return file;
   };
 }
 
@@ -232,8 +236,20 @@ void TaskListView::WheelScroll(bool away) {
 
 void TaskListView::HideItemList() { ListBox_item->hide(); }
 
-void TaskListView::RemoveCurrentRow() {
-  if (!Run() && list_.Current()) RemoveCurrent();
+void TaskListView::RemoveCurrentRow(bool ask) {
+  const TDVDItem* it = list_.Current();
+  if (Run() || !it) return;
+  if (ask && (ClipLit(*it) || CropLit(*it) || EffectLit(*it)) &&
+      !ui::ShowMessage(ui::TForm_Tips::kQuestion, "Remove this file and its trim, crop and effect settings?"))
+    return;
+  RemoveCurrent();
+}
+
+void TaskListView::CheckAllRows() {
+  if (Run()) return;
+  for (int i = 0; i < list_.count(); ++i)
+    if (CanToggleCheck(list_[i], false)) list_[i].Checked = true;
+  update();
 }
 
 void TaskListView::OpenCurrentInfo() {

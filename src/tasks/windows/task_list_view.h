@@ -64,7 +64,11 @@ class TaskListView : public QWidget {
   // The keyboard's Delete: removes the current row by the close button's
   // rules (not during a run). Enter: the current row's source information,
   // as the row menu offers it.
-  void RemoveCurrentRow();
+  // `ask`: a row with edits (trim, crop, effects) goes only after the user
+  // confirms.
+  void RemoveCurrentRow(bool ask = false);
+  // Ctrl+A: every row that can be checked is checked (not during a run).
+  void CheckAllRows();
   void OpenCurrentInfo();
 
   const ListViewState& State() const { return state_; }
