@@ -18,6 +18,7 @@
 #include "engine/temporary_output.h"
 #include "engine/wave_player.h"
 #include "maintenance/update_schedule.h"
+#include "preview/windows/preview_window.h"
 #include "profiles/profile_summary.h"
 #include "profiles/user_profiles.h"
 #include "profiles/windows/profile_menu.h"
@@ -143,6 +144,7 @@ void TOrvane::changeEvent(QEvent* e) {
 void TOrvane::SetWaitDialog(ui::TForm_wait* wait) {
   wait_ = wait;
   PRO_MENU->SetWaitDialog(wait);
+  preview->SetWaitDialog(wait);
 }
 
 void TOrvane::ForceForeground() {

@@ -31,6 +31,7 @@ class PlayerScreen : public QWidget {
   void ClearPicture();
   const QImage& Image() const { return image_; }
   // The caption shown while there is no picture ("Perview").
+  const QString& Caption() const { return caption_; }
   void SetCaption(const QString& text) {
     caption_ = text;
     update();

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QSlider>
 #include <QTest>
 #include <cstdlib>
@@ -13,6 +15,7 @@
 #include "tasks/tdvditem.h"
 #include "ui/player_screen.h"
 #include "ui/vex_button.h"
+#include "ui/wait_dialog.h"
 
 using preview::TForm_play;
 
@@ -82,6 +85,84 @@ TEST_F(PreviewWindow, PlaysPausesSeeksAndStops) {
   EXPECT_FALSE(player_.IsOpen());
   EXPECT_TRUE(window_.PlayItem->isEnabled());
   EXPECT_FALSE(window_.StopItem->isEnabled());
+}
+
+// A click on the seek track seeks there and shows that picture, playing or
+// paused.
+TEST_F(PreviewWindow, AClickOnTheSeekTrackSeeksThere) {
+  window_.resize(689, 473);
+  window_.OpenList(list_, 0, "");
+  ASSERT_TRUE(WaitPicture());
+  for (bool paused : {true, false}) {
+    SCOPED_TRACE(paused ? "paused" : "playing");
+    if (paused) {
+      window_.PauseClick();
+      ASSERT_TRUE(QTest::qWaitFor([&] { return player_.IsPaused(); }, 2000));
+    }
+    const QImage before = window_.PLAY_WINDOW->Image();
+    window_.jd_bar->show();
+    const int x = paused ? window_.jd_bar->width() * 3 / 4 : window_.jd_bar->width() / 4;
+    QTest::mouseClick(window_.jd_bar, Qt::LeftButton, {}, QPoint(x, window_.jd_bar->height() / 2));
+    EXPECT_FALSE(window_.SeekDragging);
+    EXPECT_NEAR(window_.jd_bar->value(), paused ? 750 : 250, 40);
+    const int64_t target = paused ? 4500000 : 1500000;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::llabs(player_.Position() - target) < 400000; }, 3000))
+        << player_.Position();
+    EXPECT_EQ(player_.IsPaused(), paused);
+    if (paused) {
+      EXPECT_TRUE(QTest::qWaitFor([&] { return window_.PLAY_WINDOW->Image() != before; }, 3000));
+      window_.PlayClick();
+    }
+  }
+}
+
+// Opening shows the wait window; a source without pictures shows the
+// no-video picture over its file's name (not the profile's).
+TEST_F(PreviewWindow, OpeningWaitsAndASourceWithoutVideoShowsItsName) {
+  ui::TForm_wait wait;
+  int shown = 0;
+  struct ShowCounter : QObject {
+    int* n;
+    explicit ShowCounter(int* c) : n(c) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Show) ++*n;
+      return false;
+    }
+  } counter(&shown);
+  wait.installEventFilter(&counter);
+  window_.SetWaitDialog(&wait);
+  items_[2]->ShortName = "AVI Xvid";
+  window_.OpenList(list_, 2, "");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return player_.IsOpen(); }, 3000));
+  EXPECT_EQ(shown, 1);
+  EXPECT_FALSE(wait.isVisible());
+  EXPECT_TRUE(window_.Image5->isVisibleTo(&window_));
+  EXPECT_TRUE(window_.PLAY_WINDOW->Caption().endsWith("audio.mp3"))
+      << window_.PLAY_WINDOW->Caption().toStdString();
+  EXPECT_FALSE(window_.PLAY_WINDOW->Caption().contains("AVI Xvid"));
+  window_.NextClick();  // none after the last
+  window_.PreviousClick();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return player_.IsOpen() && player_.HasVideo(); }, 3000));
+  EXPECT_FALSE(window_.Image5->isVisibleTo(&window_));
+  window_.SetWaitDialog(nullptr);
+}
+
+// Over the picture the seek bar shows in the window's bottom 112 pixels.
+TEST_F(PreviewWindow, TheSeekBarShowsOverTheBottomOfThePicture) {
+  window_.resize(689, 473);
+  window_.show();
+  auto move_to = [&](int window_y) {
+    QPoint at(300, window_y - window_.PLAY_WINDOW->y());
+    QMouseEvent e(QEvent::MouseMove, at, window_.PLAY_WINDOW->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                  Qt::NoModifier);
+    QApplication::sendEvent(window_.PLAY_WINDOW, &e);
+  };
+  move_to(473 - 100);
+  EXPECT_TRUE(window_.jd_bar->isVisible())
+      << window_.height() << " " << window_.PLAY_WINDOW->y() << " " << window_.isVisible();
+  move_to(473 - 150);
+  EXPECT_FALSE(window_.jd_bar->isVisible());
+  window_.hide();
 }
 
 TEST_F(PreviewWindow, NextAndPreviousWalkTheListAndStopAtItsEnds) {

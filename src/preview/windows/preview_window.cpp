@@ -3,10 +3,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QScreen>
 #include <QSlider>
 #include <QTimer>
@@ -20,9 +22,44 @@
 #include "ui/player_screen.h"
 #include "ui/skin.h"
 #include "ui/vex_button.h"
+#include "ui/wait_dialog.h"
 #include "ui/window_drag.h"
 
 namespace preview {
+namespace {
+
+// The picture over a source without video: a note on a dark disc.
+QPixmap NoVideoPicture() {
+  QPixmap skin = ui::SkinPicture("Image5");
+  if (!skin.isNull()) return skin;
+  QPixmap pm(96, 96);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(0x2B, 0x2F, 0x38));
+  p.drawEllipse(pm.rect().adjusted(2, 2, -2, -2));
+  QFont f = p.font();
+  f.setPixelSize(52);
+  p.setFont(f);
+  p.setPen(QColor(0x9E, 0xC6, 0xF7));
+  p.drawText(pm.rect(), Qt::AlignCenter, QString::fromUtf8("\u266A"));
+  return pm;
+}
+
+constexpr int kSeekBarReach = 112;
+
+class ClickToSeekStyle : public QProxyStyle {
+ public:
+  explicit ClickToSeekStyle(QObject* owner) { setParent(owner); }
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* ret) const override {
+    if (hint == SH_Slider_AbsoluteSetButtons) return Qt::LeftButton;
+    return QProxyStyle::styleHint(hint, option, widget, ret);
+  }
+};
+
+}  // namespace
 namespace {
 constexpr int kTitle = 21;
 constexpr int kStrip = 51;
@@ -83,13 +120,23 @@ TForm_play::TForm_play(engine::TFFPlayer& player, ui::PlayerBridge& bridge, QWid
   PLAY_WINDOW->setMouseTracking(true);
   PLAY_WINDOW->installEventFilter(this);
   bridge_.AddScreen(PLAY_WINDOW);
+  Image5 = new QLabel(PLAY_WINDOW);
+  Image5->setObjectName("Image5");
+  Image5->setPixmap(NoVideoPicture());
+  Image5->setAttribute(Qt::WA_TransparentForMouseEvents);
+  Image5->adjustSize();
+  Image5->hide();
 
   jd_bar = new QSlider(Qt::Horizontal, this);
   jd_bar->setObjectName("jd_bar");
+  // A click on the track takes the knob there and seeks, as a drag does.
+  jd_bar->setStyle(new ClickToSeekStyle(jd_bar));
   jd_bar->setRange(0, 1000);
   jd_bar->setFocusPolicy(Qt::NoFocus);
   jd_bar->hide();
   connect(jd_bar, &QSlider::sliderMoved, this, &TForm_play::SeekBarMoved);
+  // The press has put the knob under the pointer already.
+  connect(jd_bar, &QSlider::sliderPressed, this, [this] { SeekBarMoved(jd_bar->value()); });
   connect(jd_bar, &QSlider::sliderReleased, this, &TForm_play::SeekBarReleased);
 
   Panel1 = new QWidget(this);
@@ -226,6 +273,8 @@ bool TForm_play::OpenCurrent() {
   player_.SetScreenSize(0, 0);
   player_.SetAudioHook(false);
   player_.SetDisableDisplay(false);
+  Image5->hide();
+  if (wait_) wait_->ShowWaiting();
   QApplication::setOverrideCursor(Qt::BusyCursor);
   PLAY_WINDOW->ClearPicture();
   PLAY_WINDOW->SetCaption("");
@@ -237,9 +286,15 @@ bool TForm_play::OpenCurrent() {
     player_.SetHookBitDepth(32);
     player_.SetAudioVolume(int(std::lround(volume_offset_ * 2.3703703703703703704)));
     player_.SetMute(Image15->isVisible());
-    if (!player_.HasVideo()) PLAY_WINDOW->SetCaption(QString::fromStdString(item->ShortName));
+    // Without pictures: the no-video picture over the file's name.
+    if (!player_.HasVideo()) {
+      PLAY_WINDOW->SetCaption("\n\n\n\n\n\n" +
+                              QFileInfo(QString::fromStdString(item->SourcePath)).fileName());
+      Image5->show();
+    }
   }
   QApplication::restoreOverrideCursor();
+  if (wait_) wait_->CloseWaiting();
   return opened;
 }
 
@@ -272,6 +327,7 @@ void TForm_play::StopClick() {
   player_.ClosePlayer(false);
   player_.SetScreenSize(0, 0);
   PLAY_WINDOW->ClearPicture();
+  Image5->show();
   Label8->setText(PreviewClock(0));
   jd_bar->setValue(0);
   SwapLater(false);
@@ -396,6 +452,8 @@ void TForm_play::Layout() {
   VexButton4->setGeometry(w - 52, 0, 26, kTitle);
   VexButton5->setGeometry(w - 52, 0, 26, kTitle);
   PLAY_WINDOW->setGeometry(0, kTitle, w, h - kTitle - kStrip);
+  Image5->move((PLAY_WINDOW->width() - Image5->width()) / 2,
+               (PLAY_WINDOW->height() - Image5->height()) / 2 - 20);
   jd_bar->setGeometry(0, h - kStrip - 18, w, 18);
   Panel1->setGeometry(0, h - kStrip, w, kStrip);
   // Play in the middle, previous and stop to its left, next to its right,
@@ -519,10 +577,10 @@ bool TForm_play::eventFilter(QObject* watched, QEvent* e) {
     }
     if (e->type() == QEvent::MouseMove) {
       auto* m = static_cast<QMouseEvent*>(e);
-      mouseMoveEvent(m);  // same rule, window coordinates differ by the title strip
+      // Over the video the bar shows in the window's bottom 112 pixels.
       int y = int(m->position().y()) + kTitle;
-      int bottom = height() - kStrip;
-      if (!FullScreenOn) jd_bar->setVisible(y >= bottom - 20);
+      if (!FullScreenOn) jd_bar->setVisible(y >= height() - kSeekBarReach);
+      return true;  // the window's own rule is for the parts around the video
     }
     return false;
   }

@@ -22,6 +22,10 @@ class PlayerScreen;
 class TVexButton;
 }  // namespace ui
 
+namespace ui {
+class TForm_wait;
+}
+
 namespace preview {
 
 // "Play": plays one item of a list (the task list, or the downloads
@@ -80,6 +84,9 @@ class TForm_play : public QDialog {
   ui::TVexButton* VexButton4 = nullptr;  // maximise
   ui::TVexButton* VexButton5 = nullptr;  // restore
   ui::PlayerScreen* PLAY_WINDOW = nullptr;
+  QLabel* Image5 = nullptr;  // the "no video" picture, centred in PLAY_WINDOW
+  // The wait window shown while a file opens (not owned; none: no window).
+  void SetWaitDialog(ui::TForm_wait* wait) { wait_ = wait; }
   QSlider* jd_bar = nullptr;
   QWidget* Panel1 = nullptr;  // control strip
   ui::TVexButton* stop_button = nullptr;
@@ -121,6 +128,7 @@ class TForm_play : public QDialog {
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
+  ui::TForm_wait* wait_ = nullptr;
   tasks::TDVDItem* Current() const;
   bool OpenCurrent();
   void SelectStreams(tasks::TDVDItem& item);
