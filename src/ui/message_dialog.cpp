@@ -113,13 +113,15 @@ bool TForm_Tips::Run() {
   return confirmed;
 }
 
-bool TForm_Tips::Show(int mode, const QString& text) {
+bool TForm_Tips::Show(int mode, const QString& text, const QString& title) {
   if (open_) {
-    if (mode == kNotice) pending_.push_back(text);
+    if (mode == kNotice) pending_.emplace_back(text, title);
     return mode == kNotice;
   }
   SetMode(mode);
   SetText(text);
+  title_ = title;
+  update();
   return Run();
 }
 
@@ -130,9 +132,9 @@ void TForm_Tips::ShowPending() {
     pending_.clear();
     return;
   }
-  QString text = pending_.front();
+  auto [text, title] = pending_.front();
   pending_.pop_front();
-  Show(kNotice, text);
+  Show(kNotice, text, title);
 }
 
 void TForm_Tips::showEvent(QShowEvent* e) {
@@ -159,14 +161,22 @@ void TForm_Tips::keyPressEvent(QKeyEvent* e) {
 
 void TForm_Tips::paintEvent(QPaintEvent*) {
   QPainter p(this);
+  QRect title(12, 0, 300, 30);
   if (!back_.isNull()) {
     p.drawPixmap(0, 0, back_);
-    return;
+    if (title_ == kDefaultTitle) return;
+    // The picture carries the program's name; another title goes over it.
+    title = QRect(32, 0, width() - 80, 30);
+    p.fillRect(title, back_.toImage().pixelColor(width() - 70, 4));
+  } else {
+    p.fillRect(rect(), Qt::white);
+    p.fillRect(QRect(0, 0, width(), 30), QColor(kAccent));
   }
-  p.fillRect(rect(), Qt::white);
-  p.fillRect(QRect(0, 0, width(), 30), QColor(kAccent));
   p.setPen(Qt::white);
-  p.drawText(QRect(12, 0, 300, 30), Qt::AlignVCenter, "Quintara");
+  QFont f = font();
+  f.setBold(true);
+  p.setFont(f);
+  p.drawText(title, Qt::AlignVCenter, title_);
 }
 
 void TForm_Tips::mousePressEvent(QMouseEvent* e) { StartWindowDrag(this, e, 20); }
@@ -176,7 +186,9 @@ void TForm_Tips::SetDefaultAnswerer(Answerer a) { DefaultAnswerer() = std::move(
 void SetMessageDialog(TForm_Tips* dialog) { the_dialog = dialog; }
 TForm_Tips* MessageDialog() { return the_dialog; }
 
-bool ShowMessage(int mode, const QString& text) { return the_dialog && the_dialog->Show(mode, text); }
+bool ShowMessage(int mode, const QString& text, const QString& title) {
+  return the_dialog && the_dialog->Show(mode, text, title);
+}
 
 bool MessageOpen() { return the_dialog && the_dialog->IsOpen(); }
 

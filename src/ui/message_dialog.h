@@ -40,7 +40,10 @@ class TForm_Tips : public QDialog {
   bool IsOpen() const { return open_; }
   // Shows `text` in `mode` now, or, for a notice while a message is open,
   // once the open one is answered (the result is then true).
-  bool Show(int mode, const QString& text);
+  // `title` is the dialog's title bar text.
+  bool Show(int mode, const QString& text, const QString& title = kDefaultTitle);
+  static constexpr const char* kDefaultTitle = "Quintara";
+  const QString& Title() const { return title_; }
   // Notices waiting for the open message to be answered.
   int PendingCount() const { return int(pending_.size()); }
   bool DeleteSourceChecked() const;
@@ -73,7 +76,8 @@ class TForm_Tips : public QDialog {
   QWidget* main_window_ = nullptr;
   int mode_ = 0;
   bool open_ = false;
-  std::deque<QString> pending_;
+  std::deque<std::pair<QString, QString>> pending_;  // text, title
+  QString title_ = kDefaultTitle;
   Answerer answerer_;
 };
 
@@ -82,7 +86,7 @@ void SetMessageDialog(TForm_Tips* dialog);
 TForm_Tips* MessageDialog();
 // Shows `text` in the given mode (TForm_Tips::Show); true when confirmed.
 // Without a dialog (a window-less caller) it answers false.
-bool ShowMessage(int mode, const QString& text);
+bool ShowMessage(int mode, const QString& text, const QString& title = TForm_Tips::kDefaultTitle);
 // True while the message dialog shows a message.
 bool MessageOpen();
 

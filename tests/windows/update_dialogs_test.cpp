@@ -31,9 +31,11 @@ struct UpdateDialogs : testing::Test {
   QWidget main_window;
   ui::TForm_Tips tips;
   QStringList messages;
+  QStringList titles;  // of the messages, in their order
   void SetUp() override {
     tips.SetAnswerer([this](ui::TForm_Tips& t) {
       messages << t.MemoLines().join("\r");
+      titles << t.Title();
       return true;
     });
     ui::SetMessageDialog(&tips);
@@ -100,6 +102,7 @@ TEST_F(UpdateDialogs, EachAnswerOfTheEndpointShowsItsDialogOrMessage) {
   };
   for (const Case& c : cases) {
     messages.clear();
+    titles.clear();
     UpdateController controller(store, &main_window);
     controller.SetChecker([&](const UpdateSource&, double installed) {
       EXPECT_DOUBLE_EQ(installed, 1.0);
@@ -108,6 +111,7 @@ TEST_F(UpdateDialogs, EachAnswerOfTheEndpointShowsItsDialogOrMessage) {
     QString shown = CheckAndAnswer(controller, c.interactive, [](QDialog* d) { d->reject(); });
     EXPECT_EQ(shown, c.dialog) << int(c.result.Status) << " " << c.interactive;
     EXPECT_EQ(messages, c.messages) << int(c.result.Status);
+    for (const QString& t : titles) EXPECT_EQ(t, "Tips");  // as the update check names them
     if (c.dialog == "TForm_havenew") {
       EXPECT_EQ(controller.havenew->Label1->text(), "Faster conversions.");
       EXPECT_TRUE(controller.havenew->Label2->text().contains("http://example.invalid/notes"));
@@ -152,6 +156,7 @@ TEST_F(UpdateDialogs, ADownloadedUpdateGoesToTheUpgraderAndATamperedOneIsRefused
   for (bool tamper : {false, true}) {
     SCOPED_TRACE(tamper);
     messages.clear();
+    titles.clear();
     PublishedUpdate update(tamper);
     fs::remove(dir.path() / "version.txt");  // the first round installed 2.0
     std::ofstream(dir.path() / "format.dat") << "old catalogue";
@@ -171,6 +176,7 @@ TEST_F(UpdateDialogs, ADownloadedUpdateGoesToTheUpgraderAndATamperedOneIsRefused
     EXPECT_EQ(ReadFileText(dir.path() / "format.dat"), "old catalogue");  // live files untouched
     if (!tamper) {
       EXPECT_EQ(messages, QStringList{"Downloading finished, the software will restart to complete update."});
+      EXPECT_EQ(titles, QStringList{"Tips"});
       ASSERT_EQ(started.size(), 2);
       EXPECT_EQ(started[0], QString::fromStdString(folder) + "upgrade");
       EXPECT_TRUE(ended);
@@ -190,6 +196,7 @@ TEST_F(UpdateDialogs, ADownloadedUpdateGoesToTheUpgraderAndATamperedOneIsRefused
           messages,
           QStringList{
               "Downloading error! Please try again later.\rData/oldfilm.dat does not match the release."});
+      EXPECT_EQ(titles, QStringList{"Quintara"});
       EXPECT_TRUE(started.isEmpty());
       EXPECT_FALSE(ended);
       EXPECT_FALSE(fs::exists(UpdateDatPath(folder)));

@@ -61,13 +61,14 @@ void UpdateController::CheckForUpdate(bool interactive) {
       return;
     case UpdateCheckStatus::kNothingFetched:
       if (interactive)
-        ui::ShowMessage(ui::TForm_Tips::kNotice, "Can not updating, please check your network connection!");
+        ui::ShowMessage(ui::TForm_Tips::kNotice, "Can not updating, please check your network connection!",
+                        "Tips");
       return;
     case UpdateCheckStatus::kDamaged:
       if (interactive) ui::ShowMessage(ui::TForm_Tips::kNotice, kDamagedUpdateText);
       return;
     case UpdateCheckStatus::kUnreadable:
-      ui::ShowMessage(ui::TForm_Tips::kNotice, "Server is unavailable, please try again later!");
+      ui::ShowMessage(ui::TForm_Tips::kNotice, "Server is unavailable, please try again later!", "Tips");
       return;
     case UpdateCheckStatus::kNotNewer:
       if (!interactive) return;

@@ -87,7 +87,7 @@ void Tform_updata::Tick() {
     case UpdateDownload::State::kDone:
       return Finish();
     case UpdateDownload::State::kLengthFailed:
-      return Fail(kNetworkText);
+      return Fail(kNetworkText, "Tips");
     case UpdateDownload::State::kDownloadFailed:
       return Fail(s.Reason.empty() ? QString(kDownloadErrorText)
                                    : QString(kDownloadErrorText) + "\n" + QString::fromStdString(s.Reason));
@@ -104,9 +104,9 @@ void Tform_updata::Stop() {
   download_.reset();  // cancels and waits for the current piece
 }
 
-void Tform_updata::Fail(const QString& message) {
+void Tform_updata::Fail(const QString& message, const QString& title) {
   Stop();
-  ui::ShowMessage(ui::TForm_Tips::kNotice, message);
+  ui::ShowMessage(ui::TForm_Tips::kNotice, message, title);
   QDialog::reject();
 }
 
@@ -114,7 +114,7 @@ void Tform_updata::Finish() {
   std::vector<std::string> targets = download_->Targets();
   Stop();
   Label3->setText("100 %");
-  ui::ShowMessage(ui::TForm_Tips::kNotice, kFinishedText);
+  ui::ShowMessage(ui::TForm_Tips::kNotice, kFinishedText, "Tips");
   std::string folder = store_.program_folder();
   QString upgrader = QString::fromStdString(folder) + "upgrade";
   if (!WriteUpdateDat(folder, targets)) return Fail(kDownloadErrorText);

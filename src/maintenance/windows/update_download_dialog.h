@@ -5,6 +5,7 @@
 
 #include "maintenance/update_check.h"
 #include "ui/card_dialog.h"
+#include "ui/message_dialog.h"
 
 class QLabel;
 class QProgressBar;
@@ -48,7 +49,7 @@ class Tform_updata : public ui::CardDialog {
   void Begin();
   void Tick();
   void Finish();
-  void Fail(const QString& message);
+  void Fail(const QString& message, const QString& title = ui::TForm_Tips::kDefaultTitle);
   void Stop();
 
   const settings::SettingsStore& store_;
