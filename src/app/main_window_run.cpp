@@ -37,6 +37,7 @@
 #include "tasks/windows/info_dialog.h"
 #include "tasks/windows/task_list_view.h"
 #include "ui/chooser_folder.h"
+#include "ui/message_dialog.h"
 #include "ui/skin.h"
 #include "ui/vex_button.h"
 
@@ -250,7 +251,11 @@ void TOrvane::AddFiles(const std::vector<std::string>& files) {
   tasks::ProbeInput input;
   input.Profile = &catalogue_.Current();
   input.ProfileIndex = catalogue_.CurrentProfile;
-  tasks::AddSources(task_list_, *decoder_, files, input, *list_adapter_);
+  // Files that cannot be added are named, once for the whole add.
+  std::vector<tasks::RefusedFile> refused;
+  tasks::AddSources(task_list_, *decoder_, files, input, *list_adapter_, &refused);
+  if (!refused.empty())
+    ui::ShowMessage(ui::TForm_Tips::kNotice, QString::fromStdString(tasks::RefusedNotice(refused)));
 }
 
 void TOrvane::RepaintList() { PaintBox1->Repaint(); }

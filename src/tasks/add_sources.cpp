@@ -44,7 +44,7 @@ void ShowFilledList(TaskList& list, TaskListHost& view) {
 }  // namespace
 
 int AddSources(TaskList& list, engine::TFFDecoder& decoder, const std::vector<std::string>& files,
-               const ProbeInput& input, TaskListHost& view) {
+               const ProbeInput& input, TaskListHost& view, std::vector<RefusedFile>* refused) {
   int added = 0;
   {
     WaitScope wait(view);
@@ -54,7 +54,10 @@ int AddSources(TaskList& list, engine::TFFDecoder& decoder, const std::vector<st
       ProbeInput in = input;
       in.TaskCount = list.count();
       ProbeOutcome outcome = Probe(decoder, file, in);
-      if (!outcome.Item) continue;
+      if (!outcome.Item) {
+        if (refused) refused->push_back({file, outcome.Rejection});
+        continue;
+      }
       list.Append(std::move(outcome.Item));
       ++added;
     }
@@ -63,6 +66,33 @@ int AddSources(TaskList& list, engine::TFFDecoder& decoder, const std::vector<st
   list[0].Checked = true;
   ShowFilledList(list, view);
   return added;
+}
+
+namespace {
+
+// The probe's reason as a user reads it; the engine's own words otherwise.
+std::string ReadableReason(const std::string& why) {
+  auto has = [&](const char* s) { return why.find(s) != std::string::npos; };
+  if (has("Invalid data") || has("no media") || has("not a media")) return "not a media file";
+  if (has("No such file")) return "the file does not exist";
+  if (has("Permission denied")) return "the file cannot be read";
+  if (has("first picture")) return "its pictures cannot be decoded";
+  return why;
+}
+
+}  // namespace
+
+std::string RefusedNotice(const std::vector<RefusedFile>& refused) {
+  if (refused.empty()) return {};
+  std::string text =
+      std::to_string(refused.size()) + (refused.size() == 1 ? " file" : " files") + " could not be added: ";
+  for (size_t i = 0; i < refused.size(); ++i) {
+    if (i) text += ", ";
+    text += std::filesystem::path(refused[i].File).filename().string();
+    const std::string reason = ReadableReason(refused[i].Reason);
+    if (!reason.empty()) text += " (" + reason + ")";
+  }
+  return text + ".";
 }
 
 void AddRestoredItems(TaskList& list, std::vector<std::unique_ptr<TDVDItem>> items, TaskListHost& view) {

@@ -19,8 +19,17 @@ namespace tasks {
 // from the list for each file. When the list is not empty afterwards: the
 // last item becomes current, the first is checked, and the view shows the
 // filled list. Returns the number of items added. UI thread.
+// Files the probe refused are listed in `refused`, when given, with why.
+struct RefusedFile {
+  std::string File;
+  std::string Reason;
+};
 int AddSources(TaskList& list, engine::TFFDecoder& decoder, const std::vector<std::string>& files,
-               const ProbeInput& input, TaskListHost& view);
+               const ProbeInput& input, TaskListHost& view, std::vector<RefusedFile>* refused = nullptr);
+
+// The notice for files an add refused, or "" when it refused none:
+// "2 files could not be added: a.mp4, b.mp4 (not a media file)."
+std::string RefusedNotice(const std::vector<RefusedFile>& refused);
 
 // Puts the items of an earlier session at the end of the list, as they were
 // (checked states kept), and shows the filled list as AddSources does.

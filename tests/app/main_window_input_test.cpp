@@ -24,6 +24,7 @@
 #include "support/modal.h"
 #include "support/program_folder.h"
 #include "support/recorded_messages.h"
+#include "tasks/add_sources.h"
 #include "tasks/windows/info_dialog.h"
 #include "tasks/windows/task_list_view.h"
 #include "ui/message_dialog.h"
@@ -83,7 +84,9 @@ TEST_F(MainWindowInput, ADroppedFolderAddsItsMediaFilesInNameOrder) {
                                                  (drop.path() / "Holiday" / "day 1.mp3").string(),
                                                  (drop.path() / "Holiday" / "day 2" / "beach.mkv").string(),
                                                  testsupport::Fixture("audio.wav")}));
-  EXPECT_TRUE(messages_.empty());  // the broken file is left out without a word, as the add command does
+  // The broken file is left out and named, as the add command does.
+  EXPECT_EQ(messages_,
+            (std::vector<std::string>{"1 file could not be added: broken.avi (not a media file)."}));
   EXPECT_FALSE(w_.LOGO_IMAGE->isVisible());
   EXPECT_TRUE(w_.run_button->isEnabled());
 }
@@ -170,6 +173,26 @@ TEST_F(MainWindowInput, TheAddChooserShowsItsFiltersAndOpensInTheLastFolder) {
   w_.AddSourcesWithFilter(tasks::AddFilter::AllSupported);
   EXPECT_EQ(folder, QFileInfo(QString::fromStdString(testsupport::Fixture("av.mp4"))).absolutePath());
   qputenv("HOME", old_home);
+}
+
+// Files that cannot be added are named once, after the add, with why.
+TEST_F(MainWindowInput, FilesThatCannotBeAddedAreNamedOnce) {
+  std::vector<std::string>& shown = messages_;
+  testsupport::TempDir dir;
+  const std::string fake = (dir.path() / "fake.mp4").string();
+  std::ofstream(fake) << "this is no video";
+  w_.AddFiles({testsupport::Fixture("av.mp4"), fake, testsupport::Fixture("random.avi"),
+               testsupport::Fixture("audio.mp3")});
+  EXPECT_EQ(w_.TaskList().count(), 2);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0],
+            "2 files could not be added: fake.mp4 (not a media file), random.avi (not a media file).");
+  // An add that takes every file says nothing.
+  shown.clear();
+  w_.AddFiles({testsupport::Fixture("av.flv")});
+  EXPECT_TRUE(shown.empty());
+  EXPECT_EQ(tasks::RefusedNotice({{"/a/b/x.mkv", "something odd"}}),
+            "1 file could not be added: x.mkv (something odd).");
 }
 
 TEST_F(MainWindowInput, TabVisitsTheButtonsWithAFocusMarkAndSpacePressesThem) {

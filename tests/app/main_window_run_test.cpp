@@ -59,8 +59,10 @@ TEST_F(MainWindowRun, AddChooseConvertAndAsk) {
   auto w = Open();
   w->AddFiles({testsupport::Fixture("av.mp4"), testsupport::Fixture("wide.mkv"),
                testsupport::Fixture("audio.mp3"), testsupport::Fixture("random.avi")});
-  ASSERT_EQ(w->TaskList().count(), 3);  // the random bytes are left out without a word
-  EXPECT_TRUE(messages_.empty());
+  ASSERT_EQ(w->TaskList().count(), 3);  // the random bytes are left out, and named
+  EXPECT_EQ(messages_,
+            (std::vector<std::string>{"1 file could not be added: random.avi (not a media file)."}));
+  messages_.clear();
   EXPECT_FALSE(w->LOGO_IMAGE->isVisible());
   int profile = ChooseAppleProfile(*w);
   const profiles::TFormat& f = w->Catalogue().Profiles[profile];
