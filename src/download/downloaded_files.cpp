@@ -42,6 +42,11 @@ std::unique_ptr<tasks::TDVDItem> Row(engine::TFFDecoder& d, const std::string& f
     d.OpenMedia(file);
     return d.MediaInfoText();
   }();
+  // The library's thumbnail is the picture at 0.1 s.
+  if (d.VideoStreamCount() > 0) {
+    QImage at = tasks::ThumbnailAt(d, 100000);
+    if (!at.isNull()) item->Thumbnail = at;
+  }
   const size_t at = info.find("Duration:");
   if (at != std::string::npos && info.size() >= at + 18) item->DurationText = info.substr(at + 10, 8);
   item->SourceSizeText = QString::fromStdString(After(info, "File Size:")).toUpper().toStdString();

@@ -89,6 +89,14 @@ int64_t ReadSourceStreams(engine::TFFDecoder& d, TDVDItem& item) {
 
 }  // namespace
 
+QImage ThumbnailAt(engine::TFFDecoder& d, int64_t position_us) {
+  engine::FrameBitmap bmp;
+  d.SetBitmapBits(24);
+  if (d.SeekTo(position_us) && d.DecodeFrame() && d.FrameToBitmap(&bmp, kThumbnailWidth, kThumbnailHeight))
+    return MakeThumbnail(bmp);
+  return QImage();
+}
+
 int64_t SourceVideoBitrateOf(int64_t b, const std::string& info) {
   return std::min<int64_t>(UncappedSourceVideoBitrateOf(b, info), kVideoBitrateCeiling);
 }

@@ -31,6 +31,10 @@ struct ProbeOutcome {
 // decoder); never throws.
 ProbeOutcome Probe(engine::TFFDecoder& decoder, const std::string& file, const ProbeInput& input);
 
+// The thumbnail (130 x 99) of the picture at or after `position_us` of the
+// file open in `d`; null when there is none.
+QImage ThumbnailAt(engine::TFFDecoder& d, int64_t position_us);
+
 // The source bit rate rule: the video stream's rate when it is plausible,
 // else the overall "bitrate: " of the information text; bits per second,
 // at most 10,000,000.

@@ -12,8 +12,11 @@
 #include "download/downloaded_files.h"
 #include "engine/ff_decoder.h"
 #include "support/fixtures.h"
+#include "tasks/source_probe.h"
+#include "tasks/thumbnail.h"
 #include "ui/message_dialog.h"
 #include "ui/skin.h"
+#include "ui/vex_scroll_bar.h"
 
 using download::TForm_downloadfile;
 namespace fs = std::filesystem;
@@ -161,6 +164,19 @@ TEST_F(DownloadsWindow, MenuEntriesReachTheirTargets) {
   EXPECT_EQ(opened_.size(), 1u);
 }
 
+// The list and its bar where the window's layout puts them, and each row's
+// thumbnail taken at 0.1 s (not at the first key frame).
+TEST_F(DownloadsWindow, ListPlaceAndThumbnailsAtATenthOfASecond) {
+  EXPECT_EQ(window_->PaintBox1->geometry(), QRect(2, 27, 874, 568));
+  EXPECT_EQ(window_->VexScrollBar1->size(), QSize(17, 572));
+  engine::TFFDecoder d;
+  ASSERT_TRUE(d.OpenMedia(testsupport::Fixture("av.mp4")));
+  const QImage at_tenth = tasks::FitOnBlack(tasks::ThumbnailAt(d, 100000), 106, 80);
+  const QImage at_start = tasks::FitOnBlack(tasks::ThumbnailAt(d, 0), 106, 80);
+  ASSERT_NE(at_tenth, at_start);
+  EXPECT_EQ(window_->DownloadedFiles[0]->Thumbnail, at_tenth);
+}
+
 TEST_F(DownloadsWindow, LooksLikeALibrary) {
   window_->show();
   QImage shot = window_->grab().toImage();
@@ -168,5 +184,5 @@ TEST_F(DownloadsWindow, LooksLikeALibrary) {
   if (out) shot.save(QString(out) + "/downloads_window.png");
   EXPECT_EQ(shot.size(), QSize(900, 600));
   // The selected last row is drawn in the selection colour, the first is not.
-  EXPECT_NE(shot.pixelColor(600, 30 + 5 + 2 * 85 + 40), shot.pixelColor(600, 30 + 5 + 40));
+  EXPECT_NE(shot.pixelColor(600, 27 + 5 + 2 * 85 + 40), shot.pixelColor(600, 27 + 5 + 40));
 }

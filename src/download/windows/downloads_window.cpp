@@ -25,7 +25,7 @@ namespace {
 
 constexpr int kListWidth = 874;
 constexpr int kListHeight = 568;
-constexpr int kTop = 30;  // below the title band
+constexpr int kTop = 27;
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
@@ -113,7 +113,7 @@ TForm_downloadfile::TForm_downloadfile(engine::TFFDecoder& decoder, DownloadsHos
 
   VexScrollBar1 = new ui::TVexScrollBar(this);
   VexScrollBar1->setObjectName("VexScrollBar1");
-  VexScrollBar1->setGeometry(2 + kListWidth + 2, kTop, 17, kListHeight);
+  VexScrollBar1->setGeometry(2 + kListWidth + 2, kTop, 17, 572);
   connect(VexScrollBar1, &ui::TVexScrollBar::PositionChanged, PaintBox1, qOverload<>(&QWidget::update));
 
   close_button_->setObjectName("yyysys_max");
