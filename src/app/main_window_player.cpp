@@ -25,8 +25,8 @@ void TOrvane::CreatePlayer() {
   };
   connect(PaintBox1, &tasks::windows::TaskListView::PreviewRequested, this, [this](int i, bool prepare) {
     if (i < 0 || i >= task_list_.count()) return;
-    // A subtitle that fails to load has said so; the video still plays.
-    if (prepare) PrepareItemSubtitle(i);
+    // A subtitle that fails to load has said so, and nothing opens.
+    if (prepare && !PrepareItemSubtitle(i)) return;
     std::vector<tasks::TDVDItem*> items;
     for (int k = 0; k < task_list_.count(); ++k) items.push_back(&task_list_[k]);
     preview->RunFor(items, i, "", this);

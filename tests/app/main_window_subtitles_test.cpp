@@ -5,11 +5,13 @@
 
 #include <QListWidget>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
 
 #include "app/main_window.h"
 #include "conversion/subtitle_preparation.h"
+#include "preview/windows/preview_window.h"
 #include "support/fixtures.h"
 #include "support/program_folder.h"
 #include "support/recorded_messages.h"
@@ -126,6 +128,32 @@ TEST_F(MainWindowSubtitles, EmbeddedAndAddedSubtitlesAreBurntIn) {
   w->run_button->click();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !w->Run().Running() && w->run_button->isVisible(); }, 120000));
   EXPECT_EQ(fs::last_write_time(extracted), written);
+}
+
+// The thumbnail's preview prepares the chosen subtitle first; when that
+// fails the message says so and the preview does not open.
+TEST_F(MainWindowSubtitles, AFailedSubtitlePreparationOpensNoPreview) {
+  app::TOrvane w;
+  ASSERT_EQ(w.Initialise(), "");
+  w.show();
+  w.AddFiles({testsupport::Fixture("subs.mkv")});
+  ASSERT_EQ(w.TaskList().count(), 1);
+  tasks::TDVDItem& item = w.TaskList()[0];
+  item.Subtitles = {"None", "Missing,99", "Add subtitle"};
+  item.SubtitleIndex = 1;
+  bool opened = false;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (w.preview->isVisible()) {
+      opened = true;
+      w.preview->close();
+    }
+  });
+  poll.start(10);
+  emit w.PaintBox1->PreviewRequested(0, true);
+  QTest::qWait(100);
+  EXPECT_FALSE(opened);
+  EXPECT_EQ(messages_, std::vector<std::string>{"Subtitle is load failed."});
 }
 
 TEST_F(MainWindowSubtitles, AnUnreadableAddedFileFallsBackToNone) {
