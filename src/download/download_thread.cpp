@@ -19,6 +19,7 @@
 #include "engine/ff_decoder.h"
 #include "settings/ini_file.h"
 #include "settings/program_folder.h"
+#include "tasks/text_helpers.h"
 
 namespace download {
 namespace fs = std::filesystem;
@@ -216,7 +217,7 @@ void TDownloadThread::ApplyProgress() {
     return;
   }
   const double percent = double(position) / double(expected) * 100.0;
-  request_.Item->DownloadPercent = int(std::clamp<int64_t>(std::llround(percent), 0, 100));
+  request_.Item->DownloadPercent = int(std::clamp<int64_t>(tasks::RoundHalfEven(percent), 0, 100));
   request_.Item->DownloadStatus = TransferText(position, expected);
   Repaint();
 }
@@ -226,7 +227,7 @@ void TDownloadThread::Tick() {
   if (detached_ || !request_.Item) return;
   const int percent = request_.Item->DownloadPercent;
   if (percent == 0) return;
-  remaining_ = std::llround(double(elapsed_) / percent * (100 - percent));
+  remaining_ = tasks::RoundHalfEven(double(elapsed_) / percent * (100 - percent));
   request_.Item->RemainingText = RemainingTimeText(remaining_);
   Repaint();
 }

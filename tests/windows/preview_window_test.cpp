@@ -186,12 +186,16 @@ TEST_F(PreviewWindow, NextAndPreviousWalkTheListAndStopAtItsEnds) {
 }
 
 TEST_F(PreviewWindow, AShortSourceOnlyFlickers) {
-  items_[1]->Duration = 400000;
-  window_.OpenList(list_, 1, "");
-  EXPECT_FALSE(player_.IsOpen());
-  EXPECT_TRUE(window_.pause_button->isVisible());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return window_.play_button->isVisible(); }, 2000));
-  EXPECT_FALSE(player_.IsOpen());
+  // Half a second rounds to 0 whole seconds (halves go to the even one).
+  for (int64_t d : {400000, 500000}) {
+    SCOPED_TRACE(d);
+    items_[1]->Duration = d;
+    window_.OpenList(list_, 1, "");
+    EXPECT_FALSE(player_.IsOpen());
+    EXPECT_TRUE(window_.pause_button->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window_.play_button->isVisible(); }, 2000));
+    EXPECT_FALSE(player_.IsOpen());
+  }
 }
 
 TEST_F(PreviewWindow, VolumeSizeAndFullScreen) {

@@ -81,7 +81,8 @@ void Tform_updata::Tick() {
     // The gauge counts in KiB so that files over 2 GiB fit its range.
     Gauge1->setRange(0, static_cast<int>((s.Length + 1023) / 1024));
     Gauge1->setValue(static_cast<int>((s.Bytes + 1023) / 1024));
-    Label3->setText(QString::number(std::lround(100.0 * double(s.Bytes) / double(s.Length))) + " %");
+    // std::lrint rounds halves to even in the default rounding mode.
+    Label3->setText(QString::number(std::lrint(100.0 * double(s.Bytes) / double(s.Length))) + " %");
   }
   switch (s.Now) {
     case UpdateDownload::State::kDone:

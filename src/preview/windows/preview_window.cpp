@@ -19,6 +19,7 @@
 #include "editing/trim_section.h"
 #include "engine/ff_player.h"
 #include "tasks/tdvditem.h"
+#include "tasks/text_helpers.h"
 #include "ui/player_screen.h"
 #include "ui/skin.h"
 #include "ui/vex_button.h"
@@ -284,7 +285,7 @@ bool TForm_play::OpenCurrent() {
   if (opened) {
     SelectStreams(*item);
     player_.SetHookBitDepth(32);
-    player_.SetAudioVolume(int(std::lround(volume_offset_ * 2.3703703703703703704)));
+    player_.SetAudioVolume(int(tasks::RoundHalfEven(volume_offset_ * 2.3703703703703703704)));
     player_.SetMute(Image15->isVisible());
     // Without pictures: the no-video picture over the file's name.
     if (!player_.HasVideo()) {
@@ -299,7 +300,7 @@ bool TForm_play::OpenCurrent() {
 }
 
 void TForm_play::PlayClick() {
-  if (std::llround(double(PreviewDuration) / 1e6) == 0) {
+  if (tasks::RoundHalfEven(double(PreviewDuration) / 1e6) == 0) {
     // Nothing to play: the buttons only flicker.
     ShowButtons(true);
     SwapLater(false);
@@ -393,7 +394,7 @@ void TForm_play::SeekBy(int64_t delta_us) {
 
 void TForm_play::SetVolumeOffset(int offset) {
   volume_offset_ = std::clamp(offset, 0, kTrack);
-  player_.SetAudioVolume(int(std::lround(volume_offset_ * 2.3703703703703703704)));
+  player_.SetAudioVolume(int(tasks::RoundHalfEven(volume_offset_ * 2.3703703703703703704)));
   Layout();
 }
 
