@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTimer>
+#include <filesystem>
 #include <thread>
 
 #include "app/file_manager.h"
@@ -194,6 +195,10 @@ void TOrvane::CreateDialogs() {
 conversion::BuildContext TOrvane::MakeBuildContext() {
   conversion::BuildSettings s;
   s.OutputFolder = Edit1->text().toStdString();
+  // A deleted output folder is made again; one that cannot be made fails
+  // the task, whose message says so.
+  std::error_code ec;
+  if (!s.OutputFolder.empty()) std::filesystem::create_directories(s.OutputFolder, ec);
   s.CoreIndex = option->CpuCoreIndex();
   s.VbrChecked = set_dialog->VbrChecked();
   s.VbrLevel = set_dialog->VbrValueText().toStdString();

@@ -1,6 +1,7 @@
 #include "conversion/run_controller.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -12,6 +13,23 @@ namespace fs = std::filesystem;
 
 namespace conversion {
 namespace {
+
+// A failed task's reason as its user can act on it: the output folder's
+// state first, then the engine's words with the common system faults named.
+std::string FailureReason(const std::string& error, const std::string& output) {
+  std::error_code ec;
+  const fs::path folder = fs::path(output).parent_path();
+  if (!folder.empty() && !fs::is_directory(folder, ec)) return "The output folder does not exist.";
+  auto has = [&](const char* s) { return error.find(s) != std::string::npos; };
+  if (has("No space left")) return "The disk of the output folder is full.";
+  if (has("Permission denied") || has("Read-only file system"))
+    return "The output folder cannot be written to.";
+  if (error.empty()) return {};
+  std::string text = error;
+  text[0] = char(std::toupper(static_cast<unsigned char>(text[0])));
+  if (text.back() != '.') text += '.';
+  return text;
+}
 
 constexpr const char* kMergeFolderText =
     "Oops! Can't create merge folder!\r\rSolutions:\r1. If your current account is not administrator "
@@ -303,7 +321,10 @@ void RunController::OnTerminate(int task, bool finished, bool failed) {
     std::string name = fs::path(encoder_.GetOutputOptions(task, 0).FileName).filename().string();
     // The controls stay disabled until the batch ends: clearing or editing
     // the list while other tasks still write into its items is not safe.
-    view_.Ask(AskMode::Notice, "Title " + name + "\r\r" + " can not be convert, click 'Ok' button continue.");
+    const std::string why =
+        FailureReason(encoder_.TaskResult(task).ErrorText, encoder_.GetOutputOptions(task, 0).FileName);
+    view_.Ask(AskMode::Notice, "Title " + name + "\r\r" + " can not be convert, click 'Ok' button continue." +
+                                   (why.empty() ? "" : "\r" + why));
   }
   view_.RepaintList();
 }

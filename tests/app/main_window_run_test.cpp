@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 #include <filesystem>
@@ -159,6 +160,38 @@ TEST_F(MainWindowRun, ClosingDuringARunAsksAndDecliningKeepsItGoing) {
   EXPECT_TRUE(w->isVisible());
   ASSERT_TRUE(WaitIdle(*w));
   for (int i = 0; i < 3; ++i) EXPECT_TRUE(w->TaskList()[i].Done) << i;
+}
+
+}  // namespace
+
+namespace {
+
+// A deleted output folder is made again when the run starts; a folder that
+// cannot be made fails the task with a message that says why.
+TEST_F(MainWindowRun, TheOutputFolderIsMadeAgainOrTheFailureSaysWhy) {
+  auto w = Open();
+  w->AddFiles({testsupport::Fixture("av.mp4")});
+  ASSERT_EQ(w->TaskList().count(), 1);
+  const fs::path gone = dir_.path() / "Gone";
+  fs::create_directory(gone);
+  w->Edit1->setText(QString::fromStdString(gone.string() + "/"));
+  fs::remove(gone);
+  w->run_button->click();
+  ASSERT_TRUE(WaitIdle(*w));
+  EXPECT_TRUE(w->TaskList()[0].Done);
+  EXPECT_TRUE(fs::exists(gone / (w->TaskList()[0].OutputName + w->TaskList()[0].OutputExt)));
+
+  messages_.clear();
+  w->TaskList()[0].Done = false;
+  std::ofstream(dir_.path() / "plain_file") << "x";
+  w->Edit1->setText(QString::fromStdString((dir_.path() / "plain_file" / "out").string() + "/"));
+  w->run_button->click();
+  ASSERT_TRUE(WaitIdle(*w));
+  EXPECT_FALSE(w->TaskList()[0].Done);
+  ASSERT_EQ(messages_.size(), 1u);
+  const std::string& m = messages_[0];
+  EXPECT_NE(m.find(" can not be convert, click 'Ok' button continue."), std::string::npos) << m;
+  EXPECT_NE(m.find("continue.\rThe output folder does not exist."), std::string::npos) << m;
 }
 
 }  // namespace

@@ -268,7 +268,10 @@ TEST_F(RunControllerTest, AFailingTaskLeavesNoActionWhenNothingElseFinished) {
   ASSERT_EQ(controller_.Table().size(), 1u) << (view_.messages.empty() ? "" : view_.messages[0]);
   ASSERT_TRUE(events_.RunUntilBatchEnd(controller_));
   ASSERT_FALSE(view_.messages.empty());
-  EXPECT_EQ(view_.messages.back(), "Title out0.mp4\r\r can not be convert, click 'Ok' button continue.");
+  // The second line says why.
+  EXPECT_EQ(view_.messages.back(),
+            "Title out0.mp4\r\r can not be convert, click 'Ok' button continue.\rThe output folder does not "
+            "exist.");
   EXPECT_EQ(list_[0].Progress, 0);
   EXPECT_TRUE(controller_.RunCancelled());
   EXPECT_EQ(view_.opened, 0);
