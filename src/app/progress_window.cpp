@@ -28,7 +28,6 @@ TProgressWindow::TProgressWindow(QWidget* parent)
   Ok_button = new ui::TVexButton("tips_ok", this);
   Ok_button->SetFallbackText("OK");
   Ok_button->setGeometry(250, 78, 90, 28);
-  Ok_button->hide();
   yyysys_max = new ui::TVexButton("tips_close", this);
   yyysys_max->SetFallbackText(QString::fromUtf8("\u2715"));
   yyysys_max->setGeometry(324, 2, 32, 26);

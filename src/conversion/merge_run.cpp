@@ -192,7 +192,7 @@ Picture MergeRun::GroupPicture(const tasks::TDVDItem& merged, int force_w, int f
 }
 
 bool MergeRun::AddPart(tasks::TDVDItem& source, int p, const std::string& shared, bool force_size,
-                       int force_w, int force_h, const Picture& picture, std::string& error) {
+                       int force_w, int force_h, const Picture& picture, int* threads, std::string& error) {
   BuildContext ctx = Context();
   ctx.MergePartNumber = p;
   std::string track;
@@ -241,11 +241,13 @@ bool MergeRun::AddPart(tasks::TDVDItem& source, int p, const std::string& shared
   }
   parts_.push_back(notes.MergePartFile);
   keys_.push_back(std::to_string(source.MergeGroup + 1));
+  *threads += notes.RequestedThreads;
   return true;
 }
 
-void MergeRun::AddParts(int list_index, RunTable& table) {
-  if (list_index < 0 || list_index >= list_.count()) return;
+int MergeRun::AddParts(int list_index, RunTable& table) {
+  if (list_index < 0 || list_index >= list_.count()) return 0;
+  int threads = 0;
   tasks::TDVDItem& merged = list_[list_index];
   ResetProgress(merged);
   for (auto& s : merged.MergeSources) ResetProgress(*s);
@@ -273,7 +275,7 @@ void MergeRun::AddParts(int list_index, RunTable& table) {
     source.MergeGroup = merged.MergeGroup;
     source.Merged = true;  // the builder then names the part file
     std::string error;
-    const bool added = AddPart(source, p, shared, force_w > 0, force_w, force_h, picture, error);
+    const bool added = AddPart(source, p, shared, force_w > 0, force_w, force_h, picture, &threads, error);
     source.Merged = false;
     ++p;
     if (!added) {
@@ -283,6 +285,7 @@ void MergeRun::AddParts(int list_index, RunTable& table) {
     }
     table.push_back(RunEntry{list_index, true, int(k), false, false});
   }
+  return threads;
 }
 
 int MergeRun::AddJoinTasks(RunTable& table) {

@@ -80,7 +80,8 @@ class MergeRun {
   // Adds the parts of the merged item at `list_index` as encoder tasks, an
   // entry for each to `table`. A part that cannot be added is reported and
   // keeps its item from being joined.
-  void AddParts(int list_index, RunTable& table);
+  // Returns the encoder threads the added parts ask for.
+  int AddParts(int list_index, RunTable& table);
   // Part files wait for the join, or an item lost a part and must be set
   // back (a merged item has two or more sources, so two or more parts).
   bool JoinPending() const { return !parts_.empty() || !incomplete_.empty(); }
@@ -99,7 +100,7 @@ class MergeRun {
   SharedRates CommonRates(tasks::TDVDItem& merged, int& force_w, int& force_h);
   Picture GroupPicture(const tasks::TDVDItem& merged, int force_w, int force_h, double fps) const;
   bool AddPart(tasks::TDVDItem& source, int p, const std::string& shared, bool force_size, int force_w,
-               int force_h, const Picture& picture, std::string& error);
+               int force_h, const Picture& picture, int* threads, std::string& error);
   BuildContext Context() const { return context_ ? context_() : BuildContext(); }
   void Notice(const std::string& text) const {
     if (notice_) notice_(text);

@@ -147,7 +147,8 @@ void RunController::StartRun() {
     tasks::TDVDItem& item = list_[i];
     if (!item.Checked || item.Done) continue;
     if (item.Merged) {
-      if (merge_) merge_->AddParts(i, table_);
+      // Merge parts ask for threads as plain tasks do.
+      if (merge_) thread_sum_ += merge_->AddParts(i, table_);
     } else if (!item.Downloading) {
       AddItemTask(i);
     }

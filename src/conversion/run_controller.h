@@ -58,6 +58,8 @@ class RunController {
   // Tasks at once for the options' batch count, the builder's summed thread
   // count and the processor count.
   static int TasksAtOnce(int batch_index, int thread_sum, int processors, int task_count);
+  // The encoder threads the current run's tasks ask for.
+  int ThreadSum() const { return thread_sum_; }
   // What a finished task's row says about its output: "Converted HH:MM:SS
   // of HH:MM:SS" for a partial conversion (TTaskResult::Partial), and the
   // damaged packets left out; empty for an ordinary task.

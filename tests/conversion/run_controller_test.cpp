@@ -586,6 +586,15 @@ TEST_F(MergeRunTest, TwoGroupsJoinAfterThePlainItemsAndTheRunSaysSo) {
   EXPECT_EQ(controller_.Table().size(), 2u);
 }
 
+// Merge parts count in the run's thread sum (which limits the tasks run at
+// once) as plain tasks do: four threads asked for each part here.
+TEST_F(MergeRunTest, PartsCountInTheThreadSum) {
+  context_.CoreIndex = 3;
+  AddMerged(0, {testsupport::Fixture("merge_a.mp4"), testsupport::Fixture("merge_c.mkv")});
+  ASSERT_TRUE(RunBoth());
+  EXPECT_EQ(controller_.ThreadSum(), 8);
+}
+
 TEST_F(MergeRunTest, APartThatCannotBeAddedLeavesNoJoinedFile) {
   const std::string gone = out_.file("gone.mp4");
   fs::copy_file(testsupport::Fixture("merge_b.mp4"), gone);
