@@ -311,6 +311,7 @@ bool LoadSubtitleFile(const std::string& file, tasks::TDVDItem& item, std::strin
   std::stable_sort(events.begin(), events.end(),
                    [](const TMySub& a, const TMySub& b) { return a.StartTime < b.StartTime; });
   item.SubtitleEvents = std::move(events);
+  item.SubtitleFile = ok ? file : std::string();
   return ok;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 
 #include "tasks/apply_profile.h"
 #include "tasks/text_helpers.h"
@@ -52,6 +53,15 @@ std::string Entry(const std::vector<std::string>& list, int index) {
 
 }  // namespace
 
+std::string ShownEntry(const std::vector<std::string>& entries, const std::vector<std::string>& titles,
+                       int index) {
+  std::string shown = Entry(entries, index);
+  if (index >= 0 && size_t(index) < titles.size() && size_t(index) < entries.size() &&
+      !titles[size_t(index)].empty())
+    shown += " - " + titles[size_t(index)];
+  return shown;
+}
+
 RowTexts RowTextsOf(const TDVDItem& item) {
   RowTexts t;
   t.Title = item.OutputName + item.OutputExt;
@@ -65,8 +75,11 @@ RowTexts RowTextsOf(const TDVDItem& item) {
   t.OutputDuration = "Duration: " + ClockText(item.TrimEnd - item.TrimStart);
   t.OutputSize = "Size: " + item.OutputSizeText;
   t.OutputResolution = OutputResolutionOf(item);
-  t.Audio = Entry(item.AudioTracks, item.AudioIndex);
-  t.Subtitle = Entry(item.Subtitles, item.SubtitleIndex);
+  t.Audio = ShownEntry(item.AudioTracks, item.AudioTitles, item.AudioIndex);
+  t.Subtitle = ShownEntry(item.Subtitles, item.SubtitleTitles, item.SubtitleIndex);
+  // An added subtitle file is named in the box once it is loaded.
+  if (t.Subtitle == "Add subtitle" && !item.SubtitleFile.empty() && !item.SubtitleEvents.empty())
+    t.Subtitle = std::filesystem::path(item.SubtitleFile).filename().string();
   if (item.Progress > 0) t.ProgressText = std::to_string(item.Progress) + "%";
   return t;
 }

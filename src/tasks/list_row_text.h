@@ -30,6 +30,10 @@ int DownloadBarWidth(int percent);
 int ProgressStripWidth(int progress);
 
 // The edit buttons drawn lit: a trim, a crop or turn, any picture effect.
+// An audio or subtitle entry as the row and its list show it: the entry,
+// and its stream's title beside it when it has one.
+std::string ShownEntry(const std::vector<std::string>& entries, const std::vector<std::string>& titles,
+                       int index);
 bool ClipLit(const TDVDItem& item);
 bool CropLit(const TDVDItem& item);
 bool EffectLit(const TDVDItem& item);

@@ -86,12 +86,15 @@ StreamListEntries StreamLists(const std::string& info) {
       std::string name = StreamName(language, section);
       if (name.empty()) name = " ";
       out.Audio.push_back(name + summary + "," + std::to_string(n));
+      out.AudioTitles.push_back(language.empty() ? "" : TitleOf(section));
       audio_numbers.push_back(n);
     } else if (kind == "Subtitle") {
       // "Subtitle:" itself holds "title", so the tag is looked for after it.
       std::string name = StreamName(language, section.size() > 9 ? section.substr(9) : "");
       if (name.empty()) name = "Default";
       out.Subtitles.push_back(name + "," + std::to_string(n));
+      out.SubtitleTitles.push_back(language.empty() ? ""
+                                                    : TitleOf(section.size() > 9 ? section.substr(9) : ""));
     }
     pos = next;
   }
@@ -101,6 +104,9 @@ StreamListEntries StreamLists(const std::string& info) {
       std::string entry = out.Audio[i];
       out.Audio.erase(out.Audio.begin() + long(i));
       out.Audio.insert(out.Audio.begin(), entry);
+      std::string title = out.AudioTitles[i];
+      out.AudioTitles.erase(out.AudioTitles.begin() + long(i));
+      out.AudioTitles.insert(out.AudioTitles.begin(), title);
       break;
     }
   return out;
@@ -110,23 +116,32 @@ void FillStreamLists(const StreamListEntries& entries, const std::vector<StreamK
                      TDVDItem& item) {
   item.AudioTracks.clear();
   item.Subtitles.clear();
+  item.AudioTitles.clear();
+  item.SubtitleTitles.clear();
   char buf[48];
   for (size_t i = 0; i < streams.size(); ++i) {
     if (streams[i] == StreamKind::Audio) {
       std::snprintf(buf, sizeof buf, "Language %d", int(i));
       item.AudioTracks.push_back(buf);
-      if (entries.Audio.size() >= item.AudioTracks.size())
-        item.AudioTracks.back() = entries.Audio[item.AudioTracks.size() - 1];
+      const size_t k = item.AudioTracks.size() - 1;
+      if (entries.Audio.size() > k) item.AudioTracks.back() = entries.Audio[k];
+      item.AudioTitles.push_back(entries.AudioTitles.size() > k ? entries.AudioTitles[k] : "");
     } else if (streams[i] == StreamKind::Subtitle) {
       std::snprintf(buf, sizeof buf, "Subtitle %d", int(i));
       item.Subtitles.push_back(buf);
-      if (entries.Subtitles.size() >= item.Subtitles.size())
-        item.Subtitles.back() = entries.Subtitles[item.Subtitles.size() - 1];
+      const size_t k = item.Subtitles.size() - 1;
+      if (entries.Subtitles.size() > k) item.Subtitles.back() = entries.Subtitles[k];
+      item.SubtitleTitles.push_back(entries.SubtitleTitles.size() > k ? entries.SubtitleTitles[k] : "");
     }
   }
-  if (item.AudioTracks.empty()) item.AudioTracks.push_back("None");
+  if (item.AudioTracks.empty()) {
+    item.AudioTracks.push_back("None");
+    item.AudioTitles.push_back("");
+  }
   item.Subtitles.insert(item.Subtitles.begin(), "None");
   item.Subtitles.push_back("Add subtitle");
+  item.SubtitleTitles.insert(item.SubtitleTitles.begin(), "");
+  item.SubtitleTitles.push_back("");
 }
 
 }  // namespace tasks

@@ -24,6 +24,10 @@ struct StreamListEntries {
   std::vector<std::string> Audio;
   // "English,3": name and stream number.
   std::vector<std::string> Subtitles;
+  // Each entry's stream title ("Low tone"), "" without one or when the
+  // title already names the entry (a stream without language).
+  std::vector<std::string> AudioTitles;
+  std::vector<std::string> SubtitleTitles;
 };
 
 // Scans every "Stream #" line of `info`. The default audio stream's entry
@@ -36,7 +40,8 @@ enum class StreamKind { Video, Audio, Subtitle, Other };
 // Fills the item's AudioTracks and Subtitles from the entries, one per audio
 // or subtitle stream in stream order ("Language N" / "Subtitle N" where the
 // entries run out); "None" when there is no audio track; Subtitles gets
-// "None" first and "Add subtitle" last.
+// "None" first and "Add subtitle" last. AudioTitles and SubtitleTitles get
+// the entries' titles, place for place.
 void FillStreamLists(const StreamListEntries& entries, const std::vector<StreamKind>& streams,
                      TDVDItem& item);
 

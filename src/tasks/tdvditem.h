@@ -47,6 +47,12 @@ struct TDVDItem {
   bool KeepSubtitles = true;
   std::vector<std::string> AudioTracks;
   std::vector<std::string> Subtitles;  // "None", streams..., "Add subtitle"
+  // Only for showing: the streams' titles beside AudioTracks and Subtitles
+  // (place for place, "" without one; may be shorter than the lists), and
+  // the subtitle file loaded for "Add subtitle".
+  std::vector<std::string> AudioTitles;
+  std::vector<std::string> SubtitleTitles;
+  std::string SubtitleFile;
   int VideoStreamCount = 0;
   int AudioStreamCount = 0;
   QImage Thumbnail;  // 130 x 99

@@ -96,6 +96,21 @@ TEST(StreamLists, SurvivesAnyText) {
   }
 }
 
+// Titles go beside their entries (the default stream's first, as its
+// entry), and reach the item place for place.
+TEST(StreamLists, TitlesFollowTheirEntries) {
+  StreamListEntries e = StreamLists(kTwoAudio);
+  EXPECT_EQ(e.AudioTitles, (Strings{"Main French", "Commentary"}));
+  TDVDItem item;
+  FillStreamLists(e, {StreamKind::Video, StreamKind::Audio, StreamKind::Audio}, item);
+  EXPECT_EQ(item.AudioTitles, (Strings{"Main French", "Commentary"}));
+  EXPECT_EQ(item.SubtitleTitles, (Strings{"", ""}));
+  // A stream without language is named by its title already.
+  StreamListEntries plain =
+      StreamLists("  Stream #0: Audio: mp3, 44100 Hz, stereo, fltp\n    Metadata:\n      title : My Song \n");
+  EXPECT_EQ(plain.AudioTitles, (Strings{""}));
+}
+
 TEST(FillStreamLists, OneEntryPerStreamWithFallbacks) {
   using K = StreamKind;
   struct Case {
@@ -105,14 +120,14 @@ TEST(FillStreamLists, OneEntryPerStreamWithFallbacks) {
     Strings audio, subtitles;
   } cases[] = {
       {"audio only, described",
-       {{"  mp3, 44100 Hz, stereo,0"}, {}},
+       {{"  mp3, 44100 Hz, stereo,0"}, {}, {}, {}},
        {K::Audio},
        {"  mp3, 44100 Hz, stereo,0"},
        {"None", "Add subtitle"}},
       {"audio only, no description", {}, {K::Audio}, {"Language 0"}, {"None", "Add subtitle"}},
       {"no audio", {}, {K::Video}, {"None"}, {"None", "Add subtitle"}},
       {"entries run out",
-       {{"A,1"}, {"S,2"}},
+       {{"A,1"}, {"S,2"}, {}, {}},
        {K::Video, K::Audio, K::Subtitle, K::Audio, K::Subtitle},
        {"A,1", "Language 3"},
        {"None", "S,2", "Subtitle 4", "Add subtitle"}},

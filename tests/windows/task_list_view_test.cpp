@@ -14,6 +14,7 @@
 
 #include "settings/program_folder.h"
 #include "support/fixtures.h"
+#include "tasks/list_row_text.h"
 #include "ui/skin.h"
 #include "ui/vex_scroll_bar.h"
 
@@ -179,11 +180,15 @@ TEST_F(ListViewFixture, ThumbnailAndDoubleClickPreview) {
 }
 
 TEST_F(ListViewFixture, AudioAndSubtitleDropDown) {
+  list[1].AudioTitles = {"", "Low tone"};
   Click(200, Y(1, 90));
   ASSERT_TRUE(view->ListBox_item->isVisible());
   EXPECT_EQ(view->ListBox_item->count(), 2);
   EXPECT_EQ(view->ListBox_item->geometry().topLeft(), QPoint(1 + 153, 115 + Y(1, 0) + 100));
-  EXPECT_EQ(view->ListBox_item->width(), 138);
+  // The open list is as wide as its longest entry, a title beside its entry.
+  EXPECT_EQ(view->ListBox_item->item(1)->text(), "French aac, 48000 Hz, stereo,2 - Low tone");
+  EXPECT_GE(view->ListBox_item->viewport()->width(),
+            view->ListBox_item->fontMetrics().horizontalAdvance(view->ListBox_item->item(1)->text()));
   QListWidgetItem* french = view->ListBox_item->item(1);
   QTest::mouseClick(view->ListBox_item->viewport(), Qt::LeftButton, {},
                     view->ListBox_item->visualItemRect(french).center());
@@ -213,6 +218,12 @@ TEST_F(ListViewFixture, AudioAndSubtitleDropDown) {
                     view->ListBox_item->visualItemRect(add).center());
   EXPECT_EQ(list[1].SubtitleIndex, 2);
   EXPECT_EQ(loaded, "1/subs/a.srt");
+  EXPECT_EQ(RowTextsOf(list[1]).Audio, "French aac, 48000 Hz, stereo,2 - Low tone");
+  // Once the file's events are in, the box names the file.
+  list[1].SubtitleFile = "/subs/a.srt";
+  EXPECT_EQ(RowTextsOf(list[1]).Subtitle, "Add subtitle");
+  list[1].SubtitleEvents.emplace_back();
+  EXPECT_EQ(RowTextsOf(list[1]).Subtitle, "a.srt");
   // A press anywhere on the list hides the drop-down list; so does the wheel.
   Click(350, Y(1, 90));
   Click(400, Y(0, 40));

@@ -287,14 +287,18 @@ void TaskListView::ClearAll() {
 void TaskListView::ShowItemList(int row, bool subtitles) {
   const TDVDItem& item = list_[row];
   const auto& entries = subtitles ? item.Subtitles : item.AudioTracks;
+  const auto& titles = subtitles ? item.SubtitleTitles : item.AudioTitles;
   ListBox_item->clear();
-  for (const auto& e : entries) ListBox_item->addItem(Q(e));
+  for (size_t i = 0; i < entries.size(); ++i) ListBox_item->addItem(Q(ShownEntry(entries, titles, int(i))));
   QPoint origin = ListBox_item->parentWidget() == this ? QPoint(0, 0) : pos();
   int rows_height = 0;
   for (int i = 0; i < ListBox_item->count(); ++i) rows_height += ListBox_item->sizeHintForRow(i);
   int height = rows_height + 2 * ListBox_item->frameWidth();
+  // As wide as the longest entry, at least as wide as its box.
+  const int width = std::max(subtitles ? 128 : 138,
+                             ListBox_item->sizeHintForColumn(0) + 2 * ListBox_item->frameWidth() + 8);
   ListBox_item->setGeometry(origin.x() + (subtitles ? 296 : 153), origin.y() + RowTop(row, Scroll()) + 100,
-                            subtitles ? 128 : 138, std::max(height, 4));
+                            width, std::max(height, 4));
   ListBox_item->show();
   ListBox_item->raise();
 }
