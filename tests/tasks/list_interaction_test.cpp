@@ -14,6 +14,7 @@ struct ListFixture : testing::Test {
     for (int i = 0; i < 3; ++i) {
       auto item = std::make_unique<TDVDItem>();
       item->Checked = true;
+      item->VideoStreamCount = 1;
       list.Append(std::move(item));
     }
     list.CurrentTask = 0;
