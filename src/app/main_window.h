@@ -97,7 +97,8 @@ class TOrvane : public QWidget {
   ~TOrvane() override;
 
   // The main window's initialisation. Returns "" on success, else the
-  // failure code ("001", "002", "002-1", "003") that start-up reports.
+  // failure code ("001", "002", "002-1", "003", "005": no old-film overlay)
+  // that start-up reports.
   QString Initialise();
 
   profiles::ProfileCatalogue& Catalogue() { return catalogue_; }

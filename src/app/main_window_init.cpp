@@ -12,6 +12,7 @@
 #include "conversion/encoder_event_bridge.h"
 #include "conversion/system_power.h"
 #include "download/download_thread.h"
+#include "editing/windows/effects_dialog.h"
 #include "engine/engine_libraries.h"
 #include "engine/ff_encoder.h"
 #include "engine/ff_player.h"
@@ -49,6 +50,7 @@ QString TOrvane::Initialise() {
   if (!engine::SdlLibraryLoaded() && !engine::LoadSdlLibrary(data, "SDL.dll")) return "002-1";
 
   if (!profiles::LoadCatalogue(settings_.program_folder() + "format.dat", catalogue_)) return "003";
+  if (!effects_dialog->OverlayOpens()) return "005";
   profiles::LoadUserProfiles(profiles::UserIni(settings_.folders().Config), catalogue_);
   PRO_MENU->Build();
 

@@ -54,6 +54,12 @@ TEST(Startup, InitialisationFailuresGiveTheirCodes) {
     EXPECT_EQ(w.Initialise(), "003");
   }
   {
+    ProgramFolder folder(true, true);
+    fs::remove(folder.path() / "Data" / "oldfilm.dat");
+    app::TOrvane w;
+    EXPECT_EQ(w.Initialise(), "005");
+  }
+  {
     ProgramFolder folder(true, false);
     std::ofstream(folder.path() / "format.dat") << "<Product>\n<broken record>\n";
     app::TOrvane w;

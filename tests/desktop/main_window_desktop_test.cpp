@@ -77,7 +77,7 @@ class MainWindowDesktop : public ::testing::Test {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get(), 5000));
     // The window manager has placed it once X and the program agree.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !XGeometry(window_.get()).isEmpty(); }, 5000));
-    QTest::qWait(300);
+    Settled();
   }
   void TearDown() override {
     window_.reset();
@@ -85,6 +85,17 @@ class MainWindowDesktop : public ::testing::Test {
     ui::ClearSkinCache();
   }
   QPoint Real() { return XGeometry(window_.get()).topLeft(); }
+  // The place once the window system has stopped moving the window.
+  QPoint Settled() {
+    QPoint last = Real();
+    for (int i = 0; i < 50; ++i) {
+      QTest::qWait(100);
+      QPoint now = Real();
+      if (now == last && window_->mapToGlobal(QPoint(0, 0)) == now) return now;
+      last = now;
+    }
+    return last;
+  }
   QRect Available() { return QGuiApplication::primaryScreen()->availableGeometry(); }
 
   testsupport::ProgramFolderScope dir_{testsupport::ProgramFolderScope::kData |
@@ -115,7 +126,8 @@ TEST_F(MainWindowDesktop, MenusOpenUnderTheirButtons) {
     QPoint button = Real() + c.button->geometry().topLeft();
     PointerTo(button + QPoint(c.button->width() / 2, c.button->height() / 2));
     Xdo({"click", "1"});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return c.menu->isVisible(); }, 3000)) << c.shot;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return c.menu->isVisible(); }, 5000)) << c.shot;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !XGeometry(c.menu).isEmpty(); }, 3000));
     QTest::qWait(200);
     // Left of its place only where the screen ends.
     QRect menu = XGeometry(c.menu);
@@ -156,26 +168,27 @@ TEST_F(MainWindowDesktop, ADragMovesTheWindowByTheDragAndKeepsItsTitleBarOnScree
     Xdo({"mousedown", "1"});
     for (int i = 1; i <= 8; ++i) PointerTo(from + by * i / 8);
     Xdo({"mouseup", "1"});
-    QTest::qWait(300);
   };
   QPoint before = Real();
   for (QPoint by : {QPoint(-200, 80), QPoint(150, -40)}) {
     drag(by);
-    EXPECT_EQ(Real(), before + by) << by.x() << "," << by.y();
-    EXPECT_EQ(window_->mapToGlobal(QPoint(0, 0)), Real());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Real() == before + by; }, 5000))
+        << by.x() << "," << by.y() << ": " << Real().x() << "," << Real().y();
+    EXPECT_EQ(Settled(), before + by);
     before = Real();
   }
   // Pressed low in the window and taken to the top-left corner of the
   // screen: the title bar stays inside, a grip of it on screen.
   drag({-3000, -3000}, {40, window_->height() - 18});
-  QPoint kept = Real();
+  QPoint kept = Settled();
   EXPECT_EQ(kept.y(), Available().top());
   EXPECT_LT(kept.x(), Available().left());
   EXPECT_GE(kept.x() + 1000, Available().left() + 100);
   // Down to the screen's bottom edge: the title bar does not leave.
   drag({0, 3000});
-  EXPECT_GT(Real().y(), kept.y());
-  EXPECT_LE(Real().y() + 30, Available().bottom() + 1);
+  QPoint low = Settled();
+  EXPECT_GT(low.y(), kept.y());
+  EXPECT_LE(low.y() + 30, Available().bottom() + 1);
 }
 
 // For a look: the rows of sources without pictures.

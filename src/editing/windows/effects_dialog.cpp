@@ -100,11 +100,12 @@ TForm_edit::TForm_edit(tasks::TaskList& list, std::string overlay_path, QWidget*
 
 TForm_edit::~TForm_edit() = default;
 
+bool TForm_edit::OverlayOpens() { return Overlay()->IsOpen(); }
+
 effects::OldFilmOverlay* TForm_edit::Overlay() {
   if (!overlay_tried_) {
     overlay_tried_ = true;
     overlay_ = std::make_unique<effects::OldFilmOverlay>();
-    // Without the overlay video the old-film effect renders without it.
     overlay_->Open(overlay_path_);
   }
   return overlay_.get();

@@ -30,6 +30,8 @@ class TForm_edit : public FrameEditDialog {
   void EffectClick(int i);
   // The right view's picture for the current frame.
   effects::TFastBMP Result();
+  // Whether the old-film overlay video opens (start-up fails without it).
+  bool OverlayOpens();
 
  protected:
   void Render() override;
