@@ -260,7 +260,7 @@ int MergeRun::AddParts(int list_index, RunTable& table) {
       keys_.push_back(std::to_string(merged.MergeGroup + 1));
     }
     copy_joins_[list_index] = ext;
-    return;
+    return 0;
   }
   int force_w = -1, force_h = -1;
   const SharedRates rates = CommonRates(merged, force_w, force_h);
