@@ -120,7 +120,7 @@ QPixmap EditStrip(const QString& letter) {
 }
 
 QPixmap EditNo() {
-  QPixmap pm = Canvas(88, 17);
+  QPixmap pm = Canvas(94, 17);  // three boxes of 24 under the three buttons
   QPainter p(&pm);
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(QPen(kBorder, 1));

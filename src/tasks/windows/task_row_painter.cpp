@@ -169,7 +169,7 @@ void TaskRowPainter::PaintEditButtons(QPainter& p, const TDVDItem& item, int row
   // no-edit picture under them.
   if (!pictures && (offered[1] || offered[2])) {
     const QPixmap& no = Picture("Image_edit_no");
-    const int from = lefts[1] - 5 - 616;
+    const int from = lefts[1] - 616;
     p.drawPixmap(QPoint(616 + from, 84), no, QRect(from, 0, no.width() - from, no.height()));
   }
 }
