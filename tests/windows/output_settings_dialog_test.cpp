@@ -187,6 +187,9 @@ TEST_F(SettingsFixture, DefaultGivesEveryItemTheCurrentItemsProfile) {
   EXPECT_EQ(dlg->Norm->currentText(), "PAL");
   EXPECT_FALSE(dlg->VbrChecked());
   EXPECT_EQ(dlg->Subtitle_item->currentText(), "Keep original");
+  // The subtitle choice stays on the dialog, with both of its entries.
+  EXPECT_TRUE(dlg->Subtitle_item->isVisibleTo(dlg.get()));
+  EXPECT_GE(dlg->Subtitle_item->findText("Disable"), 0);
 }
 
 TEST_F(SettingsFixture, SaveStoresTheCurrentItemAsTheNewestUserProfile) {
