@@ -221,6 +221,7 @@ conversion::RunOptions TOrvane::CurrentRunOptions() const {
   o.PriorityIndex = option->Priority();
   o.Sound = option->Sound();
   o.SoundFile = option->SoundFile().toStdString();
+  o.KeepSourceDate = option->KeepSourceDate();
   const int after = AfterConversionChoice();
   if (after >= 0 && after <= int(conversion::AfterConversionAction::ShutDown))
     o.AfterConversion = conversion::AfterConversionAction(after);

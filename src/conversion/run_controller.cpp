@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 
+#include "conversion/output_date.h"
 #include "engine/ff_encoder.h"
 #include "tasks/text_helpers.h"
 
@@ -307,6 +308,7 @@ void RunController::OnTerminate(int task, bool finished, bool failed) {
       item.OutputName = written.stem().string();
       item.OutputExt = written.extension().string();
       RunOptions options = Options();
+      if (options.KeepSourceDate && !item.Merged) KeepSourceDate(item.SourcePath, last_output_file_);
       if (options.Sound) view_.PlaySound(options.SoundFile);
     }
   } else {

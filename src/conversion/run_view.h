@@ -57,6 +57,7 @@ struct RunOptions {
   bool Sound = true;
   std::string SoundFile;
   int Processors = 1;
+  bool KeepSourceDate = false;  // a finished output takes its source's modification time
 };
 
 }  // namespace conversion

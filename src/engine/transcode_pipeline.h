@@ -20,8 +20,9 @@ struct TranscodeTask::Pipeline {
   std::vector<std::unique_ptr<TranscodeWorker>> stages;
   std::vector<std::vector<DemuxRoute>> routes;  // per input, per stream
   std::vector<std::unique_ptr<TranscodeDemuxer>> demuxers;
-  std::vector<int> copied;            // stream-copied output streams
-  std::pair<int, int> cover{-1, -1};  // input and stream of a cover picture to keep
+  std::vector<int> copied;                               // stream-copied output streams
+  std::pair<int, int> cover{-1, -1};                     // input and stream of a cover picture to keep
+  std::vector<std::pair<AVStream*, AVMediaType>> kinds;  // each output stream's kind, cover aside
   struct PendingStage {
     StageSetup setup;
     int input, stream;

@@ -149,6 +149,18 @@ bool TranscodeTask::AddCover(Pipeline& p) {
   return true;
 }
 
+// As the ffmpeg tool does: the only picture or the only sound of the output
+// is its default, whatever the source marked (one of several tracks).
+void TranscodeTask::MarkLoneStreamsDefault(Pipeline& p) {
+  for (AVMediaType type : {AVMEDIA_TYPE_VIDEO, AVMEDIA_TYPE_AUDIO}) {
+    AVStream* lone = nullptr;
+    int count = 0;
+    for (auto [st, kind] : p.kinds)
+      if (kind == type) lone = st, ++count;
+    if (count == 1) lone->disposition = AV_DISPOSITION_DEFAULT;
+  }
+}
+
 bool TranscodeTask::AddStream(Pipeline& p, int input, int stream) {
   AVFormatContext* oc = p.oc.get();
   TranscodeInput& in = *inputs_[input];
@@ -197,6 +209,7 @@ bool TranscodeTask::AddStream(Pipeline& p, int input, int stream) {
     AVStream* st = AddCopiedStream(oc, info, error);
     if (!st) return ctx_.Fail("output", label + ": " + error), false;
     st->disposition = KeptDisposition(info.disposition);
+    p.kinds.emplace_back(st, info.type);
     DemuxRoute& r = p.routes[input][stream];
     r.open = true;
     r.copy_stream = st->index;
@@ -209,6 +222,7 @@ bool TranscodeTask::AddStream(Pipeline& p, int input, int stream) {
   // Re-encoded pictures are turned upright, so the rotation tag goes too.
   CopyStreamTags(&st->metadata, info.metadata);
   st->disposition = KeptDisposition(info.disposition);
+  p.kinds.emplace_back(st, info.type);
   Pipeline::PendingStage ps;
   ps.input = input, ps.stream = stream;
   StageSetup& s = ps.setup;

@@ -112,6 +112,7 @@ bool TranscodeTask::Build(Pipeline& p, const std::string& temp) {
   if (!SelectStreams(p, picked)) return false;
   for (auto [in, st] : picked)
     if (!AddStream(p, in, st)) return false;
+  MarkLoneStreamsDefault(p);
   if (!AddCover(p) || !KeepSourceDetails(p.oc.get())) return false;
   if (p.oc->nb_streams == 0)
     return ctx_.Fail("output", "no stream to write to \"" + output_.FileName + "\""), false;

@@ -38,6 +38,7 @@ class TranscodeTask {
   bool SelectStreams(Pipeline& p, std::vector<std::pair<int, int>>& picked);
   bool AddStream(Pipeline& p, int input, int stream);
   bool AddCover(Pipeline& p);
+  static void MarkLoneStreamsDefault(Pipeline& p);
   // The first input's container tags and chapters (cut to the section).
   bool KeepSourceDetails(AVFormatContext* oc);
   int64_t ExpectedDurationUs() const;

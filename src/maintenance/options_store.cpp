@@ -29,6 +29,7 @@ OptionValues ReadOptions(const settings::SettingsStore& store, int processors) {
   v.Updata = store.Updata();
   v.Autoupdata = Within(store.Autoupdata(), 3, 1);
   v.LoadDVDTip = store.LoadDVDTip();
+  v.KeepSourceDate = store.KeepSourceDate();
   return v;
 }
 
@@ -42,6 +43,7 @@ void WriteOptions(const settings::SettingsStore& store, const OptionValues& v) {
   store.SetUpdata(v.Updata);
   store.SetAutoupdata(v.Autoupdata);
   store.SetLoadDVDTip(v.LoadDVDTip);
+  store.SetKeepSourceDate(v.KeepSourceDate);
 }
 
 }  // namespace maintenance

@@ -20,6 +20,7 @@ struct OptionValues {
   bool Updata = true;
   int Autoupdata = 1;  // "Every Day", "Every Week", "Every Month"
   bool LoadDVDTip = true;
+  bool KeepSourceDate = false;  // outputs take their source's modification time
 };
 
 // The stored values, each index kept inside its list: an index beyond the

@@ -56,6 +56,8 @@ int SettingsStore::CpuCore() const {
 void SettingsStore::SetCpuCore(int v) const { ini_.WriteInteger(kSetup, "CpuCore", v); }
 int SettingsStore::DownloadThread() const { return ini_.ReadInteger(kSetup, "Download_Thread", 4); }
 void SettingsStore::SetDownloadThread(int v) const { ini_.WriteInteger(kSetup, "Download_Thread", v); }
+bool SettingsStore::KeepSourceDate() const { return ini_.ReadBool(kSetup, "KeepSourceDate", false); }
+void SettingsStore::SetKeepSourceDate(bool v) const { ini_.WriteBool(kSetup, "KeepSourceDate", v); }
 
 int SettingsStore::DefaultProfile() const { return ini_.ReadInteger(kProFiles, "Default", 0); }
 void SettingsStore::SetDefaultProfile(int v) const { ini_.WriteInteger(kProFiles, "Default", v); }

@@ -52,6 +52,9 @@ class SettingsStore {
   void SetCpuCore(int v) const;
   int DownloadThread() const;
   void SetDownloadThread(int v) const;
+  // Finished outputs take their source's modification time. Default: off.
+  bool KeepSourceDate() const;
+  void SetKeepSourceDate(bool v) const;
 
   // [ProFiles]
   int DefaultProfile() const;

@@ -212,7 +212,8 @@ TEST_F(KeepSourceDetails, EachProfileKeepsWhatItsContainerHolds) {
   const std::map<std::string, std::string> song = {
       {"title", "Song"}, {"artist", "Band"}, {"album", "Record"}};
   const Row rows[] = {
-      {"holiday.mkv", kMkv, {"audio ac3 fre", "subtitle subrip eng default forced"}, {}, true, dated},
+      // The only sound becomes the default one, which it was not in the source.
+      {"holiday.mkv", kMkv, {"audio ac3 fre default", "subtitle subrip eng default forced"}, {}, true, dated},
       {"holiday.mkv", kMp4, {"audio aac fre", "subtitle mov_text eng default forced"}, {}, true, dated},
       {"holiday.mkv", kMov, {"subtitle mov_text eng"}, {}, true, dated},
       {"holiday.mkv", kWebm, {"subtitle webvtt eng default forced"}, {}, true, holiday},

@@ -233,6 +233,32 @@ TEST_F(RunControllerTest, LessThanTheSectionIsNotDone) {
   }
 }
 
+// "Keep the source's date on the output": on, the output takes the source's
+// modification time (the source itself is left alone); off, it keeps its own.
+TEST_F(RunControllerTest, TheSourcesDateGoesOnTheOutputOnlyWhenAsked) {
+  const std::string source = out_.file("old.mp4");
+  fs::copy_file(testsupport::Fixture("av.mp4"), source);
+  const fs::file_time_type old = fs::file_time_type::clock::now() - std::chrono::hours(24 * 400);
+  fs::last_write_time(source, old);
+  for (bool keep : {true, false}) {
+    list_.Clear();
+    AddItem(list_, source);
+    out_dir_ = out_.file(keep ? "kept" : "own");
+    fs::create_directories(out_dir_);
+    options_.AfterConversion = conversion::AfterConversionAction::NoAction;
+    options_.KeepSourceDate = keep;
+    controller_.StartRun();
+    ASSERT_TRUE(events_.RunUntilBatchEnd(controller_));
+    ASSERT_TRUE(list_[0].Done);
+    const fs::file_time_type written = fs::last_write_time(out_dir_ + "/out0.mp4");
+    if (keep)
+      EXPECT_EQ(written, old);
+    else
+      EXPECT_GT(written, old + std::chrono::hours(24 * 300));
+    EXPECT_EQ(fs::last_write_time(source), old);
+  }
+}
+
 TEST_F(RunControllerTest, OneTaskAtOnceRunsThemInTurn) {
   options_.BatchCountIndex = 1;
   for (int i = 0; i < 3; ++i) AddItem(list_, testsupport::Fixture("av.mp4"));

@@ -84,7 +84,10 @@ TEST_F(OptionsFixture, ChangesAreWrittenAtOnceAndCancelUndoesTheVisit) {
   d.ComboBox4->setCurrentIndex(1);
   d.ComboBox5->setCurrentIndex(0);
   d.DVDloadtip_check->setChecked(false);
+  EXPECT_FALSE(d.KeepSourceDate());  // off until asked for
+  d.KeepDate_check->setChecked(true);
   d.ComboBox1->setCurrentIndex(5);
+  EXPECT_TRUE(store.KeepSourceDate());
   EXPECT_EQ(store.BatchCount(), 6);
   EXPECT_EQ(store.ThreadMode(), 0);
   EXPECT_FALSE(store.Sound());
@@ -113,6 +116,8 @@ TEST_F(OptionsFixture, ChangesAreWrittenAtOnceAndCancelUndoesTheVisit) {
   EXPECT_EQ(store.CpuCore(), 3);
   EXPECT_EQ(store.DownloadThread(), 4);
   EXPECT_TRUE(store.LoadDVDTip());
+  EXPECT_FALSE(d.KeepSourceDate());
+  EXPECT_FALSE(store.KeepSourceDate());
 
   // OK keeps what the visit changed.
   d.show();
@@ -131,7 +136,9 @@ TEST_F(OptionsFixture, DefaultButtonAndPages) {
   d.Sound_complete->setChecked(false);
   d.ComboBox3->setCurrentIndex(0);
   d.ComboBox5->setCurrentIndex(1);
+  d.KeepDate_check->setChecked(true);
   d.VexButton4Click();
+  EXPECT_FALSE(d.KeepSourceDate());
   EXPECT_EQ(d.AfterConversion(), 0);
   EXPECT_EQ(d.BatchCount(), 0);
   EXPECT_EQ(d.Priority(), 3);

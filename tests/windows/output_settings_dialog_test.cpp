@@ -105,11 +105,13 @@ TEST_F(SettingsFixture, AChangeReachesEveryItemAndDecliningRestoresControlsAndIt
   dlg->Video_size1->setCurrentText("320*240");
   dlg->Audio_Volume->setCurrentText("150");
   dlg->Channels->setCurrentText("6 Channels");
+  dlg->Subtitle_item->setCurrentText("Disable");
   for (int n = 0; n < 2; ++n) {
     EXPECT_EQ(list[n].OutWidth, 320);
     EXPECT_EQ(list[n].OutHeight, 240);
     EXPECT_EQ(list[n].Volume, 150);
     EXPECT_EQ(list[n].Channels, 6);
+    EXPECT_FALSE(list[n].KeepSubtitles);
   }
   EXPECT_GE(applied.count(), 3);
 
@@ -119,10 +121,12 @@ TEST_F(SettingsFixture, AChangeReachesEveryItemAndDecliningRestoresControlsAndIt
   EXPECT_FALSE(dlg->isVisible());
   EXPECT_EQ(dlg->Video_size1->currentText(), "640*480");
   EXPECT_EQ(dlg->Audio_Volume->currentText(), "Keep original");
+  EXPECT_EQ(dlg->Subtitle_item->currentText(), "Keep original");
   for (int n = 0; n < 2; ++n) {
     EXPECT_EQ(list[n].OutWidth, 640);
     EXPECT_EQ(list[n].Volume, -1);
     EXPECT_EQ(list[n].Channels, 2);
+    EXPECT_TRUE(list[n].KeepSubtitles);
   }
 }
 
@@ -174,8 +178,10 @@ TEST_F(SettingsFixture, DefaultGivesEveryItemTheCurrentItemsProfile) {
   dlg->Audio_Volume->setCurrentText("50");
   dlg->AspectRatio->setCurrentText("16:9");
   dlg->VBR_CHECK->setChecked(true);
+  dlg->Subtitle_item->setCurrentText("Disable");
   dlg->DEFAULT_BUTTONClick();
   for (int n = 0; n < 2; ++n) {
+    EXPECT_TRUE(list[n].KeepSubtitles);
     EXPECT_EQ(list[n].ProfileIndex, 0);
     EXPECT_EQ(list[n].OutWidth, 640);
     EXPECT_EQ(list[n].Volume, -1);

@@ -125,6 +125,8 @@ QWidget* TForm_option::BuildGeneralPage() {
                        {"No Action", "Exit", "Open Destination Folder", "Exit and Open Destinaltion Folder",
                         "Restart Computer", "Shut Down"},
                        QRect(110, 176, 240, 22));
+  KeepDate_check =
+      AddCheck(page, "KeepDate_check", "Keep the source's date on the output", QRect(0, 212, kPageWidth, 22));
   return page;
 }
 
@@ -267,6 +269,8 @@ void TForm_option::Connect() {
   connect(ComboBox5, &QComboBox::currentIndexChanged, this,
           write([this](int i) { store_.SetDownloadThread(i); }));
   connect(DVDloadtip_check, &QCheckBox::toggled, this, write([this](bool on) { store_.SetLoadDVDTip(on); }));
+  connect(KeepDate_check, &QCheckBox::toggled, this,
+          write([this](bool on) { store_.SetKeepSourceDate(on); }));
   connect(enhance_check, &QCheckBox::toggled, this, [this](bool on) {
     normal_mode->setEnabled(on);
     force_mode->setEnabled(on);
@@ -292,6 +296,7 @@ void TForm_option::Show(const Remembered& r) {
   ComboBox3->setCurrentIndex(v.Autoupdata);
   ComboBox3->setEnabled(v.Updata);
   DVDloadtip_check->setChecked(v.LoadDVDTip);
+  KeepDate_check->setChecked(v.KeepSourceDate);
   ComboBox1->setCurrentIndex(r.after);
   gpu_check->setChecked(r.gpu);
   enhance_check->setChecked(r.enhance);
@@ -310,6 +315,7 @@ TForm_option::Remembered TForm_option::Current() const {
   v.Updata = update_check->isChecked();
   v.Autoupdata = ComboBox3->currentIndex();
   v.LoadDVDTip = DVDloadtip_check->isChecked();
+  v.KeepSourceDate = KeepDate_check->isChecked();
   r.after = ComboBox1->currentIndex();
   r.gpu = gpu_check->isChecked();
   r.enhance = enhance_check->isChecked();
@@ -358,6 +364,7 @@ void TForm_option::VexButton4Click() {
   update_check->setChecked(true);
   ComboBox3->setCurrentIndex(1);
   DVDloadtip_check->setChecked(true);
+  KeepDate_check->setChecked(false);
 }
 
 void TForm_option::paintEvent(QPaintEvent* e) {

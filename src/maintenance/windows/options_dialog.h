@@ -40,6 +40,7 @@ class TForm_option : public ui::CardDialog {
   int CoreCount() const { return ComboBox4->currentIndex() + 1; }
   bool Sound() const { return Sound_complete->isChecked(); }
   QString SoundFile() const { return Edit3->text(); }
+  bool KeepSourceDate() const { return KeepDate_check->isChecked(); }
   // 0 "No Action", 1 "Exit", 2 "Open Destination Folder", 3 "Exit and Open
   // Destinaltion Folder", 4 "Restart Computer", 5 "Shut Down".
   int AfterConversion() const { return ComboBox1->currentIndex(); }
@@ -60,6 +61,7 @@ class TForm_option : public ui::CardDialog {
 
   QComboBox *ComboBox1, *ComboBox2, *ComboBox3, *ComboBox4, *ComboBox5;
   QCheckBox *Sound_complete, *update_check, *DVDloadtip_check, *gpu_check, *enhance_check;
+  QCheckBox* KeepDate_check;  // "Keep the source's date on the output"
   QRadioButton *normal_mode, *force_mode;
   QRadioButton* priority_radios[6];
   QButtonGroup* grpPriority;
