@@ -126,6 +126,7 @@ TEST(SettingsStore, DefaultsFollowTheProgramFolder) {
   EXPECT_TRUE(store.Updata());
   EXPECT_EQ(store.Autoupdata(), 1);
   EXPECT_EQ(store.DownloadThread(), 4);
+  EXPECT_FALSE(store.KeepSourceDate());  // a Se001.ini from before the option keeps today's dates
   EXPECT_EQ(store.DefaultProfile(), 0);
   EXPECT_EQ(store.Recent(1), -1);
   EXPECT_EQ(store.Recent(16), -1);
