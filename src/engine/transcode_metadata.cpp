@@ -53,6 +53,15 @@ void CopyStreamTags(AVDictionary** out, const AVDictionary* source) {
   DropKeys(out, {"BPS", "NUMBER_OF_FRAMES", "NUMBER_OF_BYTES", "_STATISTICS_"}, false);
 }
 
+void CopyWorkTags(AVDictionary** out, const AVDictionary* stream_tags) {
+  if (!stream_tags) return;
+  AVDictionary* tags = nullptr;
+  CopyStreamTags(&tags, stream_tags);
+  DropKeys(&tags, {"language", "handler_name", "vendor_id", "METADATA_BLOCK_PICTURE"}, true);
+  CopyContainerTags(out, tags);
+  av_dict_free(&tags);
+}
+
 int KeptDisposition(int source_disposition) { return source_disposition & ~AV_DISPOSITION_ATTACHED_PIC; }
 
 bool CopyChapters(AVFormatContext* oc, const TranscodeInput& in, int64_t offset_us, int64_t duration_us) {

@@ -14,6 +14,10 @@ namespace engine {
 // the old file rather than its content (encoder, brands, duration).
 void CopyContainerTags(AVDictionary** out, const AVDictionary* source);
 
+// A stream's tags that describe the work (title, artist, album, ...) rather
+// than the stream (language, handler, statistics), as container tags.
+void CopyWorkTags(AVDictionary** out, const AVDictionary* stream_tags);
+
 // A stream's tags as the output keeps them: language, title, handler and
 // the like; the encoder and the statistics of the old stream are dropped.
 void CopyStreamTags(AVDictionary** out, const AVDictionary* source);

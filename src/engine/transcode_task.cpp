@@ -157,6 +157,13 @@ bool TranscodeTask::KeepSourceDetails(AVFormatContext* oc) {
   if (inputs_.empty()) return true;
   const TranscodeInput& in = *inputs_[0];
   CopyContainerTags(&oc->metadata, in.Metadata());
+  // Ogg keeps a file's tags in its streams: the first sound's are the file's.
+  if (!av_dict_count(in.Metadata()))
+    for (int s = 0; s < in.StreamCount(); ++s)
+      if (in.Stream(s).type == AVMEDIA_TYPE_AUDIO) {
+        CopyWorkTags(&oc->metadata, in.Stream(s).metadata);
+        break;
+      }
   const int64_t offset = in.StartUs() + in.Options().start_us.value_or(0) + options_.start_us.value_or(0);
   if (!CopyChapters(oc, in, offset, options_.duration_us)) return ctx_.Fail("output", "out of memory"), false;
   // Ogg keeps the file's tags and chapters in each stream's comments.

@@ -88,6 +88,10 @@ class KeepSourceDetails : public ::testing::Test {
         "-disposition:v attached_pic -metadata title=Song -metadata artist=Band -metadata album=Record "
         "-c:a libmp3lame '" +
         f("cover.mp3") + "'");
+    Make(
+        "-f lavfi -i sine=d=2 -c:a libvorbis -metadata title=Song -metadata artist=Band -metadata "
+        "album=Record '" +
+        f("tagged.ogg") + "'");
   }
   static void TearDownTestSuite() { delete dir_, dir_ = nullptr; }
 
@@ -227,6 +231,8 @@ TEST_F(KeepSourceDetails, EachProfileKeepsWhatItsContainerHolds) {
       {"cover.mp3", kM4a, {"audio aac", "video mjpeg cover"}, {}, false, song},
       {"cover.mp3", kFlac, {"audio flac", "video mjpeg cover"}, {}, false, song},
       {"cover.mp3", kOggAudio, {"audio vorbis", "video mjpeg cover"}, {}, false, song},
+      // Ogg's tags live in its streams; an MP3 has them in the file.
+      {"tagged.ogg", kMp3, {"audio mp3"}, {}, false, song},
   };
   for (const Row& row : rows) {
     const std::string name = std::string(row.source) + " as " + cat_.Profiles.at(size_t(row.profile)).Name;
