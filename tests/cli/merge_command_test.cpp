@@ -119,6 +119,30 @@ INSTANTIATE_TEST_SUITE_P(Profiles, MergeCommandTargets,
                                            Target{"4", ".mkv", "h264"}),
                          [](const auto& info) { return std::string(info.param.ext + 1); });
 
+int64_t VideoBytes(const std::string& file) {
+  return std::atoll(
+      RunCommand("ffprobe -v error -select_streams v:0 -show_entries packet=size -of csv=p=0 '" + file +
+                 "' | awk '{s+=$1} END {print s}'")
+          .c_str());
+}
+
+// Files that the profile would each copy as they are: no part is
+// converted, the join copies the files themselves.
+TEST_F(MergeCommand, IdenticalFilesJoinWithoutConverting) {
+  std::vector<std::string> args{"--profile", "0", "--out", dir_.file("out")};
+  for (const char* name : {"one.mp4", "two.mp4", "three.mp4"}) {
+    std::filesystem::copy_file(Fixture("av.mp4"), dir_.file(name));
+    args.push_back(dir_.file(name));
+  }
+  ASSERT_EQ(Merge(args), 0) << err_.str();
+  const std::string joined = dir_.file("out") + "/Merge Item 1.mp4";
+  EXPECT_EQ(out_.str(), joined + "\n");
+  EXPECT_FALSE(Has("/3]")) << "a part was converted: " << err_.str();
+  EXPECT_TRUE(Has("[1/1] Merge Item 1: done " + joined)) << err_.str();
+  EXPECT_EQ(VideoBytes(joined), 3 * VideoBytes(Fixture("av.mp4")));
+  EXPECT_TRUE(std::filesystem::is_empty(temp_.path()));
+}
+
 TEST_F(MergeCommand, ArgumentsAndRejectedFiles) {
   EXPECT_EQ(Merge({"--profile", "0", Fixture("merge_a.mp4")}), 2);
   EXPECT_TRUE(Has("a merge needs two or more files")) << err_.str();
