@@ -186,6 +186,7 @@ bool TFFEncoder::StartTask(int max_running) {
     if (t->state == State::Added) t->state = State::Pending, ++waiting;
   if (!waiting) return last_error_ = "no task to start", false;
   batch_active_ = true;
+  pause_.Resume();
   max_running_ = max_running < 1 ? 1 : max_running;
   for (int i = 0; i < int(tasks_.size()) && running_ < max_running_; ++i)
     if (tasks_[i]->state == State::Pending) LaunchLocked(i);
@@ -209,6 +210,7 @@ void TFFEncoder::LaunchLocked(int index) {
     const int budget = side_by_side > 1 ? std::max(1, (cpus + side_by_side - 1) / side_by_side) : 0;
     t.runner = std::make_unique<TranscodeTask>(index, inputs, t.output, t.output_options, events_, &priority_,
                                                budget);
+    t.runner->SetPauseGate(&pause_);
   }
   threads_.emplace_back([this, index] { RunTask(index); });
 }
@@ -270,9 +272,21 @@ void TFFEncoder::Stop() {
       if (t->state == State::Running && t->runner) t->runner->Stop();
   }
   batch_ended_.wait(lock, [this] { return !batch_active_ && !end_reporting_; });
+  pause_.Resume();
   lock.unlock();
   JoinEndedThreads();
 }
+
+void TFFEncoder::StopAfterRunning() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  // The launch loop starts nothing more; the last task to end reports the
+  // rest as never started, as after a stop.
+  if (batch_active_) stopping_ = true;
+}
+
+void TFFEncoder::Pause() { pause_.Pause(); }
+void TFFEncoder::Resume() { pause_.Resume(); }
+bool TFFEncoder::Paused() const { return pause_.Paused(); }
 
 void TFFEncoder::Wait() {
   std::unique_lock<std::mutex> lock(mutex_);

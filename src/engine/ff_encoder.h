@@ -42,6 +42,7 @@
 #include "engine/encoder_priority.h"
 #include "engine/encoder_types.h"
 #include "engine/option_parser.h"
+#include "engine/pause_gate.h"
 
 namespace engine {
 
@@ -82,6 +83,15 @@ class TFFEncoder {
   // until the batch end has been reported (within about a second). Raises
   // no event itself: the encoder's threads report the stopped tasks.
   void Stop();
+  // Lets the running tasks finish and starts no other; the tasks left are
+  // reported as never started, as after Stop. Returns at once.
+  void StopAfterRunning();
+  // Pause holds every task of the batch at its next read of input, each
+  // keeping its state, until Resume; a stop passes the pause, and each
+  // batch starts unpaused. Any thread.
+  void Pause();
+  void Resume();
+  bool Paused() const;
   // Blocks until the current batch, if any, has ended and its end event
   // has been raised.
   void Wait();
@@ -109,6 +119,7 @@ class TFFEncoder {
 
   IEncoderEvents* events_;
   EncoderPriority priority_;
+  PauseGate pause_;
   mutable std::mutex mutex_;  // guards everything below
   std::condition_variable batch_ended_;
   std::vector<std::unique_ptr<Task>> tasks_;

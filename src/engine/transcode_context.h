@@ -8,6 +8,7 @@
 
 #include "engine/encoder_priority.h"
 #include "engine/encoder_types.h"
+#include "engine/pause_gate.h"
 #include "engine/transcode_stop.h"
 
 namespace engine {
@@ -23,6 +24,7 @@ class TranscodeContext {
   // VideoInputHookFirstRow share it); other tasks' hooks run meanwhile.
   std::mutex hook_mutex;
   EncoderPriority* priority = nullptr;
+  PauseGate* pause = nullptr;  // the batch's; null: never paused
   // Codec threads each codec of the task may use: its share of the
   // processors while tasks run side by side; 0 leaves it to the codec.
   int thread_budget = 0;

@@ -149,6 +149,8 @@ void TranscodeDemuxer::ReadPackets() {
   if (seek_us_ > 0) SeekToStart();
   int64_t packets = 0;
   while (HasRoutes()) {
+    if (ctx_.pause) ctx_.pause->WaitWhilePaused(ctx_.stop);
+    if (ctx_.stop) return;
     PacketPtr packet = MakePacket();
     int rc = input_.Read(packet.get());
     if (ctx_.stop) return;

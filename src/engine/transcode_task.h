@@ -27,6 +27,8 @@ class TranscodeTask {
                 const TParsedOptions& options, IEncoderEvents* events, EncoderPriority* priority,
                 int thread_budget);
   ~TranscodeTask();
+  // The batch's pause gate; set before Run.
+  void SetPauseGate(PauseGate* gate) { ctx_.pause = gate; }
   // Runs on the calling thread until the task ends.
   TranscodeResult Run();
   // Any thread: asks the running task to end as soon as possible.

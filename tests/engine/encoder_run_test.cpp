@@ -316,3 +316,80 @@ TEST_F(EncoderRun, WorkerThreadsTakeThePriority) {
 }
 
 }  // namespace
+
+namespace {
+
+int64_t LastPosition(Recorder& rec, int task) {
+  std::lock_guard<std::mutex> l(rec.m);
+  const auto& p = rec.progress[task];
+  return p.empty() ? -1 : p.back().first;
+}
+
+}  // namespace
+
+// A paused task reads nothing more and moves no further; resumed, it ends
+// whole, as if never paused. A stop passes the pause at once.
+TEST_F(EncoderRun, PauseHoldsTheTaskAndResumeLosesNothing) {
+  Recorder rec;
+  TFFEncoder enc(&rec);
+  const std::string out = dir.file("paused.mp4");
+  int t = enc.AddTask("testsrc2=size=320x240:rate=25:duration=20", {" -f lavfi"});
+  ASSERT_GE(t, 0) << enc.LastErrorText();
+  ASSERT_TRUE(enc.SetOutput(t, Output(out, " -c:v libx264 -b:v 500k")));
+  ASSERT_TRUE(enc.StartTask(1));
+  for (int i = 0; i < 400 && LastPosition(rec, 0) < 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  enc.Pause();
+  EXPECT_TRUE(enc.Paused());
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));  // what was queued drains
+  const int64_t held = LastPosition(rec, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  EXPECT_EQ(LastPosition(rec, 0), held) << "a paused task moves on";
+  EXPECT_TRUE(enc.IsWorking());
+  EXPECT_TRUE(rec.Ends().empty());
+  enc.Resume();
+  enc.Wait();
+  auto ends = rec.Ends();
+  ASSERT_EQ(ends.size(), 2u);
+  EXPECT_TRUE(ends[0].finished) << ends[0].error;
+  EXPECT_NEAR(enctest::Probe(out).duration, 20.0, 0.1);
+
+  // Stopped while paused: it ends at once, and the next batch is not paused.
+  Recorder rec2;
+  TFFEncoder enc2(&rec2);
+  t = enc2.AddTask(kEndless, {" -f lavfi"});
+  ASSERT_TRUE(enc2.SetOutput(t, Output(dir.file("held.mp4"), " -c:v libx264")));
+  ASSERT_TRUE(enc2.StartTask(1));
+  enc2.Pause();
+  const auto t0 = std::chrono::steady_clock::now();
+  enc2.Stop();
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
+  EXPECT_FALSE(enc2.Paused());
+  EXPECT_FALSE(fs::exists(dir.file("held.mp4")));
+}
+
+// Stopping after the running tasks: the running one ends whole, the rest
+// never start and are reported as stopped, with nothing written for them.
+TEST_F(EncoderRun, StopAfterRunningFinishesTheRunningTaskOnly) {
+  Recorder rec;
+  TFFEncoder enc(&rec);
+  for (int i = 0; i < 3; ++i) {
+    int t = enc.AddTask("testsrc2=size=320x240:rate=25:duration=2", {" -f lavfi"});
+    ASSERT_TRUE(enc.SetOutput(t, Output(dir.file(std::to_string(i) + ".mp4"), " -c:v libx264")));
+  }
+  ASSERT_TRUE(enc.StartTask(1));
+  enc.StopAfterRunning();
+  enc.Wait();
+  auto ends = rec.Ends();
+  ASSERT_EQ(ends.size(), 4u);
+  EXPECT_EQ(ends[0].task, 0);
+  EXPECT_TRUE(ends[0].finished) << ends[0].error;
+  for (int i : {1, 2}) {
+    EXPECT_FALSE(ends[i].finished || ends[i].failed) << i;
+    EXPECT_EQ(ends[i].error, "stopped");
+  }
+  EXPECT_EQ(ends[3].task, -1);
+  EXPECT_TRUE(fs::exists(dir.file("0.mp4")));
+  EXPECT_FALSE(fs::exists(dir.file("1.mp4")));
+  EXPECT_FALSE(fs::exists(dir.file("2.mp4")));
+}
