@@ -341,10 +341,18 @@ TEST_F(EncoderRun, PauseHoldsTheTaskAndResumeLosesNothing) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   enc.Pause();
   EXPECT_TRUE(enc.Paused());
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));  // what was queued drains
-  const int64_t held = LastPosition(rec, 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  // What was read before the pause drains through the stages first; then
+  // the task stands still.
+  int64_t held = LastPosition(rec, 0);
+  for (int still = 0, i = 0; still < 3 && i < 100; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const int64_t now = LastPosition(rec, 0);
+    still = now == held ? still + 1 : 0;
+    held = now;
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
   EXPECT_EQ(LastPosition(rec, 0), held) << "a paused task moves on";
+  EXPECT_LT(held, 20'000'000) << "the task ran to its end before the pause";
   EXPECT_TRUE(enc.IsWorking());
   EXPECT_TRUE(rec.Ends().empty());
   enc.Resume();
