@@ -12,6 +12,7 @@
 #include "app/file_manager.h"
 #include "app/main_window.h"
 #include "engine/ff_encoder.h"
+#include "tasks/task_removal.h"
 #include "ui/message_dialog.h"
 #include "ui/vex_button.h"
 
@@ -61,13 +62,18 @@ void TOrvane::OpenLink(const char* key, const QString& prefix) {
 void TOrvane::yyysys_maxClick() { close(); }
 
 // Every way of closing the window (its close button, the desktop's close
-// command) asks first while a conversion runs.
+// command) asks first while a conversion or a download runs.
 void TOrvane::closeEvent(QCloseEvent* e) {
-  if (run_->Running()) {
-    if (!ui::ShowMessage(ui::TForm_Tips::kQuestion, "Conversion in progress, are you sure exit?")) {
-      e->ignore();
-      return;
-    }
+  // Both questions come before anything is stopped.
+  const bool converting = run_->Running();
+  if ((converting &&
+       !ui::ShowMessage(ui::TForm_Tips::kQuestion, "Conversion in progress, are you sure exit?")) ||
+      (tasks::AnyDownloadRunning(task_list_) &&
+       !ui::ShowMessage(ui::TForm_Tips::kQuestion, tasks::kDownloadsExitQuestion))) {
+    e->ignore();
+    return;
+  }
+  if (converting) {
     encoder_->Stop();
     Timer1->stop();
   }

@@ -18,6 +18,8 @@
 #include "tasks/add_sources.h"
 #include "tasks/task_removal.h"
 #include "tasks/windows/info_dialog.h"
+#include "tasks/windows/task_list_view.h"
+#include "ui/message_dialog.h"
 #include "ui/vex_button.h"
 #include "ui/wait_dialog.h"
 
@@ -86,6 +88,13 @@ void TOrvane::CreateAnalysisDialog() {
       return download::AnalyseWithYtDlp(page, stop);
     });
   connect(DOWNLOAD_VIDEO, &QAbstractButton::clicked, this, &TOrvane::DownloadVideoClick);
+  connect(PaintBox1, &tasks::windows::TaskListView::RetryRequested, this, [this](int row) {
+    if (row < 0 || row >= task_list_.count()) return;
+    if (!download::RetryDownload(task_list_[row], download::DownloadFolder(), download_dialog->Hooks()))
+      ui::ShowMessage(ui::TForm_Tips::kNotice,
+                      "This download cannot be started again here; please start it from Download Video.");
+    RepaintList();
+  });
 }
 
 void TOrvane::DownloadVideoClick() {

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <thread>
@@ -173,7 +174,9 @@ bool TDownloadThread::Transfer() {
       OnProgress(position);
     };
     fetch.Stop = &stop_;
-    return FetchWithYtDlp(fetch);
+    if (FetchWithYtDlp(fetch)) return true;
+    failure_ = stop_ ? "The download was stopped." : "yt-dlp could not fetch the video.";
+    return false;
   }
   TransferRequest transfer;
   transfer.Link = request_.Link;
@@ -181,6 +184,7 @@ bool TDownloadThread::Transfer() {
   transfer.Expected = request_.Expected;
   transfer.Progress = [this](int64_t position) { OnProgress(position); };
   transfer.Stop = &stop_;
+  transfer.Failure = &failure_;
   return TransferToFile(transfer);
 }
 
@@ -241,6 +245,7 @@ void TDownloadThread::Finish(bool ok) {
   if (ok) {
     fs::rename(temporary_, request_.Target, ec);
     ok = !ec;
+    if (ec) failure_ = "The file could not be put in place.";
   }
   if (!ok) RemovePartialFiles();
   finished_ = true;
@@ -252,6 +257,8 @@ void TDownloadThread::Finish(bool ok) {
   if (!item) return;
   if (!ok) {
     item->DownloadStatus = kDownloadFailed;
+    item->DownloadFailed = true;
+    item->DownloadError = failure_;
     item->RemainingText.clear();
   } else {
     ApplyProgress();
@@ -274,6 +281,36 @@ void TDownloadThread::RemovePartialFiles() {
     const std::string name = entry.path().filename().string();
     if (name.rfind(prefix, 0) == 0) fs::remove(entry.path(), ec);
   }
+}
+
+std::shared_ptr<TDownloadThread> RetryDownload(tasks::TDVDItem& item, const std::string& folder,
+                                               const DownloadHooks& hooks) {
+  if (!item.Downloading || !item.DownloadFailed || !item.DownloadThread.expired()) return nullptr;
+  TDownloadThread::Request r;
+  r.Item = &item;
+  r.Page = item.SourcePage;
+  static const std::string kYtDlp = "yt-dlp:";
+  if (item.DownloadLink.rfind(kYtDlp, 0) == 0) {
+    const size_t end = item.DownloadLink.find(':', kYtDlp.size());
+    r.YtDlpFormat = item.DownloadLink.substr(kYtDlp.size(), end - kYtDlp.size());
+  } else {
+    r.Link = item.DownloadLink;
+  }
+  if (r.Link.empty() && r.YtDlpFormat.empty()) return nullptr;
+  char* end = nullptr;
+  const long long expected = std::strtoll(item.SourceSizeText.c_str(), &end, 10);
+  r.Expected = end != item.SourceSizeText.c_str() && expected > 0 ? expected : 0;
+  r.Target = settings::WithSlash(folder) + item.OutputName + "." + item.SourceExt;
+  std::error_code ec;
+  if (fs::exists(r.Target, ec)) return nullptr;  // never over a file that appeared meanwhile
+  item.DownloadFailed = false;
+  item.DownloadError.clear();
+  item.DownloadStatus.clear();
+  item.RemainingText.clear();
+  item.DownloadPercent = 0;
+  std::shared_ptr<TDownloadThread> thread = TDownloadThread::Start(std::move(r), hooks);
+  item.DownloadThread = thread;
+  return thread;
 }
 
 void TDownloadThread::Terminate() {

@@ -43,6 +43,13 @@ std::string DownloadIniPath(const std::string& folder);
 // yt-dlp keeps beside them) whose owning process no longer runs.
 void RemoveStalePartials(const std::string& folder);
 
+class TDownloadThread;
+// Starts the failed download of `item` again into `folder`, from its first
+// byte, with the link, target and size the row keeps. Null when the row is
+// no failed download or its file's name has been taken meanwhile. UI thread.
+std::shared_ptr<TDownloadThread> RetryDownload(tasks::TDVDItem& item, const std::string& folder,
+                                               const DownloadHooks& hooks);
+
 // Probes the downloaded file on the UI thread and, when it converts, turns
 // `item` into a source filled like an added file. False leaves the row a
 // download with the failure in its DownloadStatus.
@@ -98,6 +105,7 @@ class TDownloadThread final : public tasks::DownloadControl,
   Request request_;
   DownloadHooks hooks_;
   std::string temporary_;
+  std::string failure_;  // why the transfer failed, for the row
   std::atomic<bool> stop_{false};
   std::atomic<bool> finished_{false};
   std::atomic<int64_t> expected_{0};  // the size the row shows; yt-dlp may tell it late

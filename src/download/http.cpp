@@ -51,7 +51,13 @@ struct FileSink {
   const TransferRequest* request;
   int64_t written = 0;
   bool failed = false;
+  std::string why;  // of the failure, for the user
   std::chrono::steady_clock::time_point last_bytes = std::chrono::steady_clock::now();
+  size_t Fail(std::string reason) {
+    failed = true;
+    if (why.empty()) why = std::move(reason);
+    return 0;
+  }
 };
 
 bool Stopped(const TransferRequest& r) { return r.Stop && r.Stop->load(); }
@@ -63,15 +69,11 @@ size_t WriteFile(char* data, size_t size, size_t n, void* user) {
   const long code = net::ResponseCode(sink->curl);
   if (IsRedirect(code)) return bytes;  // the redirect's own page is not the file
   const int64_t expected = sink->request->Expected;
-  if ((code != 200 && code != 206) || Stopped(*sink->request) ||
-      (expected > 0 && sink->written + int64_t(bytes) > expected)) {
-    sink->failed = true;
-    return 0;
-  }
-  if (std::fwrite(data, 1, bytes, sink->file) != bytes) {
-    sink->failed = true;
-    return 0;
-  }
+  if (code != 200 && code != 206) return sink->Fail("The server answered HTTP " + std::to_string(code) + ".");
+  if (Stopped(*sink->request)) return sink->Fail("The download was stopped.");
+  if (expected > 0 && sink->written + int64_t(bytes) > expected)
+    return sink->Fail("The server sent more than the announced size.");
+  if (std::fwrite(data, 1, bytes, sink->file) != bytes) return sink->Fail("The file could not be written.");
   sink->written += int64_t(bytes);
   if (sink->request->Progress) sink->request->Progress(sink->written);
   return bytes;
@@ -81,8 +83,12 @@ size_t WriteFile(char* data, size_t size, size_t n, void* user) {
 // server silent for too long, ends the transfer.
 int CheckStop(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   const auto* sink = static_cast<const FileSink*>(user);
+  auto* writable = static_cast<FileSink*>(user);
   const auto silent = std::chrono::steady_clock::now() - sink->last_bytes;
-  return Stopped(*sink->request) || silent > std::chrono::seconds(sink->request->StallSeconds) ? 1 : 0;
+  if (Stopped(*sink->request)) return writable->Fail("The download was stopped."), 1;
+  if (silent > std::chrono::seconds(sink->request->StallSeconds))
+    return writable->Fail("The server stopped sending."), 1;
+  return 0;
 }
 
 struct TextSink {
@@ -174,16 +180,21 @@ int64_t ProbeRemoteSize(const std::string& address, const std::optional<std::str
 }
 
 bool TransferToFile(const TransferRequest& r) {
+  auto fail = [&r](const std::string& why) {
+    if (r.Failure) *r.Failure = why;
+    return false;
+  };
   // libcurl hands the body over in 16 KB pieces; a large file buffer turns
   // them into few large writes. Declared first, so it outlives the file.
   std::vector<char> buffer(size_t(1) << 20);
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(r.Path.c_str(), "wb"), std::fclose);
-  if (!file || std::setvbuf(file.get(), buffer.data(), _IOFBF, buffer.size()) != 0) return false;
+  if (!file || std::setvbuf(file.get(), buffer.data(), _IOFBF, buffer.size()) != 0)
+    return fail("The file could not be written.");
   std::string url = r.Link;
   for (int hop = 0; hop <= kMaxRedirects; ++hop) {
     net::CurlPtr c = OpenWithCookies(url, kTransferAgent);
-    if (!c) return false;
-    FileSink sink{c.get(), file.get(), &r};
+    if (!c) return fail("The download could not start.");
+    FileSink sink{c.get(), file.get(), &r, 0, false, {}};
     curl_easy_setopt(c.get(), CURLOPT_WRITEFUNCTION, WriteFile);
     curl_easy_setopt(c.get(), CURLOPT_WRITEDATA, &sink);
     // Large reads keep the per-chunk work (write, progress) small beside the bytes.
@@ -192,20 +203,26 @@ bool TransferToFile(const TransferRequest& r) {
     curl_easy_setopt(c.get(), CURLOPT_XFERINFOFUNCTION, CheckStop);
     curl_easy_setopt(c.get(), CURLOPT_XFERINFODATA, &sink);
     CURLcode rc = curl_easy_perform(c.get());
-    if (rc != CURLE_OK || sink.failed || Stopped(r)) return false;
+    if (Stopped(r)) return fail("The download was stopped.");
+    if (sink.failed) return fail(sink.why);
+    if (rc != CURLE_OK)
+      return fail(net::ResponseCode(c.get()) == 0 ? "The server did not answer."
+                                                  : "The connection was lost.");
     const long code = net::ResponseCode(c.get());
     if (IsRedirect(code)) {
       url = RedirectTarget(c.get());
-      if (url.empty()) return false;
+      if (url.empty()) return fail("The server sent the download nowhere.");
       continue;
     }
-    if (std::fflush(file.get()) != 0) return false;
+    if (std::fflush(file.get()) != 0) return fail("The file could not be written.");
+    if (code != 200 && code != 206) return fail("The server answered HTTP " + std::to_string(code) + ".");
     // A length-less answer is whole when libcurl saw its end (a chunked
     // body's last chunk, or the close it announced).
-    const bool whole = r.Expected > 0 ? sink.written == r.Expected : sink.written > 0;
-    return (code == 200 || code == 206) && whole;
+    if (r.Expected > 0 ? sink.written != r.Expected : sink.written == 0)
+      return fail("The server sent less than the announced size.");
+    return true;
   }
-  return false;
+  return fail("The server sent the download round in circles.");
 }
 
 std::string FetchUrlText(const std::string& address, const FetchOptions& options) {

@@ -44,6 +44,7 @@ struct TransferRequest {
   std::function<void(int64_t)> Progress;
   const std::atomic<bool>* Stop = nullptr;  // tested as the bytes come, and while waiting for them
   int StallSeconds = 30;                    // a server silent this long has dropped the download
+  std::string* Failure = nullptr;           // when set, why the transfer failed, for the user
 };
 
 // Fetches the link into the file, following 302 answers only. True when a

@@ -88,7 +88,11 @@ DownloadTexts DownloadTextsOf(const TDVDItem& item) {
   DownloadTexts t;
   t.FileName = "Download Filename:" + item.OutputName + "." + item.SourceExt;
   t.Format = "Format : " + Upper(item.SourceExt);
-  t.Note = "When the downloading is complete, it will be added to the list task automatically.";
+  if (item.DownloadFailed)
+    t.Note = "Download failed! " + (item.DownloadError.empty() ? "" : item.DownloadError + " ") +
+             "Right-click the row and choose Retry.";
+  else
+    t.Note = "When the downloading is complete, it will be added to the list task automatically.";
   return t;
 }
 

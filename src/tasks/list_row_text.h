@@ -20,7 +20,7 @@ RowTexts RowTextsOf(const TDVDItem& item);
 struct DownloadTexts {
   std::string FileName;  // "Download Filename:" + name + "." + ext
   std::string Format;    // "Format : " + upper-case SourceExt
-  std::string Note;      // the line about adding the file when done
+  std::string Note;      // the line about adding the file when done, or why it failed
 };
 DownloadTexts DownloadTextsOf(const TDVDItem& item);
 

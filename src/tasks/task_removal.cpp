@@ -21,6 +21,16 @@ void StopDownload(TDVDItem& item) {
 
 }  // namespace
 
+bool DownloadRunning(const TDVDItem& item) {
+  return item.Downloading && !item.DownloadFailed && !item.DownloadThread.expired();
+}
+
+bool AnyDownloadRunning(const TaskList& list) {
+  for (int i = 0; i < list.count(); ++i)
+    if (DownloadRunning(list[i])) return true;
+  return false;
+}
+
 void RemoveTaskItem(TaskList& list, TaskListHost& view) {
   TDVDItem* item = list.Current();
   if (!item) return;

@@ -7,6 +7,14 @@
 
 namespace tasks {
 
+// The item's download is still running (not ended, not failed).
+bool DownloadRunning(const TDVDItem& item);
+// Some item of the list is downloading.
+bool AnyDownloadRunning(const TaskList& list);
+inline constexpr const char* kDownloadsExitQuestion = "Downloads in progress, are you sure exit?";
+inline constexpr const char* kRemoveDownloadQuestion =
+    "This video is still downloading, are you sure to remove it?";
+
 // Removes the item at CurrentTask (nothing when that is outside the list).
 // CurrentTask stays, or moves to the new last item; the logo shows when the
 // list became empty. The caller repaints. A failing view call is ignored.

@@ -130,6 +130,8 @@ struct TDVDItem {
   bool Downloading = false;
   int DownloadPercent = 0;
   std::string DownloadStatus;
+  bool DownloadFailed = false;                    // the transfer ended without the whole file
+  std::string DownloadError;                      // why, for the row
   std::weak_ptr<DownloadControl> DownloadThread;  // not owned
   std::string DownloadLink;
   std::string SourcePage;

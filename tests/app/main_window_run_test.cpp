@@ -17,6 +17,7 @@
 #include "support/fixtures.h"
 #include "support/program_folder.h"
 #include "support/recorded_messages.h"
+#include "tasks/task_removal.h"
 #include "tasks/windows/task_list_view.h"
 #include "ui/message_dialog.h"
 #include "ui/skin.h"
@@ -192,6 +193,28 @@ TEST_F(MainWindowRun, TheOutputFolderIsMadeAgainOrTheFailureSaysWhy) {
   const std::string& m = messages_[0];
   EXPECT_NE(m.find(" can not be convert, click 'Ok' button continue."), std::string::npos) << m;
   EXPECT_NE(m.find("continue.\rThe output folder does not exist."), std::string::npos) << m;
+}
+
+struct StillDownloading : tasks::DownloadControl {
+  void Terminate() override {}
+};
+
+TEST_F(MainWindowRun, ClosingWithADownloadRunningAsksAndDecliningKeepsIt) {
+  auto w = Open();
+  auto item = std::make_unique<tasks::TDVDItem>();
+  item->Downloading = true;
+  auto running = std::make_shared<StillDownloading>();
+  item->DownloadThread = running;
+  w->TaskList().Append(std::move(item));
+  w->yyysys_max->click();
+  EXPECT_EQ(messages_, std::vector<std::string>{tasks::kDownloadsExitQuestion});
+  EXPECT_TRUE(w->isVisible()) << "declined: the window stays";
+  // A download that failed or ended is nothing to lose.
+  w->TaskList()[0].DownloadFailed = true;
+  messages_.clear();
+  w->yyysys_max->click();
+  EXPECT_TRUE(messages_.empty());
+  EXPECT_FALSE(w->isVisible());
 }
 
 }  // namespace

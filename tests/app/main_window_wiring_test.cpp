@@ -93,6 +93,7 @@ const std::vector<Request>& Requests() {
       {"PaintBox1", "EffectRequested(int)", Answer::kReceiver},
       {"PaintBox1", "PreviewRequested(int,bool)", Answer::kReceiver},
       {"PaintBox1", "SourceInfoRequested(int)", Answer::kReceiver},
+      {"PaintBox1", "RetryRequested(int)", Answer::kReceiver},
       {"PaintBox1", "ShowFileRequested(QString)", Answer::kReceiver},
       {"PaintBox1", "ListChanged()", Answer::kReceiver},
       {"VexScrollBar1", "PositionChanged(int)", Answer::kReceiver},

@@ -184,10 +184,13 @@ TEST_F(DownloadThreadTest, FailuresLeaveNoFileThatLooksWhole) {
     const char* what;
     const char* path;
     int64_t expected;
+    const char* why;  // what the row says after "Download failed!"
   } cases[] = {
-      {"not found", "/missing", 300000},           {"connection dropped", "/dropped", 300000},
-      {"fewer bytes than probed", "/ok", 300001},  {"more bytes than probed", "/ok", 299999},
-      {"a 301 is not followed", "/moved", 300000},
+      {"not found", "/missing", 300000, "The server answered HTTP 404."},
+      {"connection dropped", "/dropped", 300000, "The connection was lost."},
+      {"fewer bytes than probed", "/ok", 300001, "The server sent less than the announced size."},
+      {"more bytes than probed", "/ok", 299999, "The server sent more than the announced size."},
+      {"a 301 is not followed", "/moved", 300000, "The server answered HTTP 301."},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -196,6 +199,8 @@ TEST_F(DownloadThreadTest, FailuresLeaveNoFileThatLooksWhole) {
     auto thread = Begin(*item, c.expected, name);
     WaitFor({thread});
     EXPECT_EQ(item->DownloadStatus, kDownloadFailed) << c.what;
+    EXPECT_TRUE(item->DownloadFailed) << c.what;
+    EXPECT_EQ(item->DownloadError, c.why) << c.what;
     EXPECT_TRUE(item->RemainingText.empty()) << c.what;
     EXPECT_TRUE(item->Downloading) << c.what;
     EXPECT_FALSE(fs::exists(dir.file(name))) << c.what;
@@ -438,4 +443,33 @@ TEST_F(DownloadThreadTest, ALengthlessAnswerDownloadsWithAnUnknownSize) {
   WaitFor({failed});
   EXPECT_EQ(cut->DownloadStatus, kDownloadFailed);
   EXPECT_FALSE(fs::exists(dir.file("cut.mp4")));
+}
+
+TEST_F(DownloadThreadTest, AFailedRowStartsAgainWithItsLinkTargetAndSize) {
+  const std::string media = testsupport::FileBytes(testsupport::Fixture("av.mp4"));
+  auto item = Row(server.Url("/later.mp4"));
+  item->OutputName = "Clip0";
+  item->SourceExt = "mp4";
+  item->SourceSizeText = std::to_string(media.size());
+  EXPECT_FALSE(RetryDownload(*item, dir.path().string(), hooks)) << "a row that has not failed";
+  auto first = Begin(*item, int64_t(media.size()), "Clip0.mp4");
+  WaitFor({first});
+  ASSERT_TRUE(item->DownloadFailed);
+  first.reset();
+
+  server.Put("/later.mp4", media);
+  auto again = RetryDownload(*item, dir.path().string(), hooks);
+  ASSERT_TRUE(again);
+  EXPECT_FALSE(item->DownloadFailed);
+  EXPECT_EQ(item->DownloadStatus, "");
+  WaitFor({again});
+  EXPECT_FALSE(item->Downloading) << item->DownloadStatus;
+  EXPECT_EQ(testsupport::FileBytes(dir.file("Clip0.mp4")), media);
+
+  // A file that took the name meanwhile is never replaced.
+  auto other = Row(server.Url("/missing"));
+  other->OutputName = "Clip0";
+  other->SourceExt = "mp4";
+  other->DownloadFailed = true;
+  EXPECT_FALSE(RetryDownload(*other, dir.path().string(), hooks));
 }

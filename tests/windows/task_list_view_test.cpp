@@ -14,7 +14,9 @@
 
 #include "settings/program_folder.h"
 #include "support/fixtures.h"
+#include "support/recorded_messages.h"
 #include "tasks/list_row_text.h"
+#include "tasks/task_removal.h"
 #include "ui/skin.h"
 #include "ui/vex_scroll_bar.h"
 
@@ -146,6 +148,53 @@ TEST_F(ListViewFixture, CloseButtonRemovesTheRow) {
   run = true;  // not during a run
   Click(715, Y(1, 10));
   EXPECT_EQ(list.count(), 2);
+}
+
+namespace {
+struct StillRunning : tasks::DownloadControl {
+  void Terminate() override { terminated = true; }
+  bool terminated = false;
+};
+}  // namespace
+
+TEST_F(ListViewFixture, ARunningDownloadAsksBeforeItsRowGoesAndAFailedOneOffersRetry) {
+  bool keep = true;
+  testsupport::RecordedMessages messages([&](const std::string&) { return !keep; });
+  auto running = std::make_shared<StillRunning>();
+  list[1].Downloading = true;
+  list[1].DownloadThread = running;
+  Click(715, Y(1, 10));  // the row's close button
+  EXPECT_EQ(messages.texts, std::vector<std::string>{tasks::kRemoveDownloadQuestion});
+  EXPECT_EQ(list.count(), 3) << "declined: the download goes on";
+  EXPECT_FALSE(running->terminated);
+  list.CurrentTask = 1;
+  view->Remove1->trigger();
+  EXPECT_EQ(list.count(), 3);
+  keep = false;
+  Click(715, Y(1, 10));
+  EXPECT_EQ(list.count(), 2);
+  EXPECT_TRUE(running->terminated);
+
+  // A failed download says why and offers Retry, which the window takes.
+  messages.texts.clear();
+  list[1].Downloading = true;
+  list[1].DownloadFailed = true;
+  list[1].DownloadError = "The server answered HTTP 404.";
+  EXPECT_EQ(tasks::DownloadTextsOf(list[1]).Note,
+            "Download failed! The server answered HTTP 404. Right-click the row and choose Retry.");
+  Click(400, Y(1, 40), Qt::RightButton);
+  EXPECT_FALSE(view->Retry1->isVisible()) << "nothing takes the request yet";
+  view->PopupMenu_list->hide();
+  QSignalSpy retry(view, &ListWidget::RetryRequested);
+  Click(400, Y(1, 40), Qt::RightButton);
+  EXPECT_TRUE(view->Retry1->isVisible());
+  view->Retry1->trigger();
+  view->PopupMenu_list->hide();
+  ASSERT_EQ(retry.count(), 1);
+  EXPECT_EQ(retry[0][0].toInt(), 1);
+  Click(715, Y(1, 10));
+  EXPECT_TRUE(messages.texts.empty()) << "a failed download goes without a question";
+  EXPECT_EQ(list.count(), 1);
 }
 
 TEST_F(ListViewFixture, EditButtonsAskForTheirDialogs) {

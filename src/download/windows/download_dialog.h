@@ -65,6 +65,8 @@ class TForm_download : public ui::CardDialog {
   int RunFor(QWidget* over);
   void SetFallbackAnalyser(FallbackAnalyser analyser) { fallback_ = std::move(analyser); }
   void SetTiming(const AnalysisTiming& timing) { timing_ = timing; }
+  // What the rows of its downloads report to (a retried row reports there too).
+  const DownloadHooks& Hooks() const { return host_.Hooks; }
 
   void VexButton1Click();  // analyse the address
   void VexButton2Click();  // download the chosen quality

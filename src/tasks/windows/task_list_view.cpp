@@ -93,6 +93,10 @@ void TaskListView::CreatePopupMenu() {
     if (it && !it->Downloading && !Run()) emit PreviewRequested(list_.CurrentTask, false);
   });
   N1 = separator("N1");
+  Retry1 = item("Retry1", " Retry", [this, current] {
+    TDVDItem* it = current();
+    if (it && it->Downloading && it->DownloadFailed) emit RetryRequested(list_.CurrentTask);
+  });
   Remove1 = item("Remove1", " Remove", [this] { RemoveCurrent(); });
   Clear1 = item("Clear1", " Clear", [this] { ClearAll(); });
   N2 = separator("N2");
@@ -267,6 +271,10 @@ void TaskListView::OpenEditDialog(UpAction action, RowPart part, int row) {
 }
 
 void TaskListView::RemoveCurrent() {
+  // A running download is lost with its row: ask first.
+  if (const TDVDItem* it = list_.Current();
+      it && DownloadRunning(*it) && !ui::ShowMessage(ui::TForm_Tips::kQuestion, kRemoveDownloadQuestion))
+    return;
   tasks::NoTaskListHost none;
   RemoveTaskItem(list_, core_view_ ? *core_view_ : none);
   if (state_.HoverRow >= list_.count()) state_.HoverRow = -1;
@@ -346,6 +354,9 @@ void TaskListView::ShowPopup(const QPoint& global) {
   Preview1->setVisible(v.Preview1);
   N1->setVisible(v.N1);
   Remove1->setVisible(v.Remove1);
+  // A failed download is offered again, when something takes the request.
+  Retry1->setVisible(item->Downloading && item->DownloadFailed && !Run() &&
+                     isSignalConnected(QMetaMethod::fromSignal(&TaskListView::RetryRequested)));
   Clear1->setVisible(v.Clear1);
   Clear1->setEnabled(v.Clear1Enabled);
   N2->setVisible(v.N2);
@@ -357,7 +368,7 @@ void TaskListView::ShowPopup(const QPoint& global) {
   CopyURL1->setVisible(v.CopyURL1);
   GotoSourcePage1->setVisible(v.GotoSourcePage1);
   // With every item hidden (during a run) there is nothing to pop up.
-  if (!v.ShownNames().empty()) PopupMenu_list->popup(global);
+  if (!v.ShownNames().empty() || Retry1->isVisible()) PopupMenu_list->popup(global);
 }
 
 void TaskListView::OpenFileLocation() {

@@ -80,9 +80,9 @@ class TaskListView : public QWidget {
 
   QListWidget* ListBox_item = nullptr;
   QMenu* PopupMenu_list = nullptr;
-  QAction *Preview1 = nullptr, *N1 = nullptr, *Remove1 = nullptr, *Clear1 = nullptr, *N2 = nullptr,
-          *Edit2 = nullptr, *N3 = nullptr, *OpenFildLocation1 = nullptr, *SourceFileInformation1 = nullptr,
-          *N4 = nullptr, *CopyURL1 = nullptr, *GotoSourcePage1 = nullptr;
+  QAction *Preview1 = nullptr, *N1 = nullptr, *Retry1 = nullptr, *Remove1 = nullptr, *Clear1 = nullptr,
+          *N2 = nullptr, *Edit2 = nullptr, *N3 = nullptr, *OpenFildLocation1 = nullptr,
+          *SourceFileInformation1 = nullptr, *N4 = nullptr, *CopyURL1 = nullptr, *GotoSourcePage1 = nullptr;
   QTimer* ANi_Timer = nullptr;
 
  signals:
@@ -94,6 +94,8 @@ class TaskListView : public QWidget {
   // subtitle first and shows "Subtitle is load failed." when that fails.
   void PreviewRequested(int item, bool prepare_subtitle);
   void SourceInfoRequested(int item);
+  // Start the failed download of item `item` again.
+  void RetryRequested(int item);
   // Show `path` selected in the file manager.
   void ShowFileRequested(const QString& path);
   // An item was removed or the list cleared.
