@@ -1,6 +1,7 @@
 #include "maintenance/update_install.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,11 +24,33 @@ namespace {
 
 constexpr const char* kJournal = "Update.journal";
 constexpr const char* kFailureNote = "Update.failed";
+constexpr const char* kLock = "Update.lock";
 constexpr const char* kOldSuffix = ".old";
 // The programs the upgrader starts or that start it.
 constexpr const char* kPrograms[] = {"quintara", "upgrade"};
 
 std::string JournalPath(const std::string& folder) { return (fs::path(folder) / kJournal).string(); }
+
+// Held while files are installed or put back, so a program started in the
+// middle of an install waits for it instead of undoing it half-way. The
+// system lets go of it when its holder ends, however it ends.
+class InstallLock {
+ public:
+  explicit InstallLock(const std::string& folder)
+      : fd_(::open((fs::path(folder) / kLock).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)) {
+    if (fd_ >= 0)
+      while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+      }
+  }
+  ~InstallLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  InstallLock(const InstallLock&) = delete;
+  InstallLock& operator=(const InstallLock&) = delete;
+
+ private:
+  int fd_;
+};
 
 std::vector<std::string> ReadLines(const std::string& path) {
   std::vector<std::string> lines;
@@ -220,6 +243,7 @@ std::optional<std::string> TakeUpdateFailureNote(const std::string& folder) {
 
 InstallOutcome InstallStagedUpdate(const std::string& folder, const std::string& key_text, int stop_after,
                                    int pause_ms) {
+  InstallLock lock(folder);
   std::vector<std::string> targets = ListedTargets(folder);
   if (targets.empty()) {
     RemoveLeftovers(folder, targets);
@@ -283,6 +307,7 @@ InstallOutcome InstallStagedUpdate(const std::string& folder, const std::string&
 }
 
 bool RollBackInterruptedInstall(const std::string& folder) {
+  InstallLock lock(folder);
   std::error_code ec;
   if (!fs::exists(JournalPath(folder), ec)) return false;
   std::vector<std::string> targets = RollBack(ReadLines(JournalPath(folder)));
@@ -296,6 +321,7 @@ bool RollBackInterruptedInstall(const std::string& folder) {
 bool RecoverInterruptedUpdate(const std::string& folder) {
   std::error_code ec;
   if (RollBackInterruptedInstall(folder)) return true;
+  InstallLock lock(folder);
   if (fs::exists(UpdateDatPath(folder), ec) || fs::exists(StagingFolder(folder), ec) ||
       fs::exists(StagedReleasePath(folder), ec))
     RemoveLeftovers(folder, ListedTargets(folder));

@@ -44,7 +44,8 @@ InstallOutcome InstallStagedUpdate(const std::string& program_folder, const std:
                                    int stop_after = -1, int pause_ms = 0);
 
 // At start-up (of the program and of the upgrader): an install that was cut
-// short gets its old files back and leaves a note saying so; the leftovers
+// short gets its old files back and leaves a note saying so (an install
+// still running is waited for first); the leftovers
 // of a finished or refused one are removed. True when old files were put
 // back (the running program may then be a new one: start again).
 bool RecoverInterruptedUpdate(const std::string& program_folder);

@@ -81,6 +81,26 @@ TEST(Upgrader, ACrashAtAnyStepLeavesAProgramThatStartsAllOldOrAllNew) {
   }
 }
 
+TEST(Upgrader, AProgramStartedDuringTheInstallWaitsForItInsteadOfUndoingIt) {
+  Update u;
+  ASSERT_EQ(u.Stage(), State::kDone) << u.reason;
+  pid_t child = fork();
+  if (child == 0) {
+    InstallStagedUpdate(u.folder, u.kit.Key(), -1, 40);
+    _exit(0);
+  }
+  // Well inside the install: some files are new, some old.
+  for (int i = 0; i < 400 && !fs::exists(u.installed_dir.path() / "Update.journal"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(u.StartProgram(), "1.1");
+  int status = -1;
+  waitpid(child, &status, 0);
+  EXPECT_EQ(u.Version(), "1.1");
+  EXPECT_TRUE(u.Clean());
+  EXPECT_FALSE(TakeUpdateFailureNote(u.folder));
+}
+
 TEST(Upgrader, AnUpdateThatCannotBeInstalledLeavesTheOldProgramAndSaysWhy) {
   struct Case {
     const char* what;

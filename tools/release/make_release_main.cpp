@@ -88,17 +88,12 @@ struct Signer {
 
 // Files of a used program folder that belong to its user, not to a release.
 bool UserFile(const std::string& relative) {
-  static const std::set<std::string> files = {"Se001.ini",
-                                              "User.ini",
-                                              "cookies.txt",
-                                              "TaskList.json",
-                                              "VideoTemp.dat",
-                                              "Update.dat",
-                                              "Update.journal",
-                                              "Update.failed",
-                                              "Update.release.json",
-                                              "Update.release.json.sig",
-                                              maintenance::kVersionFile};
+  static const std::set<std::string> files = {"Se001.ini",           "User.ini",
+                                              "cookies.txt",         "TaskList.json",
+                                              "VideoTemp.dat",       "Update.dat",
+                                              "Update.journal",      "Update.failed",
+                                              "Update.release.json", "Update.release.json.sig",
+                                              "Update.lock",         maintenance::kVersionFile};
   static const std::set<std::string> folders = {"UpdateStaging", "MergeVideo", "Download_Video",
                                                 "OutputVideo", "Subtitle"};
   const std::string first = relative.substr(0, relative.find('/'));
