@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QTimer>
 #include <algorithm>
 
 #include "app/main_window.h"
@@ -134,8 +135,11 @@ void TOrvane::FitHeight(int available) {
 void TOrvane::FormShow() {
   if (!first_show_) return;
   first_show_ = false;
+  // The check runs from the event loop, not inside the show: an update it
+  // hands to the upgrader ends the program by closing this window, which
+  // only ends a program whose loop runs.
   if (maintenance::CountProgramDay(settings_, maintenance::TodayText()) && automatic_update_check_)
-    automatic_update_check_();
+    QTimer::singleShot(0, this, [this] { automatic_update_check_(); });
 }
 
 void TOrvane::changeEvent(QEvent* e) {

@@ -96,8 +96,12 @@ TEST(Startup, FirstShowCountsTheDayOnce) {
   int checks = 0;
   w.SetAutomaticUpdateCheck([&] { ++checks; });
   w.show();
+  // Not inside the show: an update it hands over ends the program by
+  // closing the window, which only works from the running loop.
+  EXPECT_EQ(checks, 0);
   w.hide();
   w.show();
+  QCoreApplication::processEvents();
   EXPECT_EQ(checks, 1);
   EXPECT_FALSE(w.FirstShow());
   EXPECT_EQ(store.Date().size(), 10u);
