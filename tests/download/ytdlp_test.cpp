@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "download/http.h"
+#include "download/link_check.h"
 #include "support/fixtures.h"
 #include "support/loopback_server.h"
 #include "support/program_folder.h"
@@ -296,6 +297,14 @@ TEST(YtDlpProgram, FindsTheVideoOfAnHtml5Page) {
   const PageAnalysis missing = AnalyseWithYtDlp(server.Url("/gone"), stop);
   EXPECT_FALSE(missing.Ok);
   EXPECT_NE(missing.Error.find("ERROR"), std::string::npos) << missing.Error;
+  // What the user is told of it, and of a page without a video.
+  EXPECT_EQ(AnalysisFailureLine(missing.Error), "The page could not be read (HTTP 404).") << missing.Error;
+  server.Handle("/text", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("<html><head><title>Words</title></head><body>Only words.</body></html>", "text/html");
+  });
+  const PageAnalysis words = AnalyseWithYtDlp(server.Url("/text"), stop);
+  EXPECT_FALSE(words.Ok);
+  EXPECT_EQ(AnalysisFailureLine(words.Error), kNoVideoLine) << words.Error;
 }
 
 namespace {

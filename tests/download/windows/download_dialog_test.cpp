@@ -576,6 +576,20 @@ TEST_F(DownloadDialogTest, FallbackAnalyserFillsTheDialog) {
   EXPECT_EQ(messages.texts, (std::vector<std::string>{kInvalidUrl}));
 }
 
+TEST_F(DownloadDialogTest, WithheldCookiesAreToldOnce) {
+  dialog->SetFallbackAnalyser([&](const std::string&, const std::atomic<bool>&) {
+    PageAnalysis a;
+    a.Ok = true;
+    a.CookiesWithheld = true;
+    a.Qualities.push_back({"webm, 640x360", "", "243", 123456});
+    return a;
+  });
+  ASSERT_TRUE(Analyse(server.Url("/videos/1")));
+  ASSERT_TRUE(Analyse(server.Url("/videos/2")));
+  EXPECT_EQ(messages.texts, std::vector<std::string>{kCookiesWithheld});
+  EXPECT_EQ(dialog->AnalysisCaption, "Finish.");
+}
+
 TEST_F(DownloadDialogTest, FallbackIsStoppedWhenTheDialogCloses) {
   std::atomic<bool> saw_stop{false};
   dialog->SetFallbackAnalyser([&](const std::string&, const std::atomic<bool>& stop) {
