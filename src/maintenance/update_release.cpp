@@ -51,14 +51,15 @@ bool IsReleaseTime(const std::string& t) {
   return true;
 }
 
-std::string ReleaseTimeNow() {
-  std::time_t now = std::time(nullptr);
+std::string ReleaseTime(std::time_t t) {
   std::tm utc{};
-  gmtime_r(&now, &utc);
+  gmtime_r(&t, &utc);
   char buf[32];
   std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &utc);
   return buf;
 }
+
+std::string ReleaseTimeNow() { return ReleaseTime(std::time(nullptr)); }
 
 std::optional<ReleaseInfo> ParseRelease(const std::string& json) {
   QJsonParseError error;

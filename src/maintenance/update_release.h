@@ -3,6 +3,7 @@
 // file of an update to its release, its place, its contents and its mode,
 // and dates the release so an old one cannot be served again.
 #include <cstdint>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,7 +33,8 @@ std::optional<ReleaseInfo> ParseRelease(const std::string& json);
 
 // Whether `text` is a time as release.json writes it.
 bool IsReleaseTime(const std::string& text);
-// Now, in that form.
+// A time, and now, in that form.
+std::string ReleaseTime(std::time_t t);
 std::string ReleaseTimeNow();
 
 // Why the signed manifest and release do not make one update for

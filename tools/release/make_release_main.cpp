@@ -107,14 +107,6 @@ bool PlainName(const std::string& relative) {
   });
 }
 
-std::string TimeText(std::time_t t) {
-  std::tm utc{};
-  gmtime_r(&t, &utc);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &utc);
-  return buf;
-}
-
 std::string JsonText(const std::string& s) {
   std::string out = "\"";
   for (char c : s) {
@@ -185,8 +177,9 @@ int main(int argc, char** argv) {
   std::string manifest =
       version + "\n" + notes + (link.empty() ? "" : "<link>" + link + "\n") + "<download>\n";
   std::string release =
-      "{\n  \"version\": " + JsonText(version) + ",\n  \"date\": " + JsonText(TimeText(now)) +
-      ",\n  \"expires\": " + JsonText(TimeText(now + std::time_t(days) * 86400)) + ",\n  \"files\": [\n";
+      "{\n  \"version\": " + JsonText(version) + ",\n  \"date\": " + JsonText(maintenance::ReleaseTime(now)) +
+      ",\n  \"expires\": " + JsonText(maintenance::ReleaseTime(now + std::time_t(days) * 86400)) +
+      ",\n  \"files\": [\n";
   for (size_t i = 0; i < files.size(); ++i) {
     const auto& [relative, data] = files[i];
     const size_t slash = relative.rfind('/');
