@@ -72,9 +72,17 @@ TEST(Upgrader, ACrashAtAnyStepLeavesAProgramThatStartsAllOldOrAllNew) {
     const bool cut = stop <= steps;
     EXPECT_EQ(WEXITSTATUS(status), cut ? 9 : 0) << "stop " << stop;
     // The program, started by its path, always runs: as the old version
-    // while the update was not committed, as the new one after.
+    // while the update was not committed, as the new one after. Every other
+    // time the upgrader is started again instead: it puts the old files back
+    // itself and starts the program.
     const std::string want = stop < steps || !cut ? (cut ? "1.0" : "1.1") : "1.1";
-    EXPECT_EQ(u.StartProgram(), want) << "stop " << stop;
+    if (stop % 2 == 0 && cut && want == "1.0") {
+      fs::remove(u.installed_dir.path() / "started");
+      EXPECT_NE(RunUpgrader(u), 0) << "stop " << stop;
+      EXPECT_EQ(WaitForStart(u), want) << "stop " << stop;
+    } else {
+      EXPECT_EQ(u.StartProgram(), want) << "stop " << stop;
+    }
     EXPECT_EQ(u.Version(), want) << "stop " << stop;
     EXPECT_TRUE(u.Clean()) << "stop " << stop;
     EXPECT_EQ(TakeUpdateFailureNote(u.folder).has_value(), want == "1.0") << "stop " << stop;
