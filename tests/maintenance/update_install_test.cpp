@@ -195,15 +195,15 @@ TEST(Upgrader, RandomKillsAlwaysLeaveAProgramThatStartsAllOldOrAllNew) {
     std::this_thread::sleep_for(std::chrono::milliseconds(kill_after_ms));
     ::kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
-    const std::string where = fs::exists(u.installed_dir.path() / "Update.journal") ? "during the install"
-                              : fs::exists(UpdateDatPath(u.folder))                 ? "before the install"
-                                                                                    : "after the install";
-    ++landed[where];
     // How far it had come: the files already the new version's.
     int in_place = 0;
     for (const char* f : {"quintara", "upgrade", "format.dat", "Data/added.dat", "version.txt"})
       in_place +=
           FileBytes((u.installed_dir.path() / f).string()) == FileBytes((u.new_dir.path() / f).string());
+    const std::string where = fs::exists(u.installed_dir.path() / "Update.journal") ? "during the install"
+                              : in_place == 5                                       ? "after the commit"
+                                                                                    : "before the install";
+    ++landed[where];
     const std::string started = u.StartProgram();
     EXPECT_TRUE(started == "1.0" || started == "1.1") << "round " << round << " seed " << seed;
     EXPECT_EQ(u.Version(), started) << "round " << round << " seed " << seed;
