@@ -14,6 +14,7 @@
 #include "support/modal.h"
 #include "support/program_folder.h"
 #include "support/recorded_messages.h"
+#include "tasks/task_removal.h"
 #include "tasks/windows/task_list_view.h"
 #include "ui/vex_button.h"
 
@@ -55,7 +56,9 @@ class MainWindowDownload : public ::testing::Test {
 
   testsupport::ProgramFolderScope dir_{testsupport::ProgramFolderScope::kData |
                                        testsupport::ProgramFolderScope::kCatalogue};
-  testsupport::RecordedMessages messages_;
+  // Closing with a download running is confirmed.
+  testsupport::RecordedMessages messages_{
+      [](const std::string& text) { return text == tasks::kDownloadsExitQuestion; }};
   std::atomic<bool> release_{false};
   testsupport::LoopbackServer server_;
   app::TOrvane w_;
@@ -110,6 +113,7 @@ TEST_F(MainWindowDownload, ADownloadStartedInTheDialogIsARowAndEndsCleanlyAtExit
       << "the transfer has begun";
 
   w_.close();
+  EXPECT_EQ(messages_.texts, std::vector<std::string>{tasks::kDownloadsExitQuestion});
   EXPECT_EQ(row.DownloadStatus, download::kDownloadFailed);
   std::vector<std::string> left;
   for (const auto& e : fs::directory_iterator(dir_.file("Download_Video")))
