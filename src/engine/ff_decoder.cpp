@@ -198,6 +198,8 @@ bool TFFDecoder::ReadVideoInfo(int stream, VideoInfo* info) const {
   }
   info->Width = par->width;
   info->Height = par->height;
+  if (const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(AVPixelFormat(par->format)))
+    info->BitDepth = d->comp[0].depth;
   if ((info->Width <= 0 || info->Height <= 0) && stream == video_stream_ && decoded_width_ > 0)
     info->Width = decoded_width_, info->Height = decoded_height_;
   AVRational sar = av_guess_sample_aspect_ratio(fmt_.get(), const_cast<AVStream*>(st), nullptr);

@@ -32,6 +32,7 @@ struct VideoInfo {
   // turned -90), and DisplayAspect likewise.
   int Width = 0;
   int Height = 0;
+  int BitDepth = 0;       // bits per sample of the pixel format's first plane; 0 unknown
   int Rotation = 0;       // the display matrix's angle in degrees, as ffprobe reports it; 0 without one
   int64_t Duration = -1;  // microseconds
 };

@@ -41,7 +41,8 @@ enum class Kind {
   Target,
   Filters,
   Strict,
-  Threads
+  Threads,
+  Word
 };
 
 // A checked option value; which member is meaningful depends on the kind.
@@ -109,11 +110,12 @@ const OptionDef kOptions[] = {
      [](TParsedOptions& o, const Value& v) { o.subtitle_codec = v.text; }},
     {"-c", "", Kind::Codec, kOut, kNoRange,
      [](TParsedOptions& o, const Value& v) { o.video_codec = o.audio_codec = o.subtitle_codec = v.text; }},
+    // 0 is the constant-quality mode of encoders that also take a rate.
     {"-b:v",
      "-b",
      Kind::BitRate,
      kOut,
-     {1, kInf},
+     {0, kInf},
      [](TParsedOptions& o, const Value& v) { o.video_opts["b"] = std::to_string(v.i); }},
     {"-b:a",
      "-ab",
@@ -151,6 +153,20 @@ const OptionDef kOptions[] = {
      kOut,
      {0, 255},
      [](TParsedOptions& o, const Value& v) { o.qscale = v.d; }},
+    {"-crf",
+     "",
+     Kind::Number,
+     kOut,
+     {0, 63},
+     [](TParsedOptions& o, const Value& v) { o.video_opts["crf"] = v.text; }},
+    {"-preset", "", Kind::Word, kOut, kNoRange,
+     [](TParsedOptions& o, const Value& v) { o.video_opts["preset"] = v.text; }},
+    {"-row-mt",
+     "",
+     Kind::Int,
+     kOut,
+     {0, 1},
+     [](TParsedOptions& o, const Value& v) { o.video_opts["row-mt"] = v.text; }},
     {"-vol", "", Kind::Int, kOut, {0, 65536}, [](TParsedOptions& o, const Value& v) { o.volume = int(v.i); }},
     {"-r",
      "",
@@ -328,6 +344,9 @@ bool CheckValue(Kind kind, TOptionPlace place, const std::string& arg, Value& v)
       return v.i != AV_PIX_FMT_NONE;
     case Kind::Map:
       return ParseMap(arg, v.map);
+    case Kind::Word:
+      return !arg.empty() &&
+             arg.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-_") == std::string::npos;
     case Kind::Tag:
       if (arg.size() != 4) return false;
       v.i = MKTAG(arg[0], arg[1], arg[2], arg[3]);
@@ -404,6 +423,8 @@ std::string AllowedText(const OptionDef& def, TOptionPlace place) {
       return "a pixel format such as yuv420p";
     case Kind::Map:
       return "FILE, FILE:INDEX or FILE:v|a|s[:INDEX], each with an optional ?";
+    case Kind::Word:
+      return "a word of lower-case letters, digits, - and _";
     case Kind::Tag:
       return "four characters";
     case Kind::Target:

@@ -45,6 +45,7 @@ struct ProbeStream {
   std::string type, codec;
   int width = 0, height = 0, sample_rate = 0, channels = 0;
   std::string tag;
+  std::string pix_fmt;
 };
 struct ProbeResult {
   bool ok = false;
@@ -70,7 +71,7 @@ inline ProbeResult Probe(const std::string& file) {
   int status = 0;
   std::string out = testsupport::RunCommand(
       "ffprobe -v error -show_entries format=format_name,duration:stream=codec_type,codec_name,width,height,"
-      "sample_rate,channels,codec_tag_string -of json '" +
+      "sample_rate,channels,codec_tag_string,pix_fmt -of json '" +
           file + "'",
       &status);
   if (status != 0) return r;
@@ -86,6 +87,7 @@ inline ProbeResult Probe(const std::string& file) {
     if (b.find("codec_type") == std::string::npos) continue;
     ProbeStream s;
     s.type = Field(b, "codec_type"), s.codec = Field(b, "codec_name"), s.tag = Field(b, "codec_tag_string");
+    s.pix_fmt = Field(b, "pix_fmt");
     s.width = std::atoi(Field(b, "width").c_str()), s.height = std::atoi(Field(b, "height").c_str());
     s.sample_rate = std::atoi(Field(b, "sample_rate").c_str()),
     s.channels = std::atoi(Field(b, "channels").c_str());

@@ -179,7 +179,10 @@ const OutOfRange kOutOfRange[] = {
     {"-threads -1", TOptionPlace::Output, "\"-threads\"", "auto or an integer from 0 to 1024"},
     {"-qscale 300", TOptionPlace::Output, "\"-qscale\"", "from 0 to 255"},
     {"-q:v -1", TOptionPlace::Output, "\"-q:v\"", "from 0 to 255"},  // an alias is named as written
-    {"-b:v 0k", TOptionPlace::Output, "\"-b:v\"", "1 or more bits per second"},
+    {"-b:v -1k", TOptionPlace::Output, "\"-b:v\"", "0 or more bits per second"},
+    {"-crf 64", TOptionPlace::Output, "\"-crf\"", "from 0 to 63"},
+    {"-row-mt 2", TOptionPlace::Output, "\"-row-mt\"", "from 0 to 1"},
+    {"-preset Fast!", TOptionPlace::Output, "\"-preset\"", "a word of lower-case letters"},
     {"-ab -128k", TOptionPlace::Output, "\"-ab\"", "1 or more bits per second"},
     {"-ss -2", TOptionPlace::Input, "\"-ss\"", "0 or more seconds"},
     {"-r 0", TOptionPlace::Output, "\"-r\"", "from 0.001 to 10000"},
@@ -199,7 +202,8 @@ TEST(OptionParser, NamesTheOptionAndItsRange) {
   }
   // The ends of a range are allowed.
   for (const char* text :
-       {"-ac 1", "-ac 64", "-ar 768000", "-vol 0", "-join 0", "-threads 0", "-qscale 0.01", "-b:a 12.2k"})
+       {"-ac 1", "-ac 64", "-ar 768000", "-vol 0", "-join 0", "-threads 0", "-qscale 0.01", "-b:a 12.2k",
+        "-b:v 0", "-crf 0", "-crf 63", "-preset 8", "-preset medium", "-row-mt 1"})
     Out(text);
 }
 
