@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "profiles/quality.h"
 #include "profiles/value_ranges.h"
 
 namespace profiles {
@@ -155,7 +156,8 @@ class Parser {
     f.Height = NextInteger<int>("Height", kSizeRange);
     if ((f.Width == 0) != (f.Height == 0))
       throw GrammarError{LineName(width_line) + ": Width and Height must both be 0 (no video) or neither"};
-    f.Video_Bitrate = NextInteger<int64_t>("Video_Bitrate", kVideoBitrateRange);
+    f.Video_Bitrate = NextInteger<int64_t>("Video_Bitrate", kCatalogueVideoBitrateRange);
+    if ((f.Quality = QualityOfBitrateField(f.Video_Bitrate)) != kQualityNone) f.Video_Bitrate = -1;
     // Thousandths of a frame per second; 0 or less keeps the source's rate.
     f.Frame_Rate = static_cast<double>(NextInteger<int64_t>("Frame_Rate", kFrameRateRange)) / 1000.0;
     f.Sample_Rate = NextInteger<int64_t>("Sample_Rate", kSampleRateRange);

@@ -54,6 +54,7 @@ void ProfileMenuModel::Build(const ProfileCatalogue& catalogue, const std::vecto
     pages_[0].AddIcon(MakeIcon(catalogue, i));
   RebuildRecentPage(catalogue, recent);
   for (int i = 0; i <= catalogue.CatalogueHigh && i < int(catalogue.Profiles.size()); ++i) {
+    if (catalogue.Profiles[size_t(i)].Hidden) continue;
     int page = catalogue.Profiles[size_t(i)].categoryid;
     if (page >= 0 && page < kCategoryCount) pages_[size_t(page)].AddIcon(MakeIcon(catalogue, i));
   }
@@ -62,7 +63,8 @@ void ProfileMenuModel::Build(const ProfileCatalogue& catalogue, const std::vecto
 void ProfileMenuModel::RebuildRecentPage(const ProfileCatalogue& catalogue, const std::vector<int>& recent) {
   pages_[kRecentPage].ClearIcons();
   for (int index : recent)
-    if (catalogue.Valid(index)) pages_[kRecentPage].AddIcon(MakeIcon(catalogue, index));
+    if (catalogue.Valid(index) && !catalogue.Profiles[size_t(index)].Hidden)
+      pages_[kRecentPage].AddIcon(MakeIcon(catalogue, index));
   scroll_row_ = std::min(scroll_row_, MaxScrollRow());
 }
 

@@ -36,6 +36,11 @@ struct TFormat {
   std::string VideoEncoder;
   int Norm = 0;  // 0 "Auto", 1 "PAL", 2 "NTSC"
   int Formate = 0;
+  // Constant quality instead of Video_Bitrate (profiles/quality.h); from the
+  // Video_Bitrate line of format.dat, or the optional Quality key of User.ini.
+  int Quality = 0;
+  // The engine lacks an encoder the profile names: the menu does not offer it.
+  bool Hidden = false;
 };
 
 // The fourteen profile menu pages, by category index.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "profiles/quality.h"
 #include "profiles/value_ranges.h"
 
 namespace profiles {
@@ -22,6 +23,7 @@ struct Section {
   int Channels = -1, Interpolation = -1, ResizeStyle = -1, Zoom = -1;
   std::string AudioEncoder, VideoEncoder;
   int Norm = -1, Formate = -1;
+  int Quality = kQualityNone;  // optional key: written only when there is a choice
 };
 
 std::string SectionName(int n) { return "Save_" + std::to_string(n); }
@@ -60,6 +62,7 @@ Section ReadSection(const settings::IniFile& ini, int n) {
   v.Norm = ini.ReadInteger(s, "Norm", -1);
   if (!kNormRange.Holds(v.Norm)) v.Norm = -1;
   v.Formate = ini.ReadInteger(s, "Formate", -1);
+  v.Quality = QualityOfWord(ini.ReadText(s, "Quality", ""));
   return v;
 }
 
@@ -83,6 +86,10 @@ void WriteSection(const settings::IniFile& ini, int n, const Section& v) {
   ini.WriteText(s, "VideoEncoder", v.VideoEncoder);
   ini.WriteInteger(s, "Norm", v.Norm);
   ini.WriteInteger(s, "Formate", v.Formate);
+  if (v.Quality != kQualityNone)
+    ini.WriteText(s, "Quality", kQualityWords[v.Quality]);
+  else if (ini.HasKey(s, "Quality"))
+    ini.EraseKey(s, "Quality");
 }
 
 // The fields a section gives a profile record.
@@ -106,6 +113,7 @@ void Overlay(TFormat& f, const Section& v) {
   f.VideoEncoder = v.VideoEncoder;
   f.Norm = v.Norm;
   f.Formate = v.Formate;
+  f.Quality = v.Quality;
 }
 
 bool IsCatalogueEntry(const ProfileCatalogue& c, int index) {
@@ -199,6 +207,7 @@ UserProfileShift SaveUserProfile(const settings::IniFile& user_ini, ProfileCatal
   v.VideoEncoder = values.VideoEncoder;
   v.Norm = values.Norm;
   v.Formate = values.Formate;
+  v.Quality = values.Quality;
   WriteSection(user_ini, 1, v);
 
   Overlay(record, v);

@@ -7,12 +7,12 @@
 
 namespace profiles {
 
-// Low..High, up to two special values (as the source, none) and, where 0 or
+// Low..High, up to five special values (as the source, none, ...) and, where 0 or
 // less means "as the source", any of those.
 struct ValueRange {
   int64_t Low, High;
   int SpecialCount = 0;
-  int64_t Special[2] = {};
+  int64_t Special[5] = {};
   bool AnyBelowOne = false;
 
   constexpr bool Holds(int64_t v) const {
@@ -31,6 +31,8 @@ struct ValueRange {
 // -1 keeps the source's value; 0 for both sides marks an audio-only profile.
 inline constexpr ValueRange kSizeRange{16, 8192, 2, {-1, 0}};
 inline constexpr ValueRange kVideoBitrateRange{1000, 1000000000, 2, {-1, 0}};
+// The catalogue's Video_Bitrate line may also name a quality: -2 to -4.
+inline constexpr ValueRange kCatalogueVideoBitrateRange{1000, 1000000000, 5, {-1, 0, -2, -3, -4}};
 // Thousandths of a frame per second.
 inline constexpr ValueRange kFrameRateRange{1000, 240000, 0, {}, true};
 inline constexpr ValueRange kSampleRateRange{8000, 384000, 1, {-1}};

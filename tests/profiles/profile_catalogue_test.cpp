@@ -290,10 +290,34 @@ TEST(ProfileCatalogue, ShippedCatalogueLoads) {
   EXPECT_EQ(pages, (std::set<int>{2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}));
   // Every menu picture the program draws is used, and each has its icon and
   // its large picture in the program folder.
-  EXPECT_EQ(pictures.size(), 122u);
+  EXPECT_EQ(pictures.size(), 131u);
   for (const std::string& p : pictures) {
     EXPECT_TRUE(std::filesystem::exists(testsupport::ProgramDir() / "Format" / (p + ".png"))) << p;
     EXPECT_TRUE(std::filesystem::exists(testsupport::ProgramDir() / "Icons" / (p + ".png"))) << p;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The grammar has no line for a quality: -2 to -4 in the Video_Bitrate line
+// name one, and the record keeps the source's bit rate for every other use.
+TEST(ProfileCatalogue, VideoBitrateLineNamesAQuality) {
+  const std::string good = File({RecordText{}});
+  const struct {
+    const char* value;
+    int quality;
+    int64_t bitrate;
+  } cases[] = {{"800000", 0, 800000}, {"-1", 0, -1}, {"-2", 1, -1}, {"-3", 2, -1}, {"-4", 3, -1}};
+  for (const auto& c : cases) {
+    std::vector<TFormat> out;
+    std::string error;
+    ASSERT_TRUE(ParseCatalogue(
+        Replaced(good, "<Video_Bitrate>800000", std::string("<Video_Bitrate>") + c.value), out, &error))
+        << c.value << ": " << error;
+    EXPECT_EQ(out[0].Quality, c.quality) << c.value;
+    EXPECT_EQ(out[0].Video_Bitrate, c.bitrate) << c.value;
   }
 }
 

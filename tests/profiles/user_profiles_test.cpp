@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "profiles/quality.h"
 #include "support/fixtures.h"
 
 using namespace profiles;
@@ -258,3 +259,44 @@ TEST(UserProfiles, GoByTheUsersNameOnceSavedAndAfterARestart) {
     EXPECT_EQ(cat.Profiles[4].ShortName, "AVI");
   }
 }
+
+namespace {
+
+// A User.ini written before the quality existed loads as it did, without a
+// quality; a saved quality survives a restart and the shifts of later saves,
+// and a profile without one writes no Quality key.
+TEST(UserProfiles, QualityIsAnOptionalKeyThatOldFilesLack) {
+  testsupport::TempDir dir;
+  const std::string old_text =
+      "[Save_1]\nIndex=2\nName=Old one\ncategoryid=0\nIcon=MKV\nWidth=640\nHeight=360\nVideo_Bitrate=900000\n"
+      "Frame_Rate=25\nSample_Rate=48000\nAudio_Bitrate=160000\nChannels=2\nInterpolation=1\nResizeStyle=2\n"
+      "Zoom=3\nAudioEncoder=aac\nVideoEncoder=libx264\nNorm=1\nFormate=7\n";
+  std::ofstream(dir.path() / "User.ini") << old_text;
+  settings::IniFile ini = UserIni(dir.path().string() + "/");
+  ProfileCatalogue c = Restarted(ini);
+  ASSERT_EQ(UserNames(c), std::vector<std::string>{"Old one"});
+  const TFormat& old = c.Profiles.back();
+  EXPECT_EQ(old.Quality, kQualityNone);
+  EXPECT_EQ(old.Video_Bitrate, 900000);
+  EXPECT_EQ(old.Width, 640);
+  EXPECT_EQ(old.VideoEncoder, "libx264");
+  EXPECT_EQ(old.Ext, ".MKV");
+
+  TFormat small = Values(320, 25);
+  small.Quality = kQualitySmall;
+  SaveUserProfile(ini, c, 0, "Small", small);
+  SaveUserProfile(ini, c, 1, "Rate", Values(480, 25));
+  EXPECT_EQ(ini.ReadText("Save_2", "Quality", ""), "small");
+  EXPECT_FALSE(ini.HasKey("Save_1", "Quality"));
+  EXPECT_FALSE(ini.HasKey("Save_3", "Quality")) << "the old section gained a key when it moved";
+  ProfileCatalogue again = Restarted(ini);
+  ASSERT_EQ(UserNames(again), (std::vector<std::string>{"Rate", "Small", "Old one"}));
+  EXPECT_EQ(again.Profiles[4].Quality, kQualitySmall);
+  EXPECT_EQ(again.Profiles[3].Quality, kQualityNone);
+  EXPECT_EQ(again.Profiles[5].Quality, kQualityNone);
+
+  ini.WriteText("Save_2", "Quality", "best");  // a hand edit the program never writes
+  EXPECT_EQ(Restarted(ini).Profiles[4].Quality, kQualityNone);
+}
+
+}  // namespace
