@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "app/main_window.h"
+#include "conversion/container_encoder.h"
 #include "conversion/encoder_event_bridge.h"
 #include "conversion/system_power.h"
 #include "download/download_thread.h"
@@ -53,6 +54,7 @@ QString TOrvane::Initialise() {
   if (!profiles::LoadCatalogue(settings_.program_folder() + "format.dat", catalogue_)) return "003";
   if (!effects_dialog->OverlayOpens()) return "005";
   profiles::LoadUserProfiles(profiles::UserIni(settings_.folders().Config), catalogue_);
+  conversion::HideProfilesWithoutEncoder(catalogue_);
   PRO_MENU->Build();
 
   // A stored index can outlive the catalogue it was written for (a hand

@@ -14,7 +14,9 @@
 #include "engine/output_names.h"
 #include "engine/temporary_output.h"
 #include "engine/video_copy_check.h"
+#include "profiles/quality.h"
 #include "settings/program_folder.h"
+#include "tasks/quality_encoder.h"
 #include "tasks/text_helpers.h"
 
 namespace conversion {
@@ -171,8 +173,7 @@ int64_t ChangedPictureRateFloor(const ArgumentWork& w) {
   return RoundHalfEven(kRateFloorBitsPerPixel * std::max(w.W1, 0) * std::max(w.H1, 0) * std::min(fps, 240.0));
 }
 
-void VideoRate(ArgumentWork& w) {
-  if (!w.HasVideo()) return;
+void BitRateRules(ArgumentWork& w) {
   const tasks::TDVDItem& it = w.item;
   if (w.ctx.VbrChecked) {
     const double q = w.ctx.VbrLevel == "Medium" ? 4 : w.ctx.VbrLevel == "Lowest" ? 100 : 0.01;
@@ -184,6 +185,13 @@ void VideoRate(ArgumentWork& w) {
     const int64_t bits = f == 1 ? it.SourceVideoBitrate : RoundHalfEven(double(it.SourceVideoBitrate) * f);
     w.Add("-b:v " + Kilobits(std::max(bits, ChangedPictureRateFloor(w))));
   }
+}
+
+// A quality choice waits for the encoder (QualityOptions); the bit rate
+// rules apply otherwise.
+void VideoRate(ArgumentWork& w) {
+  if (!w.HasVideo() || profiles::ValidQuality(w.item.Quality)) return;
+  BitRateRules(w);
 }
 
 void AudioRate(ArgumentWork& w) {
@@ -241,6 +249,7 @@ bool KeepsTurn(const ArgumentWork& w) {
 void VideoCopy(ArgumentWork& w) {
   const tasks::TDVDItem& it = w.item;
   if (!w.allow_video_copy || it.SubtitleIndex != 0 || it.Merged || w.edits || !KeepsTurn(w)) return;
+  if (profiles::ValidQuality(it.Quality)) return;  // a quality asks for an encoding
   // Copied video can only be cut at key frames: a section is re-encoded so
   // that the output holds exactly the section.
   if (it.Trimmed) return;
@@ -292,6 +301,17 @@ void StreamRates(ArgumentWork& w) {
   if (set(w.fps) && !copy_keeps_rate) w.Add("-r " + w.fps);
 }
 
+// The newer codecs under their encoders' names; Opus takes 48 kHz and the
+// rates below it, never 44.1 kHz.
+void NewerCodecs(ArgumentWork& w) {
+  const tasks::QualityEncoder family = tasks::QualityEncoderOfName(w.vcodec);
+  if (family != tasks::QualityEncoder::None && family != tasks::QualityEncoder::X264)
+    w.vcodec = EngineEncoderName(w.vcodec, TCodecKind::Video);
+  if (w.acodec == "opus") w.acodec = EngineEncoderName(w.acodec, TCodecKind::Audio);
+  const std::string audio = w.acodec.empty() ? w.adef : w.acodec;
+  if (audio == "libopus" && !OneOf(w.sr, {"8000", "12000", "16000", "24000", "48000"})) w.sr = "48000";
+}
+
 void CodecOptions(ArgumentWork& w) {
   if (w.acodec == "dts")
     w.acodec = "dca";
@@ -309,6 +329,28 @@ void CodecOptions(ArgumentWork& w) {
     if (w.fps.empty()) w.Add("-r 15000/1001");
   }
   if (!w.vcodec.empty()) w.Add("-c:v " + w.vcodec);
+}
+
+// What the encoder that runs needs beyond its name: the quality's rate
+// factor, its speed preset, the tag Apple players look for, and the bit
+// depth (ten bits stay ten in the newer codecs, H.264 takes eight).
+void EncoderOptions(ArgumentWork& w) {
+  if (!w.HasVideo() || w.vcodec == "copy") return;
+  const std::string& encoder = w.vcodec.empty() ? w.vdef : w.vcodec;
+  const tasks::QualityEncoder family = tasks::QualityEncoderOfName(encoder);
+  if (profiles::ValidQuality(w.item.Quality)) {
+    if (family == tasks::QualityEncoder::None) {
+      BitRateRules(w);
+    } else {
+      w.Add("-crf " + std::to_string(tasks::QualityCrf(family, w.item.Quality)));
+      if (family == tasks::QualityEncoder::Vp9) w.Add("-b:v 0");
+    }
+  }
+  if (encoder == "libx265" && OneOf(w.ext, {".mp4", ".mov"})) w.Add("-tag:v hvc1");
+  if (encoder == "libsvtav1") w.Add("-preset 8");
+  if (encoder == "libvpx-vp9") w.Add("-row-mt 1");
+  if (w.item.SourceBitDepth > 8 && family != tasks::QualityEncoder::None)
+    w.Add(family == tasks::QualityEncoder::X264 ? "-pix_fmt yuv420p" : "-pix_fmt yuv420p10le");
 }
 
 void DiscSuffix(ArgumentWork& w) {
@@ -433,8 +475,10 @@ void RunSteps(ArgumentWork& w) {
   AudioEncoderAndCopy(w);
   Volume(w);
   detail::ApplyContainerRules(w);
+  NewerCodecs(w);
   StreamRates(w);
   CodecOptions(w);
+  EncoderOptions(w);
   DiscSuffix(w);
   detail::ApplyGeometry(w);
   w.path = OutputPath(w, w.path_error);

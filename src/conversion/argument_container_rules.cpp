@@ -2,6 +2,7 @@
 // codecs, sizes, rates and targets. The first rule that matches applies.
 #include "conversion/argument_work.h"
 #include "conversion/container_encoder.h"
+#include "tasks/quality_encoder.h"
 
 namespace conversion::detail {
 namespace {
@@ -52,9 +53,54 @@ void DvRule(ArgumentWork& w) {
   if (w.H1 == 480) w.Add("-pix_fmt yuv411p");
 }
 
+// The newer codecs each container can hold: a profile that names one of
+// them keeps it where the rules below would force the container's own.
+struct HeldCodecs {
+  const char* ext;
+  bool hevc, av1, vp9, opus;
+};
+constexpr HeldCodecs kHeld[] = {
+    {".mp4", true, true, false, true},  {".mov", true, false, false, false}, {".mkv", true, true, true, true},
+    {".webm", false, true, true, true}, {".ogg", false, false, false, true},
+};
+
+std::string HeldVideo(const ArgumentWork& w) {
+  for (const HeldCodecs& h : kHeld) {
+    if (w.ext != h.ext) continue;
+    switch (tasks::QualityEncoderOfName(w.vcodec)) {
+      case tasks::QualityEncoder::X265:
+        return h.hevc ? w.vcodec : "";
+      case tasks::QualityEncoder::SvtAv1:
+        return h.av1 ? w.vcodec : "";
+      case tasks::QualityEncoder::Vp9:
+        return h.vp9 ? w.vcodec : "";
+      default:
+        return "";
+    }
+  }
+  return "";
+}
+
+std::string HeldAudio(const ArgumentWork& w) {
+  for (const HeldCodecs& h : kHeld)
+    if (w.ext == h.ext && h.opus && (w.acodec == "opus" || w.acodec == "libopus")) return w.acodec;
+  return "";
+}
+
+void ForcedCodecs(ArgumentWork& w);
+
 }  // namespace
 
 void ApplyContainerRules(ArgumentWork& w) {
+  const std::string held_video = HeldVideo(w), held_audio = HeldAudio(w);
+  ForcedCodecs(w);
+  if (!held_video.empty()) w.vcodec = held_video;
+  if (!held_audio.empty()) w.acodec = held_audio;
+}
+
+namespace {
+
+void ForcedCodecs(ArgumentWork& w) {
   const std::string& e = w.ext;
   if (e == ".flv" || e == ".swf") {
     if (w.sr != "11025" && w.sr != "22050" && w.sr != "44100") w.sr = "44100";
@@ -118,5 +164,7 @@ void ApplyContainerRules(ArgumentWork& w) {
     if (w.W0 == w.W1 && w.H0 == w.H1) w.forced_size = false;
   }
 }
+
+}  // namespace
 
 }  // namespace conversion::detail

@@ -1,5 +1,8 @@
 #include "conversion/container_encoder.h"
 
+#include <cctype>
+#include <utility>
+
 namespace conversion {
 
 ContainerEncoderResult ContainerEncoder(const std::string& extension, engine::TCodecKind kind) {
@@ -43,5 +46,36 @@ std::string EncoderForSourceCodec(const std::string& source_codec, engine::TCode
 }
 
 std::string AacEncoderName() { return engine::HasEncoder("libfaac") ? "libfaac" : "aac"; }
+
+std::string EngineEncoderName(const std::string& text, engine::TCodecKind kind) {
+  std::string e = text;
+  for (char& c : e) c = char(std::tolower(static_cast<unsigned char>(c)));
+  if (e.empty() || e == "-1" || e == "smart fit") return "";
+  static const std::pair<const char*, const char*> kVideo[] = {
+      {"h264", "libx264"},  {"x264", "libx264"},     {"avc1", "libx264"},  {"xvid", "libxvid"},
+      {"divx", "mpeg4"},    {"h265", "libx265"},     {"hevc", "libx265"},  {"x265", "libx265"},
+      {"av1", "libsvtav1"}, {"svtav1", "libsvtav1"}, {"vp9", "libvpx-vp9"}};
+  static const std::pair<const char*, const char*> kAudio[] = {
+      {"mp3", "libmp3lame"}, {"dts", "dca"}, {"opus", "libopus"}};
+  if (kind == engine::TCodecKind::Video) {
+    for (const auto& [from, to] : kVideo)
+      if (e == from) return to;
+  } else {
+    for (const auto& [from, to] : kAudio)
+      if (e == from) return to;
+  }
+  return e;
+}
+
+int HideProfilesWithoutEncoder(profiles::ProfileCatalogue& catalogue) {
+  int hidden = 0;
+  for (profiles::TFormat& f : catalogue.Profiles) {
+    const std::string v = EngineEncoderName(f.VideoEncoder, engine::TCodecKind::Video);
+    const std::string a = EngineEncoderName(f.AudioEncoder, engine::TCodecKind::Audio);
+    f.Hidden = (!v.empty() && !engine::HasEncoder(v)) || (!a.empty() && !engine::HasEncoder(a));
+    hidden += f.Hidden;
+  }
+  return hidden;
+}
 
 }  // namespace conversion

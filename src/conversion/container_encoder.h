@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/encoder_formats.h"
+#include "profiles/profile_catalogue.h"
 
 namespace conversion {
 
@@ -29,5 +30,14 @@ std::string EncoderForSourceCodec(const std::string& source_codec, engine::TCode
 
 // "libfaac" when the engine has an encoder of that name, else "aac".
 std::string AacEncoderName();
+
+// The engine's encoder for an encoder text of a profile or the settings
+// dialog ("h265" is libx265, "mp3" libmp3lame); the text itself otherwise.
+// Empty for the container default ("-1", "Smart Fit", empty).
+std::string EngineEncoderName(const std::string& text, engine::TCodecKind kind);
+
+// Marks the profiles that name an encoder this engine lacks (a build of
+// FFmpeg without libx265, say) as hidden; returns how many.
+int HideProfilesWithoutEncoder(profiles::ProfileCatalogue& catalogue);
 
 }  // namespace conversion

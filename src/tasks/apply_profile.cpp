@@ -6,6 +6,7 @@
 
 #include "engine/number_text.h"
 #include "profiles/recent_list.h"
+#include "tasks/quality_encoder.h"
 #include "tasks/text_helpers.h"
 
 namespace tasks {
@@ -16,6 +17,7 @@ void CopyProfileValues(TDVDItem& item, const profiles::TFormat& f, int index) {
   item.ShortName = f.ShortName;
   item.OutputExt = f.Ext;
   item.VideoBitrate = f.Video_Bitrate;
+  item.Quality = f.Quality;
   item.FrameRate = f.Frame_Rate;
   item.SampleRate = f.Sample_Rate;
   item.AudioBitrate = f.Audio_Bitrate;
@@ -63,8 +65,7 @@ void ApplyProfileToItem(TDVDItem& item, const profiles::TFormat& f, int index) {
   item.StatusText = "Ready";
   item.OutWidth = f.Width;
   item.OutHeight = f.Height;
-  item.OutputSizeText = OutputSizeEstimate(OutputLength(item), f.Video_Bitrate, f.Audio_Bitrate,
-                                           item.SourceVideoBitrate, item.SourceAudioBitrate);
+  item.OutputSizeText = ItemSizeEstimate(item, OutputLength(item), f.Video_Bitrate, f.Audio_Bitrate);
 }
 
 void ApplyProfile(TaskList& list, const profiles::ProfileCatalogue& catalogue, int index) {

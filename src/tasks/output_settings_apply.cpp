@@ -5,6 +5,8 @@
 #include <cmath>
 #include <optional>
 
+#include "profiles/quality.h"
+#include "tasks/quality_encoder.h"
 #include "tasks/text_helpers.h"
 
 namespace tasks {
@@ -62,6 +64,7 @@ void ApplySize(TDVDItem& item, const std::string& text) {
 }
 
 void ApplyRates(TDVDItem& item, const OutputSettingsTexts& t) {
+  item.Quality = profiles::QualityOfText(t.video_quality1);
   if (IsSmartFit(t.video_quality1))
     item.VideoBitrate = -1;
   else
@@ -110,8 +113,7 @@ void ApplySettingsToItem(TDVDItem& item, const OutputSettingsTexts& t) {
   if (t.Subtitle_item == "Keep original" || t.Subtitle_item == "Disable")
     item.KeepSubtitles = t.Subtitle_item == "Keep original";
   if (!item.Merged) {
-    item.OutputSizeText = OutputSizeEstimate(LengthOf(item), item.VideoBitrate, item.AudioBitrate,
-                                             item.SourceVideoBitrate, item.SourceAudioBitrate);
+    item.OutputSizeText = ItemSizeEstimate(item, LengthOf(item), item.VideoBitrate, item.AudioBitrate);
     item.StatusText = "Ready";
   }
 }
@@ -139,6 +141,7 @@ profiles::TFormat UserProfileValuesOf(const TDVDItem& item) {
   v.VideoEncoder = item.VideoEncoder;
   v.Norm = item.Norm;
   v.Formate = item.Formate;
+  v.Quality = item.Quality;
   return v;
 }
 
@@ -150,10 +153,10 @@ void FollowShift(TaskList& list, const profiles::UserProfileShift& shift) {
 }
 
 OutputValuesSnapshot::Values OutputValuesSnapshot::Of(const TDVDItem& i) {
-  return {i.ProfileIndex, i.ProfileName, i.ShortName,      i.OutputExt,    i.OutWidth,     i.OutHeight,
-          i.VideoBitrate, i.FrameRate,   i.SampleRate,     i.AudioBitrate, i.Channels,     i.Interpolation,
-          i.ResizeStyle,  i.Zoom,        i.AudioEncoder,   i.VideoEncoder, i.AspectRatio,  i.Norm,
-          i.Volume,       i.Formate,     i.OutputSizeText, i.StatusText,   i.KeepSubtitles};
+  return {i.ProfileIndex,  i.ProfileName, i.ShortName, i.OutputExt,      i.OutWidth,     i.OutHeight,
+          i.VideoBitrate,  i.Quality,     i.FrameRate, i.SampleRate,     i.AudioBitrate, i.Channels,
+          i.Interpolation, i.ResizeStyle, i.Zoom,      i.AudioEncoder,   i.VideoEncoder, i.AspectRatio,
+          i.Norm,          i.Volume,      i.Formate,   i.OutputSizeText, i.StatusText,   i.KeepSubtitles};
 }
 
 void OutputValuesSnapshot::Put(TDVDItem& i, const Values& v) {
@@ -164,6 +167,7 @@ void OutputValuesSnapshot::Put(TDVDItem& i, const Values& v) {
   i.OutWidth = v.OutWidth;
   i.OutHeight = v.OutHeight;
   i.VideoBitrate = v.VideoBitrate;
+  i.Quality = v.Quality;
   i.FrameRate = v.FrameRate;
   i.SampleRate = v.SampleRate;
   i.AudioBitrate = v.AudioBitrate;

@@ -54,6 +54,7 @@ class OutputValuesSnapshot {
     std::string ProfileName, ShortName, OutputExt;
     int OutWidth, OutHeight;
     int64_t VideoBitrate;
+    int Quality;
     double FrameRate;
     int64_t SampleRate, AudioBitrate;
     int Channels, Interpolation, ResizeStyle, Zoom;

@@ -31,6 +31,20 @@ std::vector<std::string> SplitList(const std::string& list);
 // "1 Channel Mono", "2 Channels Stereo", "6 Channels", or the number.
 std::string ChannelText(int channels);
 
+// The entries of the video bit rate list for a profile's list and the video
+// encoder chosen: the quality entries are offered exactly when the output
+// runs on a constant-quality encoder (added after the rates when the
+// profile's list lacks them, removed when the encoder has no quality).
+std::vector<std::string> VideoRateEntries(const std::string& list, const std::string& ext,
+                                          const std::string& video_encoder);
+
+// The entry of that list that shows the item's choice.
+std::string VideoRateEntryOf(const TDVDItem& item);
+
+// Whether the VBR box (-qscale) serves the encoder: not for the encoders
+// that run at a constant quality.
+bool VbrServes(const std::string& ext, const std::string& video_encoder);
+
 // Fills from `profile` (the current one) and `item`. An empty encoder list
 // of the profile is set to "-1" (video) or "Default" (audio) in the profile
 // first; an empty encoder of the item becomes "-1".

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "tasks/apply_profile.h"
+#include "tasks/quality_encoder.h"
 #include "tasks/stream_lists.h"
 #include "tasks/text_helpers.h"
 #include "tasks/thumbnail.h"
@@ -69,6 +70,7 @@ int64_t ReadSourceStreams(engine::TFFDecoder& d, TDVDItem& item) {
   item.SourceVideoBitrate = std::min<int64_t>(uncapped, kVideoBitrateCeiling);
   item.SourceVideoCodec = has_video ? QString::fromStdString(v.CodecName).toLower().toStdString() : "";
   item.SourceRotation = has_video ? v.Rotation : 0;
+  item.SourceBitDepth = has_video ? v.BitDepth : 0;
   item.SourceFrameRate = has_video && v.FrameRateDen > 0 ? double(v.FrameRateNum) / v.FrameRateDen : 0;
   engine::AudioInfo a;
   if (d.ReadAudioInfo(-1, &a)) {
@@ -199,8 +201,7 @@ ProbeOutcome Probe(engine::TFFDecoder& d, const std::string& file, const ProbeIn
   item->TrimStart = 0;
   item->TrimEnd = item->Duration;
   item->OutputSizeText =
-      OutputSizeEstimate(item->Duration, in.Profile->Video_Bitrate, in.Profile->Audio_Bitrate,
-                         item->SourceVideoBitrate, item->SourceAudioBitrate);
+      ItemSizeEstimate(*item, item->Duration, in.Profile->Video_Bitrate, in.Profile->Audio_Bitrate);
   item->StatusText = "Ready";
   d.CloseMedia();
   out.Item = std::move(item);

@@ -70,6 +70,7 @@ struct TDVDItem {
   int ProfileIndex = 0;
   int SourceWidth = 0;
   int SourceHeight = 0;
+  int SourceBitDepth = 0;  // bits per sample of the source picture (8, 10, ...); 0 unknown
   int SourceRotation = 0;  // display matrix angle (ffprobe's "rotation"); the sizes above are upright
   std::string ShortName;
   std::string OutputExt;  // with its dot
@@ -91,6 +92,7 @@ struct TDVDItem {
   std::string SourceAudioCodec;
   std::string SourceVideoCodec;
   int64_t VideoBitrate = 0;  // -1 keeps the source's
+  int Quality = 0;           // constant quality instead of VideoBitrate (profiles/quality.h); 0 none
   double FrameRate = 0;
   int64_t SampleRate = 0;
   int64_t AudioBitrate = 0;  // -1 keeps the source's
