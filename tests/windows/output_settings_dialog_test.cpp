@@ -7,6 +7,7 @@
 #include <QStyleOptionComboBox>
 #include <QTimer>
 
+#include "profiles/quality.h"
 #include "profiles/windows/save_profile_dialog.h"
 #include "settings/program_folder.h"
 #include "support/fixtures.h"
@@ -158,6 +159,35 @@ TEST_F(SettingsFixture, VbrShowsItsLevelOverTheBitRateList) {
   dlg->cancel_buttonClick();
   EXPECT_FALSE(dlg->VbrChecked());
   EXPECT_EQ(dlg->VbrValueIndex(), 0);
+}
+
+// The quality entries come with the encoders that run at a constant
+// quality (x264 here), with the VBR box off; an encoder without a quality
+// takes them away and gives the box back.
+TEST_F(SettingsFixture, QualityEntriesFollowTheVideoEncoder) {
+  catalogue.Profiles[0].VideoEnclist = "libx264,mpeg4";
+  dlg->LoadCurrentItem();
+  QStringList rates;
+  for (int i = 0; i < dlg->video_quality1->count(); ++i) rates << dlg->video_quality1->itemText(i);
+  EXPECT_EQ(rates, (QStringList{"Smart Fit", "800 kbps", "1500 kbps", "Quality: high", "Quality: standard",
+                                "Quality: small"}));
+  EXPECT_FALSE(dlg->VBR_CHECK->isEnabled());
+
+  dlg->video_quality1->setCurrentText("Quality: small");
+  for (int n = 0; n < 2; ++n) {
+    EXPECT_EQ(list[n].Quality, kQualitySmall);
+    EXPECT_EQ(list[n].VideoBitrate, 800'000) << "the bit rate stays for when the quality goes";
+    EXPECT_EQ(list[n].OutputSizeText.rfind("about ", 0), 0u) << list[n].OutputSizeText;
+  }
+
+  dlg->Video_Encoder->setCurrentText("mpeg4");
+  EXPECT_EQ(dlg->video_quality1->count(), 3);
+  EXPECT_EQ(dlg->video_quality1->currentText(), "800 kbps");
+  EXPECT_TRUE(dlg->VBR_CHECK->isEnabled());
+  for (int n = 0; n < 2; ++n) {
+    EXPECT_EQ(list[n].Quality, kQualityNone);
+    EXPECT_EQ(list[n].VideoEncoder, "mpeg4");
+  }
 }
 
 TEST_F(SettingsFixture, TheMergeNoticeComesOnce) {

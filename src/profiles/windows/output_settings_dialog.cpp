@@ -1,6 +1,7 @@
 #include "profiles/windows/output_settings_dialog.h"
 
 #include <QPainter>
+#include <algorithm>
 
 #include "profiles/user_profiles.h"
 #include "profiles/windows/save_profile_dialog.h"
@@ -177,6 +178,7 @@ void TForm_Set::LoadFromItem(TFormat& profile, tasks::TDVDItem& item) {
     if (auto* w = findChild<QWidget*>(QString::fromStdString(name))) w->setEnabled(true);
   for (const std::string& name : f.Disabled)
     if (auto* w = findChild<QWidget*>(QString::fromStdString(name))) w->setEnabled(false);
+  if (!VBR_CHECK->isEnabled()) VBR_CHECK->setChecked(false);  // -qscale is not for a quality encoder
   loading_ = was_loading;
 }
 
@@ -195,7 +197,31 @@ void TForm_Set::DisableOutputSettings() {
 
 void TForm_Set::OnListChange() {
   if (restoring_ || loading_) return;  // fills and restores write nothing back
+  if (sender() == Video_Encoder) FollowVideoEncoder();
   ApplySettings();
+}
+
+void TForm_Set::FollowVideoEncoder() {
+  const tasks::TDVDItem* item = list_.Current();
+  if (!item || !catalogue_.Valid(catalogue_.CurrentProfile)) return;
+  const TFormat& profile = catalogue_.Profiles[size_t(catalogue_.CurrentProfile)];
+  const std::string encoder = Text(Video_Encoder);
+  tasks::ComboFill rates;
+  rates.Items = tasks::VideoRateEntries(profile.VideoBitrateList, item->OutputExt, encoder);
+  // A quality that the new encoder has no use for gives way to the bit rate.
+  std::string wanted = Text(video_quality1);
+  if (std::find(rates.Items.begin(), rates.Items.end(), wanted) == rates.Items.end())
+    wanted = std::to_string(item->VideoBitrate / 1000) + " kbps";
+  auto at = std::find(rates.Items.begin(), rates.Items.end(), wanted);
+  rates.Selected = at != rates.Items.end() ? int(at - rates.Items.begin()) : (rates.Items.empty() ? -1 : 0);
+  const bool was_loading = loading_;
+  loading_ = true;
+  FillCombo(video_quality1, rates);
+  const bool vbr = tasks::VbrServes(item->OutputExt, encoder);
+  if (!vbr) VBR_CHECK->setChecked(false);
+  VBR_CHECK->setEnabled(vbr);
+  Vbr_value->setEnabled(vbr);
+  loading_ = was_loading;
 }
 
 void TForm_Set::ApplySettings() {

@@ -101,6 +101,8 @@ class TForm_Set : public ui::CardDialog {
   ui::TVexButton* AddButton(const char* name, const char* skin, const QString& text, int x, bool accent);
   std::vector<QComboBox*> ChangeLists() const;
   void OnListChange();
+  // The bit rate list and the VBR box follow the video encoder chosen.
+  void FollowVideoEncoder();
   void VBR_CHECKClick(bool checked);
   void Join_checkClick(bool checked);
   void Remember();
