@@ -11,6 +11,7 @@
 #include "engine/encoder_formats.h"
 #include "engine/number_text.h"
 #include "profiles/profile_catalogue.h"
+#include "profiles/quality.h"
 #include "support/fixtures.h"
 
 namespace {
@@ -20,7 +21,7 @@ using profiles::TFormat;
 const char* const kSmart = "Smart Fit";
 
 const std::set<std::string> kAudioExts = {".mp3",  ".aac", ".ac3", ".m4a",  ".wma", ".wav",
-                                          ".flac", ".mka", ".au",  ".aiff", ".ogg"};
+                                          ".flac", ".mka", ".au",  ".aiff", ".ogg", ".opus"};
 const std::set<std::string> kVideoExts = {".mp4", ".m4v",  ".mov", ".mkv",  ".avi", ".wmv",  ".asf", ".flv",
                                           ".swf", ".webm", ".ogg", ".3gp",  ".3g2", ".mpg",  ".vob", ".dv",
                                           ".psp", ".ipod", ".rm",  ".rm10", ".vcd", ".svcd", ".dvd", ".ts"};
@@ -68,9 +69,12 @@ const ListRule kLists[] = {
     {"FrameRateList", &TFormat::FrameRateList, "^[0-9]+(\\.[0-9]+)? fps$",
      [](const TFormat& f) { return f.Frame_Rate <= 0; },
      [](const TFormat& f) { return engine::GeneralText(f.Frame_Rate, 15) + " fps"; }, true},
-    {"VideoBitrateList", &TFormat::VideoBitrateList, "^[0-9]+ kbps$",
-     [](const TFormat& f) { return f.Video_Bitrate == -1; },
-     [](const TFormat& f) { return std::to_string(f.Video_Bitrate / 1000) + " kbps"; }, true},
+    {"VideoBitrateList", &TFormat::VideoBitrateList, "^([0-9]+ kbps|Quality: (high|standard|small))$",
+     [](const TFormat& f) { return f.Video_Bitrate == -1 && f.Quality == 0; },
+     [](const TFormat& f) {
+       return f.Quality ? profiles::QualityText(f.Quality) : std::to_string(f.Video_Bitrate / 1000) + " kbps";
+     },
+     true},
     {"AudioBitrateList", &TFormat::AudioBitrateList, "^[0-9]+(\\.[0-9]+)? kbps$",
      [](const TFormat& f) { return f.Audio_Bitrate == -1; },
      [](const TFormat& f) { return engine::GeneralText(double(f.Audio_Bitrate) / 1000.0, 15) + " kbps"; },
@@ -134,9 +138,11 @@ std::vector<std::string> RecordFaults(const TFormat& f) {
   }
 
   if (f.AudioEnclist.empty()) fault("no AudioEnclist");
-  const std::map<std::string, std::string> audio_names = {{"dts", "dca"}, {"mp3", "libmp3lame"}};
+  const std::map<std::string, std::string> audio_names = {
+      {"dts", "dca"}, {"mp3", "libmp3lame"}, {"opus", "libopus"}};
   const std::map<std::string, std::string> video_names = {
-      {"xvid", "libxvid"}, {"x264", "libx264"}, {"h264", "libx264"}, {"divx", "mpeg4"}};
+      {"xvid", "libxvid"}, {"x264", "libx264"},  {"h264", "libx264"},  {"divx", "mpeg4"},
+      {"h265", "libx265"}, {"av1", "libsvtav1"}, {"vp9", "libvpx-vp9"}};
   struct Encoders {
     const std::string& chosen;
     const std::string& list;

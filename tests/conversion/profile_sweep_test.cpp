@@ -55,7 +55,7 @@ std::string DemuxerOf(const std::string& muxer) {
   static const std::pair<const char*, const char*> kFamilies[] = {
       {"mp4", "mp4"},  {"ipod", "mp4"},      {"psp", "mp4"},  {"mov", "mp4"},   {"3gp", "mp4"},
       {"3g2", "mp4"},  {"webm", "matroska"}, {"vcd", "mpeg"}, {"svcd", "mpeg"}, {"dvd", "mpeg"},
-      {"vob", "mpeg"}, {"adts", "aac"},      {"rm", "rm"},    {"mpeg", "mpeg"}};
+      {"vob", "mpeg"}, {"adts", "aac"},      {"rm", "rm"},    {"mpeg", "mpeg"}, {"opus", "ogg"}};
   for (const auto& [m, d] : kFamilies)
     if (muxer == m) return d;
   return muxer;

@@ -36,6 +36,12 @@ VIDEO_RATES_K = [15000, 12000, 10000, 8000, 6000, 5000, 4000, 3000, 2500, 2000,
 GENERIC_VIDEO_RATES = [SMART, "8000 kbps", "6000 kbps", "4000 kbps", "3000 kbps",
                        "2000 kbps", "1500 kbps", "1000 kbps", "768 kbps", "512 kbps"]
 
+# Constant quality: the settings dialog's entries, and the Video_Bitrate
+# values that name them in format.dat (the grammar has no line of its own
+# for a quality; the loader reads -2..-4 as these and -1 as the bit rate).
+QUALITY_ENTRIES = ["Quality: high", "Quality: standard", "Quality: small"]
+QUALITY_STANDARD = -3
+
 FPS_AS_SOURCE = [SMART, "23.976 fps", "24 fps", "25 fps", "29.97 fps", "30 fps"]
 FPS_FIXED = ["10 fps", "12 fps", "15 fps", "20 fps", "23.976 fps", "24 fps", "25 fps",
              "29.97 fps", "30 fps"]
@@ -55,17 +61,17 @@ AUDIO_RATES = {
 # Encoder lists per extension: only choices the builder actually honours for
 # that container (several containers force their encoders).
 ENC = {
-    ".mp4": ("Smart Fit,aac", "Smart Fit,h264,mpeg4,xvid"),
+    ".mp4": ("Smart Fit,aac,opus", "Smart Fit,h264,h265,av1,mpeg4,xvid"),
     ".m4v": ("Smart Fit,aac", "Smart Fit,h264,mpeg4"),
-    ".mov": ("Smart Fit,aac,ac3,pcm_s16le", "Smart Fit,h264,mpeg4"),
-    ".mkv": ("ac3,aac,mp3,libvorbis,flac", "Smart Fit,h264"),
+    ".mov": ("Smart Fit,aac,ac3,pcm_s16le", "Smart Fit,h264,h265,mpeg4"),
+    ".mkv": ("ac3,aac,mp3,libvorbis,flac,opus", "Smart Fit,h264,h265,av1,vp9"),
     ".avi": ("Smart Fit,mp3,ac3,mp2,pcm_s16le", "Smart Fit,xvid,divx,mpeg4,h264,msmpeg4"),
     ".wmv": ("Smart Fit,wmav2", "Smart Fit,wmv2"),
     ".asf": ("wmav2,mp3", "wmv2,wmv1,msmpeg4"),
     ".flv": ("Smart Fit,mp3,aac", "Smart Fit,flv,h264"),
     ".swf": ("Smart Fit,mp3", "Smart Fit,flv"),
-    ".webm": ("Smart Fit,libvorbis", "Smart Fit,libvpx"),
-    ".ogg": ("Smart Fit,libvorbis", "Smart Fit,libtheora"),
+    ".webm": ("Smart Fit,libvorbis,opus", "Smart Fit,libvpx,vp9,av1"),
+    ".ogg": ("Smart Fit,libvorbis,opus", "Smart Fit,libtheora"),
     ".3gp": ("aac", "h263,mpeg4,h264"),
     ".3g2": ("aac", "h263,mpeg4,h264"),
     ".mpg": ("mp2,ac3", "mpeg2video,mpeg1video"),
@@ -90,7 +96,8 @@ ENC = {
     ".mka": ("Smart Fit,libvorbis,flac,ac3,aac,mp3", ""),
     ".au": ("Smart Fit,pcm_s16be,pcm_mulaw", ""),
     ".aiff": ("Smart Fit,pcm_s16be", ""),
-    ".ogga": ("Smart Fit,libvorbis", ""),
+    ".ogga": ("Smart Fit,libvorbis,opus", ""),
+    ".opus": ("Smart Fit,opus", ""),
 }
 
 
@@ -115,6 +122,8 @@ def size_list(w, h, extra=()):
 
 
 def video_rate_list(vb):
+    if vb == QUALITY_STANDARD:
+        return QUALITY_ENTRIES + GENERIC_VIDEO_RATES
     if vb <= 0:
         return list(GENERIC_VIDEO_RATES)
     k = vb // 1000
@@ -532,6 +541,46 @@ device(OTHERS, "Nexus 7", "NEXUS7", "Google Nexus 7", "Google Nexus 7 tablet, 12
 device(OTHERS, "Droid", "DROID", "Motorola Droid", "Motorola Droid, 854x480 screen", 854, 480, 1500)
 device(OTHERS, "Android", "DROID", "Android Phone", "Most Android phones, 800x480 H.264", 800, 480, 1500)
 device(OTHERS, "Android HD", "NEXUS7", "Android Tablet HD 720p", "Most Android tablets, 720p H.264", 1280, 720, 3000)
+
+
+# ---------------------------------------------------------------- Newer codecs
+# Appended after every earlier record, so that those keep their Ids (file
+# positions); the loader sorts them onto their pages.
+add(VIDEO, ".mp4", "MP4 H.265", "MP4H265", "MP4 Video (H.265/AAC)",
+    "MP4 with H.265 (HEVC) video at a constant quality and AAC audio; half the size of H.264",
+    -1, -1, QUALITY_STANDARD, AS_SOURCE_FPS, -1, -1, -1, venc="h265", surround=True)
+add(VIDEO, ".mkv", "MKV H.265", "MKVH265", "MKV Video (H.265/AAC)",
+    "Matroska with H.265 (HEVC) video at a constant quality and AAC audio; keeps subtitles",
+    -1, -1, QUALITY_STANDARD, AS_SOURCE_FPS, -1, -1, -1, aenc="aac", venc="h265", akind="mkv",
+    surround=True)
+add(VIDEO, ".mp4", "MP4 AV1", "MP4AV1", "MP4 Video (AV1/AAC)",
+    "MP4 with AV1 video (SVT-AV1) at a constant quality and AAC audio",
+    -1, -1, QUALITY_STANDARD, AS_SOURCE_FPS, -1, -1, -1, venc="av1", surround=True)
+add(VIDEO, ".mkv", "MKV AV1", "MKVAV1", "MKV Video (AV1/Opus)",
+    "Matroska with AV1 video (SVT-AV1) at a constant quality and Opus audio",
+    -1, -1, QUALITY_STANDARD, AS_SOURCE_FPS, 48000, 128000, -1, aenc="opus", venc="av1",
+    akind="mkv", srl=["48000 Hz", "24000 Hz"])
+OPUS_SR = ["48000 Hz", "24000 Hz", "16000 Hz"]
+audio(AUDIO, ".opus", "Opus", "OPUS", "Opus Audio",
+      "Opus audio at 128 kbps and 48 kHz, better than MP3 at half the rate", 48000, 128000, 2,
+      aenc="opus", srl=OPUS_SR)
+audio(AUDIO, ".ogg", "OGG Opus", "OGGOPUS", "OGG Opus Audio",
+      "Opus audio in an Ogg file at 128 kbps and 48 kHz", 48000, 128000, 2, aenc="opus",
+      srl=OPUS_SR)
+for hp, (hw, hh, rate_k) in (("1080p", (1920, 1080, 6000)), ("2160p", (3840, 2160, 15000))):
+    add(HD, ".mp4", "HD H.265 " + ("4K" if hh == 2160 else hp), "HDMP4H265",
+        "HD MP4 Video %s%s (H.265/AAC)" % (hp, " 4K" if hh == 2160 else ""),
+        "High definition MP4, %dx%d H.265 (HEVC) at a constant quality with AAC sound" % (hw, hh),
+        hw, hh, QUALITY_STANDARD, AS_SOURCE_FPS, 48000, 192000, -1, venc="h265",
+        vbr=QUALITY_ENTRIES + video_rate_list(rate_k * 1000), surround=True)
+add(WEB, ".webm", "WebM VP9", "WEBMVP9", "WebM Video (VP9/Opus)",
+    "HTML5 WebM with VP9 at a constant quality and Opus audio, for web pages and YouTube",
+    -1, -1, QUALITY_STANDARD, AS_SOURCE_FPS, 48000, 128000, 2, aenc="opus", venc="vp9",
+    srl=["48000 Hz", "24000 Hz"])
+add(WEB, ".webm", "WebM AV1", "WEBMAV1", "WebM Video (AV1/Opus)",
+    "HTML5 WebM with AV1 (SVT-AV1) at a constant quality and Opus audio",
+    -1, -1, QUALITY_STANDARD, AS_SOURCE_FPS, 48000, 128000, 2, aenc="opus", venc="av1",
+    srl=["48000 Hz", "24000 Hz"])
 
 
 def emit_record(n, p):

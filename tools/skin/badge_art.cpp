@@ -46,6 +46,17 @@ void drawHdChip(QPainter& p, const QRectF& zone, const QColor& tile) {
   p.drawText(chip, Qt::AlignCenter, "HD");
 }
 
+// The codec of a badge on a light chip the width of the zone.
+void drawCodecChip(QPainter& p, const QRectF& zone, const QColor& tile, const QString& text) {
+  const qreal h = zone.height() * 0.8;
+  const QRectF chip(zone.left(), zone.center().y() - h / 2, zone.width(), h);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(0xFF, 0xD2, 0x5E));
+  p.drawRoundedRect(chip, h * 0.25, h * 0.25);
+  p.setPen(tile.darker(130));
+  fitText(p, chip.adjusted(h * 0.12, 0, -h * 0.12, 0), text, h * 0.7, h * 0.3, QFont::Black, Qt::AlignCenter);
+}
+
 void drawWebMark(QPainter& p, const PictureSpec& s, const QRectF& t) {
   const qreal w = t.width();
   if (s.tileText == "play") {
@@ -103,22 +114,25 @@ void drawBadge(QPainter& p, const PictureSpec& s, const QRectF& area) {
     return;
   }
   const QRectF zone(t.left() + w * 0.14, t.top() + h * 0.2, w * 0.72, h * 0.26);
-  switch (s.art) {
-    case Art::Video:
-      drawFilmRow(p, QRectF(zone.left(), zone.center().y() - h * 0.05, zone.width(), h * 0.1));
-      break;
-    case Art::HdVideo:
-      drawHdChip(p, zone, s.body);
-      break;
-    case Art::Audio:
-      drawGlyph(p, Glyph::Note, zone.adjusted(0, -h * 0.03, 0, h * 0.03), Qt::white, w * 0.045);
-      break;
-    case Art::Disc:
-      drawGlyph(p, Glyph::Disc, zone.adjusted(0, -h * 0.03, 0, h * 0.03), Qt::white, w * 0.045);
-      break;
-    default:
-      break;
-  }
+  if (!s.codecText.isEmpty()) {
+    drawCodecChip(p, zone, s.body, s.art == Art::HdVideo ? "HD " + s.codecText : s.codecText);
+  } else
+    switch (s.art) {
+      case Art::Video:
+        drawFilmRow(p, QRectF(zone.left(), zone.center().y() - h * 0.05, zone.width(), h * 0.1));
+        break;
+      case Art::HdVideo:
+        drawHdChip(p, zone, s.body);
+        break;
+      case Art::Audio:
+        drawGlyph(p, Glyph::Note, zone.adjusted(0, -h * 0.03, 0, h * 0.03), Qt::white, w * 0.045);
+        break;
+      case Art::Disc:
+        drawGlyph(p, Glyph::Disc, zone.adjusted(0, -h * 0.03, 0, h * 0.03), Qt::white, w * 0.045);
+        break;
+      default:
+        break;
+    }
   p.setPen(Qt::white);
   fitText(p, QRectF(t.left() + w * 0.08, t.top() + h * 0.5, w * 0.84, h * 0.36), s.tileText, w * 0.33,
           w * 0.18, QFont::Black, Qt::AlignCenter);

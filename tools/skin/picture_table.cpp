@@ -28,6 +28,13 @@ PictureSpec disc(const char* name) {
   return {name, Art::Disc, Variant::Plain, QString(name).left(3), kDiscTile};
 }
 
+// A badge of a newer codec: the container on the tile, the codec on its chip.
+PictureSpec codec(const char* name, Art art, const char* tile, const char* codec_text, QColor colour) {
+  return {name, art, Variant::Plain, tile, colour, codec_text};
+}
+
+const QColor kNewCodecTile{0x6A, 0x4C, 0xD9};
+
 PictureSpec web(const char* name, const char* mark, QColor tile) {
   return {name, Art::Web, Variant::Plain, mark, tile};
 }
@@ -79,6 +86,7 @@ std::vector<PictureSpec> build() {
       hd("HDMKV"),
       hd("HDMOV"),
       hd("HDMP4"),
+      codec("HDMP4H265", A::HdVideo, "MP4", "H.265", kHdTile),
       hd("HDMPG"),
       hd("HDTS"),
       hd("HDWMV"),
@@ -110,9 +118,13 @@ std::vector<PictureSpec> build() {
       device("MESMERIZE", A::Phone, V::Samsung),
       audio("MKA"),
       video("MKV"),
+      codec("MKVAV1", A::Video, "MKV", "AV1", kNewCodecTile),
+      codec("MKVH265", A::Video, "MKV", "H.265", kNewCodecTile),
       video("MOV"),
       audio("MP3"),
       video("MP4"),
+      codec("MP4AV1", A::Video, "MP4", "AV1", kNewCodecTile),
+      codec("MP4H265", A::Video, "MP4", "H.265", kNewCodecTile),
       video("MPG"),
       web("MYSPACE", "my", QColor(0x3F, 0x45, 0x50)),
       device("N8", A::Phone, V::Nokia, QColor(0x4E, 0x8F, 0xC9)),
@@ -125,7 +137,9 @@ std::vector<PictureSpec> build() {
       device("NEXUS7", A::Tablet, V::Narrow),
       device("NOTE3", A::Phone, V::Big),
       audio("OGG"),
+      codec("OGGOPUS", A::Audio, "OGG", "OPUS", kAudioTile),
       video("OGV", "OGG"),
+      codec("OPUS", A::Audio, "OPUS", "OPUS", kAudioTile),
       device("PLAYBOOK", A::Tablet, V::Landscape),
       device("PS3", A::Console, V::Sony),
       device("PSP", A::Handheld, V::Psp),
@@ -148,6 +162,8 @@ std::vector<PictureSpec> build() {
       device("VIVID", A::Phone, V::Android),
       device("WALKMAN", A::Player, V::Walkman, QColor(0xC6, 0x3E, 0x4B)),
       audio("WAV"),
+      codec("WEBMAV1", A::Video, "WEBM", "AV1", kNewCodecTile),
+      codec("WEBMVP9", A::Video, "WEBM", "VP9", kNewCodecTile),
       device("WILDFIRE", A::Phone, V::Android, kSilver),
       audio("WMA"),
       video("WMV"),

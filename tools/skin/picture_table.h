@@ -51,8 +51,9 @@ struct PictureSpec {
   QString name;  // the picture name: Icons/<name>.png, Format/<name>.png
   Art art;
   Variant variant;
-  QString tileText;  // badges: the text on the tile
-  QColor body;       // devices: body colour; badges: tile colour
+  QString tileText;        // badges: the text on the tile
+  QColor body;             // devices: body colour; badges: tile colour
+  QString codecText = {};  // badges of the newer codecs: the codec on a chip above the container
 };
 
 bool isBadge(Art art);
