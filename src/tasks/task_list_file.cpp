@@ -41,6 +41,8 @@ constexpr Field<int> kInts[] = {
     {"SourceWidth", &TDVDItem::SourceWidth},
     {"SourceHeight", &TDVDItem::SourceHeight},
     {"SourceRotation", &TDVDItem::SourceRotation},
+    {"SourceBitDepth", &TDVDItem::SourceBitDepth},
+    {"Quality", &TDVDItem::Quality},
     {"OutWidth", &TDVDItem::OutWidth},
     {"OutHeight", &TDVDItem::OutHeight},
     {"Progress", &TDVDItem::Progress},

@@ -43,6 +43,7 @@ std::unique_ptr<TDVDItem> EditedItem(const std::string& source) {
   item->ToneLevel = -40, item->OldFilmLevel = 3, item->Rotation = 90;
   item->ProfileIndex = 57, item->ProfileName = "MKV Video", item->ShortName = "MKV";
   item->VideoBitrate = -1, item->FrameRate = 29.97, item->SampleRate = 48000, item->Channels = 6;
+  item->Quality = 3, item->SourceBitDepth = 10;
   item->AudioTracks = {"English aac,1", "Français ac3,2"};
   item->AudioIndex = 1;
   item->Subtitles = {"None", "English,3", "Add subtitle"};
@@ -96,6 +97,8 @@ TEST(TaskListFile, EveryChoiceOfAnItemComesBack) {
   EXPECT_EQ(a.ProfileIndex, 57);
   EXPECT_EQ(a.ProfileName, "MKV Video");
   EXPECT_EQ(a.VideoBitrate, -1);
+  EXPECT_EQ(a.Quality, 3);
+  EXPECT_EQ(a.SourceBitDepth, 10);
   EXPECT_DOUBLE_EQ(a.FrameRate, 29.97);
   EXPECT_EQ(a.AudioTracks, want.AudioTracks);
   EXPECT_EQ(a.AudioIndex, 1);
