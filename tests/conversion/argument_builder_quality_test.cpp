@@ -52,6 +52,7 @@ TDVDItem Source() {
   it.AudioTracks = {"Default"};
   it.VideoStreamCount = 1;
   it.Volume = -1;
+  it.KeepSubtitles = false;  // "-sn": the subtitles are not this test's matter
   return it;
 }
 

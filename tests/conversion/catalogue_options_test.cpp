@@ -29,6 +29,9 @@ tasks::TDVDItem Source(const std::string& kind) {
   it.Subtitles = {"None", "Add subtitle"};
   it.AudioTracks = {"Default"};
   it.Volume = -1;
+  // The subtitle choice "Disable", which was the only one before: keeping the
+  // source's subtitles is the keep-source tests' matter.
+  it.KeepSubtitles = false;
   it.SourceAudioCodec = "aac", it.SourceAudioBitrate = 128000, it.SourceSampleRate = 48000;
   it.SourceChannels = 2;
   if (kind == "mp3") {
