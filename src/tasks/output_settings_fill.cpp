@@ -83,9 +83,10 @@ OutputSettingsFill FillOutputSettings(profiles::TFormat& profile, TDVDItem& item
   f.Norm.Selected = profile.Norm >= 0 && profile.Norm < 3 ? profile.Norm : 0;
   f.Subtitle_item.Items = {"Keep original", "Disable"};
   f.Subtitle_item.Selected = item.KeepSubtitles ? 0 : 1;
-  f.Enabled = {"Video_size1",    "video_quality1",   "Video_FrameRate", "Video_Encoder", "AspectRatio",
-               "audio_quality1", "Audio_SampleRate", "Channels",        "Audio_Encoder", "Audio_Volume",
-               "Subtitle_item",  "Join_check",       "Norm"};
+  f.Enabled = {"Video_size1",   "video_quality1", "Video_FrameRate",  "Video_Encoder",
+               "AspectRatio",   "audio_quality1", "Audio_SampleRate", "Channels",
+               "Audio_Encoder", "Audio_Volume",   "Subtitle_item",    "Join_check",
+               "Norm"};
   f.Disabled = {"audiochannels_item", "Deinterlace_check", "Label20"};
   for (const char* vbr : {"VBR_CHECK", "Vbr_value"})
     (VbrServes(item.OutputExt, item.VideoEncoder) ? f.Enabled : f.Disabled).push_back(vbr);
