@@ -100,7 +100,7 @@ class Parser {
   void Header(TFormat& f) {
     const std::string& h = Line(pos_);
     std::vector<size_t> quotes;
-    for (size_t i = 0; i < h.size() && quotes.size() < 10; ++i)
+    for (size_t i = 0; i < h.size() && quotes.size() < 12; ++i)
       if (h[i] == '"') quotes.push_back(i);
     if (quotes.size() < 10)
       throw GrammarError{"line " + std::to_string(pos_ + 1) + ": a record header needs five quoted values"};
@@ -110,6 +110,13 @@ class Parser {
     f.ShortName = quoted(2);
     f.Picture = quoted(3);
     f.categoryid = ToInteger<int>(quoted(4), pos_);
+    // Optional, and free text to readers before it: anything but a number is 0.
+    if (quotes.size() == 12) {
+      const std::string added = quoted(5);
+      if (std::from_chars(added.data(), added.data() + added.size(), f.Added).ptr !=
+          added.data() + added.size())
+        f.Added = 0;
+    }
   }
 
   void OptionalList(const char* open, const char* empty, std::string& field) {
@@ -202,6 +209,9 @@ void SortAndRenumber(std::vector<TFormat>& records) {
     }
     if (cat == last_new) cat = counter;
   }
+  // Later additions after the earlier records, each group in page order.
+  std::stable_sort(records.begin(), records.end(),
+                   [](const TFormat& a, const TFormat& b) { return a.Added < b.Added; });
 }
 
 bool ParseCatalogue(const std::string& text, std::vector<TFormat>& out, std::string* error) {

@@ -39,6 +39,10 @@ struct TFormat {
   // Constant quality instead of Video_Bitrate (profiles/quality.h); from the
   // Video_Bitrate line of format.dat, or the optional Quality key of User.ini.
   int Quality = 0;
+  // Records added to format.dat after its first release say so in a sixth
+  // header value; they sort after every earlier record, so that the indexes
+  // stored in Se001.ini and User.ini keep naming the same profiles.
+  int Added = 0;
   // The engine lacks an encoder the profile names: the menu does not offer it.
   bool Hidden = false;
 };

@@ -322,3 +322,44 @@ TEST(ProfileCatalogue, VideoBitrateLineNamesAQuality) {
 }
 
 }  // namespace
+
+namespace {
+
+// Records added later sort after every earlier one (each group by page),
+// so the earlier records keep the indexes stored settings refer to; a sixth
+// header value that is not a number is no addition.
+TEST(ProfileCatalogue, AddedRecordsFollowTheEarlierOnes) {
+  auto record = [](int id, int category, const char* added) {
+    RecordText r;
+    r.id = id, r.category = category;
+    std::string text = r.Text();
+    if (*added) text.replace(text.find("\">\n"), 3, std::string("\" Added=\"") + added + "\">\n");
+    return text;
+  };
+  const std::string file = "<Product>\n" + record(1, 5, "") + record(2, 2, "1") + record(3, 3, "") +
+                           record(4, 2, "") + record(5, 3, "x") + "</Product>\n";
+  std::vector<TFormat> out;
+  std::string error;
+  ASSERT_TRUE(ParseCatalogue(file, out, &error)) << error;
+  std::vector<int> ids, pages;
+  for (const TFormat& f : out) ids.push_back(f.Id), pages.push_back(f.categoryid);
+  EXPECT_EQ(ids, (std::vector<int>{4, 3, 5, 1, 2}));
+  EXPECT_EQ(pages, (std::vector<int>{2, 3, 3, 4, 2}));
+}
+
+// The shipped catalogue: its first records are the first release's, in the
+// order that release loaded them.
+TEST(ProfileCatalogue, ShippedAdditionsComeLast) {
+  profiles::ProfileCatalogue cat;
+  ASSERT_TRUE(profiles::LoadCatalogue((testsupport::ProgramDir() / "format.dat").string(), cat));
+  size_t first_added = 0;
+  while (first_added < cat.Profiles.size() && cat.Profiles[first_added].Added == 0) ++first_added;
+  EXPECT_EQ(first_added, 167u);
+  for (size_t i = 1; i < first_added; ++i) {
+    const TFormat &a = cat.Profiles[i - 1], &b = cat.Profiles[i];
+    EXPECT_TRUE(a.categoryid < b.categoryid || (a.categoryid == b.categoryid && a.Id < b.Id)) << b.Name;
+  }
+  for (size_t i = first_added; i < cat.Profiles.size(); ++i) EXPECT_GT(cat.Profiles[i].Added, 0) << i;
+}
+
+}  // namespace

@@ -163,6 +163,9 @@ def channel_list(ch, surround):
 
 
 PROFILES = []
+# Records added after the first release carry added="N" in their header: the
+# loader sorts them after the earlier ones, whose indexes users' settings keep.
+ADDED = 0
 
 
 def add(cat, ext, short, pic, name, note, w, h, vb, fps, sr, ab, ch,
@@ -181,7 +184,8 @@ def add(cat, ext, short, pic, name, note, w, h, vb, fps, sr, ab, ch,
         chl=chl if chl is not None else channel_list(ch, surround or ch == 6),
         aenclist=aenclist if aenclist is not None else d_aenc,
         venclist=venclist if venclist is not None else d_venc,
-        w=w, h=h, vb=vb, fps=fps, sr=sr, ab=ab, ch=ch, aenc=aenc, venc=venc, norm=norm)
+        w=w, h=h, vb=vb, fps=fps, sr=sr, ab=ab, ch=ch, aenc=aenc, venc=venc, norm=norm,
+        added=ADDED)
     PROFILES.append(rec)
 
 
@@ -545,7 +549,8 @@ device(OTHERS, "Android HD", "NEXUS7", "Android Tablet HD 720p", "Most Android t
 
 # ---------------------------------------------------------------- Newer codecs
 # Appended after every earlier record, so that those keep their Ids (file
-# positions); the loader sorts them onto their pages.
+# positions) and their places in the loaded catalogue.
+ADDED = 1
 add(VIDEO, ".mp4", "MP4 H.265", "MP4H265", "MP4 Video (H.265/AAC)",
     "MP4 with H.265 (HEVC) video at a constant quality and AAC audio; half the size of H.264",
     -1, -1, QUALITY_STANDARD, AS_SOURCE_FPS, -1, -1, -1, venc="h265", surround=True)
@@ -587,8 +592,9 @@ def emit_record(n, p):
     def j(v):
         return ",".join(v) if isinstance(v, list) else v
     lines = [
-        '<Format Id="%d" Ext="%s" ShortName="%s" Picture="%s" categoryid="%d">'
-        % (n, p["ext"], p["short"], p["pic"], p["cat"]),
+        '<Format Id="%d" Ext="%s" ShortName="%s" Picture="%s" categoryid="%d"%s>'
+        % (n, p["ext"], p["short"], p["pic"], p["cat"],
+           ' added="%d"' % p["added"] if p["added"] else ""),
         "  <Name>%s</Name>" % p["name"],
         "  <Icon>%s</Icon>" % p["pic"],
         "  <Note>%s</Note>" % p["note"],
