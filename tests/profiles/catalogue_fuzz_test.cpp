@@ -58,7 +58,10 @@ TEST(CatalogueFuzz, DamagedFilesParseOrFailCleanly) {
     std::string error;
     if (profiles::ParseCatalogue(Mutate(original, rng), out, &error)) {
       ++accepted;
-      for (size_t i = 1; i < out.size(); ++i) ASSERT_LE(out[i - 1].categoryid, out[i].categoryid);
+      // Pages in order, later additions after the earlier records.
+      for (size_t i = 1; i < out.size(); ++i)
+        ASSERT_LE(std::pair(out[i - 1].Added, out[i - 1].categoryid),
+                  std::pair(out[i].Added, out[i].categoryid));
     } else {
       ++refused;
       EXPECT_TRUE(out.empty());
