@@ -10,7 +10,8 @@
 #    stepped until its PSNR is within 0.1 dB of HandBrake's, then wall and
 #    size ratios at that rate factor.
 # The machine's load average is printed beside the figures.
-# Usage: codecs.sh BUILD_DIR [ROUNDS [VP9_ROUNDS]]
+# Usage: codecs.sh BUILD_DIR [ROUNDS [VP9_ROUNDS]]; CODECS_PARTS="ffmpeg handbrake"
+# (the default) picks the comparisons to run.
 set -euo pipefail
 build=$(cd "${1:?build folder}" && pwd)
 rounds=${2:-3}
@@ -32,7 +33,9 @@ median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int(
 cpu() { awk -v u="$1" -v s="$2" 'BEGIN { print u + s }'; }
 load() { cut -d' ' -f1-3 /proc/loadavg; }
 psnr() {
-  ffmpeg -hide_banner -nostdin -i "$1" -i "$src" -lavfi "[0:v][1:v]psnr" -f null - 2>&1 |
+  # Both from their first picture: HandBrake's output starts a little late.
+  ffmpeg -hide_banner -nostdin -i "$1" -i "$src" \
+    -lavfi "[0:v]setpts=PTS-STARTPTS[a];[1:v]setpts=PTS-STARTPTS[b];[a][b]psnr" -f null - 2>&1 |
     sed -n 's/.*PSNR.* average:\([0-9.inf]*\).*/\1/p' | tail -1
 }
 size() { stat -c %s "$1"; }
@@ -57,8 +60,10 @@ engine_run() { # OPTIONS EXT -> $work/e/out0.EXT
   "$driver" 1 "$work/e" "$src" "$1" "$2"
 }
 
-echo "== the engine against the ffmpeg tool, same option string ($(nproc) processors)"
+parts=${CODECS_PARTS:-ffmpeg handbrake}
+[[ " $parts " == *" ffmpeg "* ]] && echo "== the engine against the ffmpeg tool, same option string ($(nproc) processors)"
 for enc in x265 svtav1 vp9; do
+  [[ " $parts " == *" ffmpeg "* ]] || break
   n=$rounds
   [ "$enc" = vp9 ] && n=$vp9_rounds
   walls=() cpus=()
@@ -76,6 +81,7 @@ for enc in x265 svtav1 vp9; do
        "$(awk -v a="$pe" -v b="$pf" 'BEGIN { printf "%.3f", a - b }') dB (goal within 0.05)"
 done
 
+[[ " $parts " == *" handbrake "* ]] || exit 0
 echo "== the engine against HandBrakeCLI at equal PSNR"
 hb_audio=(-E av_aac -B 128 --mixdown stereo -R 48)
 hb_size=(--width 1280 --height 720 --crop 0:0:0:0 --non-anamorphic)
