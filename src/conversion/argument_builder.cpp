@@ -5,7 +5,6 @@
 #include <cmath>
 #include <filesystem>
 #include <optional>
-#include <thread>
 
 #include "conversion/argument_work.h"
 #include "conversion/container_encoder.h"
@@ -15,6 +14,7 @@
 #include "engine/temporary_output.h"
 #include "engine/video_copy_check.h"
 #include "profiles/quality.h"
+#include "settings/processors.h"
 #include "settings/program_folder.h"
 #include "tasks/quality_encoder.h"
 #include "tasks/text_helpers.h"
@@ -447,8 +447,7 @@ void DurationSubtitlesTrack(ArgumentWork& w) {
 }
 
 int Threads(ArgumentWork& w) {
-  const int processors =
-      w.ctx.Processors > 0 ? w.ctx.Processors : int(std::max(1u, std::thread::hardware_concurrency()));
+  const int processors = w.ctx.Processors > 0 ? w.ctx.Processors : settings::ProcessorCount();
   const int i = std::clamp(w.ctx.CoreIndex, 0, processors - 1);
   int requested = 0;
   if (w.vcodec == "libx264" && i > 0) {

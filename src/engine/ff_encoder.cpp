@@ -6,6 +6,7 @@
 #include "engine/transcode_input.h"
 #include "engine/transcode_task.h"
 #include "engine/video_copy_check.h"
+#include "settings/processors.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -206,7 +207,7 @@ void TFFEncoder::LaunchLocked(int index) {
     int waiting = 0;
     for (const auto& other : tasks_) waiting += other->state == State::Pending ? 1 : 0;
     const int side_by_side = std::min(max_running_, running_ + waiting);
-    const int cpus = Processors();
+    const int cpus = settings::ProcessorCount();
     const int budget = side_by_side > 1 ? std::max(1, (cpus + side_by_side - 1) / side_by_side) : 0;
     t.runner = std::make_unique<TranscodeTask>(index, inputs, t.output, t.output_options, events_, &priority_,
                                                budget);

@@ -10,11 +10,9 @@
 #include "engine/encoder_types.h"
 #include "engine/pause_gate.h"
 #include "engine/transcode_stop.h"
+#include "settings/processors.h"
 
 namespace engine {
-
-// The processors the engine shares out among tasks and codecs.
-inline int Processors() { return int(std::max(1u, std::thread::hardware_concurrency())); }
 
 class TranscodeContext {
  public:

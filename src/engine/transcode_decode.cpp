@@ -12,9 +12,10 @@ TranscodeDecodeStage::TranscodeDecodeStage(const StageSetup& setup, const char* 
 bool TranscodeDecodeStage::Open(std::string& error) {
   frame_ = MakeFrame();
   if (!frame_) return error = "out of memory", false;
-  const int threads = s_.in.type == AVMEDIA_TYPE_VIDEO ? DecoderThreads(s_.in.par->width, s_.in.par->height,
-                                                                        ctx_.thread_budget, Processors())
-                                                       : ctx_.thread_budget;
+  const int threads = s_.in.type == AVMEDIA_TYPE_VIDEO
+                          ? DecoderThreads(s_.in.par->width, s_.in.par->height, ctx_.thread_budget,
+                                           settings::ProcessorCount())
+                          : ctx_.thread_budget;
   dec_ = OpenDecoder(s_.in, threads, error);
   return dec_ != nullptr;
 }

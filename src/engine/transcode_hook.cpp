@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "engine/packed_picture.h"
+#include "settings/processors.h"
 
 extern "C" {
 #include <libavutil/cpu.h>
@@ -95,7 +96,7 @@ FramePtr TranscodeHook::Apply(const AVFrame* frame, int64_t time_us, AVPixelForm
 int TranscodeHook::Threads() const {
   if (ctx_.thread_budget > 0) return ctx_.thread_budget;
   // Alone: slices of fewer rows than this gain nothing on their wake-up.
-  return int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+  return std::clamp(settings::ProcessorCount(), 1, settings::kMaxSliceThreads);
 }
 
 bool TranscodeHook::ToBgr(const AVFrame* frame, const DisplayOrientation& orientation, AVFrame* bgr) {

@@ -95,7 +95,8 @@ bool TranscodeVideo::CreateGraph(const AVFrame* first, AVPixelFormat source_form
   graph_.reset(avfilter_graph_alloc());
   if (!graph_) return Fail("filter", "out of memory");
   graph_->scale_sws_opts = av_strdup("flags=bicubic");
-  graph_->nb_threads = FilterThreads(first->width, first->height, ctx_.thread_budget, Processors());
+  graph_->nb_threads =
+      FilterThreads(first->width, first->height, ctx_.thread_budget, settings::ProcessorCount());
   const bool turned_by_hook = s_.input_hook && s_.in.orientation.Transpose;
   AVRational sar = first->sample_aspect_ratio.num                  ? first->sample_aspect_ratio
                    : turned_by_hook && s_.in.sample_aspect.num > 0 ? av_inv_q(s_.in.sample_aspect)

@@ -9,11 +9,6 @@ int Within(int v, int count, int def) { return v >= 0 && v < count ? v : def; }
 
 }  // namespace
 
-int ProcessorCount() {
-  unsigned n = std::thread::hardware_concurrency();
-  return n > 0 ? int(n) : 1;
-}
-
 OptionValues ReadOptions(const settings::SettingsStore& store, int processors) {
   if (processors < 1) processors = 1;
   OptionValues v;

@@ -7,9 +7,6 @@
 
 namespace maintenance {
 
-// The machine's processor count, at least 1.
-int ProcessorCount();
-
 struct OptionValues {
   int BatchCount = 0;  // "Auto", "1" .. "10"
   int ThreadMode = 3;  // "Idle" .. "Highest"

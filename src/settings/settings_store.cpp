@@ -1,6 +1,6 @@
 #include "settings/settings_store.h"
 
-#include <thread>
+#include "settings/processors.h"
 
 namespace settings {
 namespace {
@@ -49,10 +49,7 @@ void SettingsStore::SetUpdata(bool v) const { ini_.WriteBool(kSetup, "Updata", v
 int SettingsStore::Autoupdata() const { return ini_.ReadInteger(kSetup, "Autoupdata", 1); }
 void SettingsStore::SetAutoupdata(int v) const { ini_.WriteInteger(kSetup, "Autoupdata", v); }
 
-int SettingsStore::CpuCore() const {
-  int cpus = static_cast<int>(std::thread::hardware_concurrency());
-  return ini_.ReadInteger(kSetup, "CpuCore", (cpus > 0 ? cpus : 1) - 1);
-}
+int SettingsStore::CpuCore() const { return ini_.ReadInteger(kSetup, "CpuCore", ProcessorCount() - 1); }
 void SettingsStore::SetCpuCore(int v) const { ini_.WriteInteger(kSetup, "CpuCore", v); }
 int SettingsStore::DownloadThread() const { return ini_.ReadInteger(kSetup, "Download_Thread", 4); }
 void SettingsStore::SetDownloadThread(int v) const { ini_.WriteInteger(kSetup, "Download_Thread", v); }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "maintenance/options_store.h"
+#include "settings/processors.h"
 #include "settings/settings_store.h"
 #include "ui/card_dialog.h"
 
@@ -30,7 +31,7 @@ class TForm_option : public ui::CardDialog {
   Q_OBJECT
  public:
   // `processors` fills the core list; tests pass one or many.
-  TForm_option(const settings::SettingsStore& store, int processors = ProcessorCount(),
+  TForm_option(const settings::SettingsStore& store, int processors = settings::ProcessorCount(),
                QWidget* parent = nullptr);
 
   // What the run, the downloads and the update check read.
