@@ -22,14 +22,13 @@ class QMenu;
 class QTimer;
 
 namespace conversion {
-class EffectsHook;
+class BatchRunner;
 class MergeRun;
 class MergeSession;
 class SilentTrackWriter;
 namespace windows {
 class TForm_merge;
 }
-class SubtitleHook;
 class EncoderEventBridge;
 class SystemPower;
 }  // namespace conversion
@@ -284,12 +283,11 @@ class TOrvane : public QWidget {
   conversion::EncoderEventBridge* bridge_ = nullptr;
   std::unique_ptr<MainRunView> run_view_;
   std::unique_ptr<MainListAdapter> list_adapter_;
+  std::unique_ptr<conversion::BatchRunner> runner_;
   std::unique_ptr<conversion::RunController> run_;
-  std::unique_ptr<conversion::EffectsHook> effects_hook_;
   std::unique_ptr<conversion::MergeSession> merge_session_;
   std::unique_ptr<conversion::SilentTrackWriter> silent_track_;  // TForm_WAVEFILE's encoder
   std::unique_ptr<conversion::MergeRun> merge_run_;
-  std::unique_ptr<conversion::SubtitleHook> subtitle_hook_;
   std::set<std::string> taken_outputs_;
   ui::TForm_wait* wait_ = nullptr;
   ui::ControlStates run_states_;

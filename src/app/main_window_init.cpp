@@ -170,10 +170,8 @@ void TOrvane::ReleaseAtExit() {
   if (released_) return;
   released_ = true;
   bridge_->Progress = nullptr;
-  bridge_->Terminate = nullptr;
-  bridge_->InputHook = nullptr;
-  bridge_->InputHookFirstRow = nullptr;
-  bridge_->OutputHook = nullptr;
+  bridge_->TaskEnd = nullptr;
+  bridge_->BatchEnd = nullptr;
   encoder_->Stop();
   // The transfers end as failed; their last row updates run here, before
   // the rows go, and take their partial files away.

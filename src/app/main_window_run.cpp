@@ -18,9 +18,8 @@
 #include "app/progress_window.h"
 #include "app/subtitle_wait_dialog.h"
 #include "conversion/argument_builder.h"
-#include "conversion/effects_hook.h"
+#include "conversion/batch_runner.h"
 #include "conversion/encoder_event_bridge.h"
-#include "conversion/subtitle_hook.h"
 #include "conversion/subtitle_reader.h"
 #include "editing/windows/crop_dialog.h"
 #include "editing/windows/effects_dialog.h"
@@ -32,6 +31,7 @@
 #include "profiles/windows/output_settings_dialog.h"
 #include "profiles/windows/profile_menu.h"
 #include "profiles/windows/save_profile_dialog.h"
+#include "settings/processors.h"
 #include "tasks/add_sources.h"
 #include "tasks/open_filters.h"
 #include "tasks/task_removal.h"
@@ -62,25 +62,15 @@ QString NameFilter(const tasks::OpenFilter& f) {
 void TOrvane::CreateEngine() {
   decoder_ = std::make_unique<engine::TFFDecoder>();
   bridge_ = new conversion::EncoderEventBridge(this);
-  encoder_ = std::make_unique<engine::TFFEncoder>(bridge_);
+  encoder_ = std::make_unique<engine::TFFEncoder>();
+  runner_ = std::make_unique<conversion::BatchRunner>(*encoder_, bridge_);
+  runner_->SetOverlayPath(settings_.program_folder() + "Data/oldfilm.dat");
   run_view_ = std::make_unique<MainRunView>(*this);
   list_adapter_ = std::make_unique<MainListAdapter>(*this);
-  run_ = std::make_unique<conversion::RunController>(task_list_, *encoder_, *run_view_);
+  run_ = std::make_unique<conversion::RunController>(task_list_, *runner_, *run_view_);
   run_->SetMergeFolder(settings_.folders().MergeFolder());
   run_->SetOptions([this] { return CurrentRunOptions(); });
   run_->SetBuilder([this](int i, conversion::BuiltTask& b) { return BuildTask(i, b); });
-  effects_hook_ = std::make_unique<conversion::EffectsHook>(task_list_, run_->Table());
-  effects_hook_->SetOverlayPath(settings_.program_folder() + "Data/oldfilm.dat");
-  bridge_->OutputHook = [this](int task, engine::THookFrame& frame, int64_t) {
-    effects_hook_->OnVideoOutputHook(task, frame);
-  };
-  subtitle_hook_ = std::make_unique<conversion::SubtitleHook>(task_list_, run_->Table());
-  bridge_->InputHook = [this](int task, engine::THookFrame& frame, int64_t t) {
-    subtitle_hook_->OnVideoInputHook(task, frame, t);
-  };
-  bridge_->InputHookFirstRow = [this](int task, int height, int64_t t) {
-    return subtitle_hook_->FirstRow(task, height, t);
-  };
   sub_wait = new TForm_sub_wait(this);
   run_->SetSubtitlePreparation([this] { return PrepareSubtitles(); });
   // While a subtitle is extracted, the encoder's news is the wait dialog's.
@@ -88,14 +78,13 @@ void TOrvane::CreateEngine() {
     if (sub_wait->Active()) return sub_wait->SetProgress(pos, total);
     run_->OnProgress(task, pos, total);
   };
-  bridge_->Terminate = [this](int task, bool finished, bool failed, const std::string&) {
-    effects_hook_->TaskEnded(task);  // its hook calls are over
-    if (sub_wait->Active()) {
-      if (task < 0) sub_wait->Finish();
-      return;
-    }
-    if (task < 0) taken_outputs_.clear();
-    run_->OnTerminate(task, finished, failed);
+  bridge_->TaskEnd = [this](int task, const conversion::TaskOutcome& outcome) {
+    if (!sub_wait->Active()) run_->OnTaskEnd(task, outcome);
+  };
+  bridge_->BatchEnd = [this] {
+    if (sub_wait->Active()) return sub_wait->Finish();
+    taken_outputs_.clear();
+    run_->OnBatchEnd();
   };
   Timer1 = new QTimer(this);
   Timer1->setObjectName("Timer1");
@@ -143,7 +132,7 @@ void TOrvane::CreateDialogs() {
   saveof = new profiles::TForm_saveof(this);
   set_dialog = new profiles::TForm_Set(task_list_, catalogue_, settings_, this);
   set_dialog->SetSaveDialog(saveof);
-  option = new maintenance::TForm_option(settings_, maintenance::ProcessorCount(), this);
+  option = new maintenance::TForm_option(settings_, settings::ProcessorCount(), this);
   connect(Set_button, &QAbstractButton::clicked, this, [this] {
     if (!task_list_.empty()) set_dialog->LoadCurrentItem();
     set_dialog->RunCentred(this);
@@ -225,7 +214,7 @@ conversion::RunOptions TOrvane::CurrentRunOptions() const {
   const int after = AfterConversionChoice();
   if (after >= 0 && after <= int(conversion::AfterConversionAction::ShutDown))
     o.AfterConversion = conversion::AfterConversionAction(after);
-  o.Processors = std::max(1u, std::thread::hardware_concurrency());
+  o.Processors = settings::ProcessorCount();
   return o;
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/console_batch.h"
 #include "cli/convert_command.h"
 #include "cli/merge_command.h"
 #include "cli/options_command.h"
@@ -15,16 +16,18 @@ constexpr Command kEngineCommands[] = {
     {"options", "options --profile N [--out DIR] FILE   the option strings built for FILE", &RunOptions},
     {"convert",
      "convert --profile N [--out DIR] [--tasks K] [--from T] [--to T] [--subtitle SRT/ASS] [--no-subtitles] "
-     "FILE...   convert "
-     "the files",
+     "[--] FILE...   "
+     "convert the files",
      &RunConvert},
-    {"merge", "merge --profile N [--out DIR] FILE...   merge the files, in order, into one", &RunMerge},
+    {"merge", "merge --profile N [--out DIR] [--] FILE...   merge the files, in order, into one", &RunMerge},
 };
 
 void Usage(std::ostream& err) {
   err << "usage: quintara-cli COMMAND [ARGS...]\ncommands:\n";
   for (const Command& c : kReadingCommands) err << "  " << c.usage << "\n";
   for (const Command& c : kEngineCommands) err << "  " << c.usage << "\n";
+  err << "options: each is given once; its value may not start with \"--\"; \"--\" ends the options\n"
+      << "convert and merge " << kExitCodesText;
 }
 
 }  // namespace

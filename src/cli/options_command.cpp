@@ -89,21 +89,45 @@ conversion::BuildContext DefaultContext(const profiles::TFormat& profile, tasks:
   return conversion::MakeBuildContext(DefaultSettings(profile, item, out_dir));
 }
 
-bool ParseTaskArgs(const std::vector<std::string>& args, bool allow_tasks, TaskArgs& out,
+bool ParseTaskArgs(const std::vector<std::string>& args, const TaskArgRules& rules, TaskArgs& out,
                    std::string& error) {
+  std::set<std::string> seen;
+  bool options_ended = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    const bool takes_value =
-        a == "--profile" || a == "--out" || a == "--from" || a == "--to" || (allow_tasks && a == "--tasks");
-    if (!takes_value) {
-      if (a.rfind("--", 0) == 0) {
-        error = "unknown option " + a;
-        return false;
-      }
+    if (options_ended || a.rfind("--", 0) != 0) {
       out.Files.push_back(a);
       continue;
     }
-    if (i + 1 >= args.size()) {
+    if (a == "--") {
+      options_ended = true;
+      continue;
+    }
+    if (a == "--no-subtitles" && rules.NoSubtitles) {  // a switch: no value
+      if (!seen.insert(a).second) {
+        error = a + " given twice";
+        return false;
+      }
+      out.NoSubtitles = true;
+      continue;
+    }
+    const bool known = a == "--profile" || a == "--out" || a == "--from" || a == "--to" || a == "--tasks" ||
+                       a == "--subtitle";
+    if (!known) {
+      error = "unknown option " + a;
+      return false;
+    }
+    if ((a == "--tasks" && !rules.Tasks) || ((a == "--from" || a == "--to") && !rules.Section) ||
+        (a == "--subtitle" && !rules.Subtitle)) {
+      error = "unknown option " + a + " for this command";
+      return false;
+    }
+    if (!seen.insert(a).second) {
+      error = a + " given twice";
+      return false;
+    }
+    // A value that looks like an option is one forgotten value, not a name.
+    if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) {
       error = a + " needs a value";
       return false;
     }
@@ -112,6 +136,8 @@ bool ParseTaskArgs(const std::vector<std::string>& args, bool allow_tasks, TaskA
     int64_t t = 0;
     if (a == "--out") {
       out.OutDir = v;
+    } else if (a == "--subtitle") {
+      out.Subtitle = v;
     } else if (a == "--from" || a == "--to") {
       if (!ParseTimeArg(v, t)) {
         error = "bad time " + v + " for " + a + " (seconds or HH:MM:SS[.mmm])";
@@ -136,10 +162,9 @@ bool ParseTaskArgs(const std::vector<std::string>& args, bool allow_tasks, TaskA
   return error.empty();
 }
 
-PreparedTask PrepareTask(engine::TFFDecoder& decoder, profiles::ProfileCatalogue& catalogue, int profile,
-                         const std::string& file, int task_count, const std::string& out_dir,
-                         const std::set<std::string>* taken, std::optional<int64_t> from,
-                         std::optional<int64_t> to, const std::function<void(tasks::TDVDItem&)>& choose) {
+PreparedTask ProbeTask(engine::TFFDecoder& decoder, profiles::ProfileCatalogue& catalogue, int profile,
+                       const std::string& file, int task_count, std::optional<int64_t> from,
+                       std::optional<int64_t> to, const std::function<void(tasks::TDVDItem&)>& choose) {
   PreparedTask t;
   catalogue.CurrentProfile = profile;
   tasks::ProbeInput in;
@@ -166,7 +191,16 @@ PreparedTask PrepareTask(engine::TFFDecoder& decoder, profiles::ProfileCatalogue
     editing::StoreSection(*t.Item, section);
   }
   if (choose) choose(*t.Item);
-  conversion::BuildSettings s = DefaultSettings(*in.Profile, *t.Item, out_dir);
+  return t;
+}
+
+PreparedTask PrepareTask(engine::TFFDecoder& decoder, profiles::ProfileCatalogue& catalogue, int profile,
+                         const std::string& file, int task_count, const std::string& out_dir,
+                         const std::set<std::string>* taken, std::optional<int64_t> from,
+                         std::optional<int64_t> to, const std::function<void(tasks::TDVDItem&)>& choose) {
+  PreparedTask t = ProbeTask(decoder, catalogue, profile, file, task_count, from, to, choose);
+  if (!t.Item) return t;
+  conversion::BuildSettings s = DefaultSettings(catalogue.Profiles.at(size_t(profile)), *t.Item, out_dir);
   s.TakenOutputs = taken;
   conversion::BuiltTask built;
   if (!conversion::BuildTask(*t.Item, conversion::MakeBuildContext(s), built)) {
@@ -184,7 +218,7 @@ PreparedTask PrepareTask(engine::TFFDecoder& decoder, profiles::ProfileCatalogue
 int RunOptions(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   TaskArgs a;
   std::string error;
-  if (!ParseTaskArgs(args, false, a, error) || a.Files.size() != 1) {
+  if (!ParseTaskArgs(args, TaskArgRules{}, a, error) || a.Files.size() != 1) {
     err << (error.empty() ? "one file expected" : error)
         << "\nusage: quintara-cli options --profile N [--out DIR] [--from T] [--to T] FILE\n";
     return 2;

@@ -17,21 +17,34 @@
 
 namespace cli {
 
-// The arguments of "options" and "convert".
+// The arguments of "options", "convert" and "merge".
 struct TaskArgs {
   int Profile = -1;                 // --profile N (required)
   std::string OutDir;               // --out DIR; empty: the stored output folder
   std::optional<int> Tasks;         // --tasks K
   std::optional<int64_t> From, To;  // --from T, --to T: the section, microseconds
+  std::string Subtitle;             // --subtitle FILE
+  bool NoSubtitles = false;         // --no-subtitles
   std::vector<std::string> Files;
+};
+
+// The options a command takes beside --profile and --out.
+struct TaskArgRules {
+  bool Tasks = false;        // --tasks
+  bool Section = true;       // --from, --to
+  bool Subtitle = false;     // --subtitle
+  bool NoSubtitles = false;  // --no-subtitles
 };
 
 // A time argument: seconds ("12.5") or "HH:MM:SS" with optional ".mmm"
 // (minutes and seconds below 60). False for anything else or a negative time.
 bool ParseTimeArg(const std::string& text, int64_t& us);
 
-// Parses `args`; false with a message in `error` for a bad or missing value.
-bool ParseTaskArgs(const std::vector<std::string>& args, bool allow_tasks, TaskArgs& out, std::string& error);
+// Parses `args`; false with a message in `error` for an unknown or repeated
+// option, a missing value (a value may not start with "--") or a bad one.
+// "--" ends the options: every argument after it is a file.
+bool ParseTaskArgs(const std::vector<std::string>& args, const TaskArgRules& rules, TaskArgs& out,
+                   std::string& error);
 
 // The builder's context for `item` as the settings dialog and the options
 // dialog hold it for a fresh item (VBR off, the profile's norm, the stored
@@ -50,6 +63,15 @@ struct PreparedTask {
   std::vector<conversion::InputRecord> GeneratedInputs;
   int RequestedThreads = 0;
 };
+
+// Probes `file` (made absolute) as the add command does with profile
+// `profile` current and applies the section from..to and `choose` as
+// PrepareTask does, without building: Input, Output and RequestedThreads
+// stay empty.
+PreparedTask ProbeTask(engine::TFFDecoder& decoder, profiles::ProfileCatalogue& catalogue, int profile,
+                       const std::string& file, int task_count, std::optional<int64_t> from = std::nullopt,
+                       std::optional<int64_t> to = std::nullopt,
+                       const std::function<void(tasks::TDVDItem&)>& choose = {});
 
 // Probes `file` (made absolute) as the add command does with profile
 // `profile` current, applies the section from..to as the trim dialog's OK

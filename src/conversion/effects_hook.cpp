@@ -13,7 +13,7 @@ struct EffectsHook::TaskState {
   bool overlay_tried = false;
 };
 
-EffectsHook::EffectsHook(const tasks::TaskList& list, const RunTable& table) : list_(list), table_(table) {}
+EffectsHook::EffectsHook() = default;
 
 EffectsHook::~EffectsHook() = default;
 
@@ -32,8 +32,20 @@ void EffectsHook::TaskEnded(int task) {
     tasks_.erase(task);
 }
 
-effects::TEffectState EffectsHook::StateOf(const tasks::TDVDItem& item, int frame_width, int frame_height) {
-  effects::TEffectState s;
+void EffectsHook::SetTask(int task, const EffectChoices& choices) {
+  if (task < 0) return;
+  if (size_t(task) >= choices_.size()) choices_.resize(size_t(task) + 1);
+  choices_[size_t(task)] = choices;
+}
+
+void EffectsHook::Clear() {
+  choices_.clear();
+  TaskEnded(-1);
+}
+
+EffectChoices EffectChoicesOf(const tasks::TDVDItem& item) {
+  EffectChoices c;
+  effects::TEffectState& s = c.State;
   s.ToneLevel = item.ToneLevel;
   s.SaturationLevel = item.SaturationLevel;
   s.PencilOn = item.PencilOn;
@@ -54,26 +66,26 @@ effects::TEffectState EffectsHook::StateOf(const tasks::TDVDItem& item, int fram
   s.Duration = item.Duration;
   // The region was drawn on source frames; the encoder hands over frames
   // already cropped and scaled to the output size.
-  int left = 0, top = 0, right = item.SourceWidth, bottom = item.SourceHeight;
+  c.Right = item.SourceWidth;
+  c.Bottom = item.SourceHeight;
   if (item.Cropped && item.CropRight > item.CropLeft && item.CropBottom > item.CropTop) {
-    left = item.CropLeft;
-    top = item.CropTop;
-    right = item.CropRight;
-    bottom = item.CropBottom;
+    c.Left = item.CropLeft;
+    c.Top = item.CropTop;
+    c.Right = item.CropRight;
+    c.Bottom = item.CropBottom;
   }
-  effects::MapRegionToFrame(s, left, top, right, bottom, frame_width, frame_height);
+  return c;
+}
+
+effects::TEffectState EffectsHook::StateFor(const EffectChoices& c, int frame_width, int frame_height) {
+  effects::TEffectState s = c.State;
+  effects::MapRegionToFrame(s, c.Left, c.Top, c.Right, c.Bottom, frame_width, frame_height);
   return s;
 }
 
 void EffectsHook::OnVideoOutputHook(int task, engine::THookFrame& frame) {
-  if (task < 0 || task >= static_cast<int>(table_.size())) return;
-  const RunEntry& entry = table_[task];
-  if (entry.ListIndex < 0 || entry.ListIndex >= list_.count()) return;
-  const tasks::TDVDItem* item = &list_[entry.ListIndex];
-  if (entry.MergePart && entry.PartIndex >= 0 &&
-      entry.PartIndex < static_cast<int>(item->MergeSources.size()))
-    item = item->MergeSources[entry.PartIndex].get();
-  effects::TEffectState state = StateOf(*item, frame.Width, frame.Height);
+  if (task < 0 || size_t(task) >= choices_.size() || !choices_[size_t(task)]) return;
+  effects::TEffectState state = StateFor(*choices_[size_t(task)], frame.Width, frame.Height);
   if (!effects::NeedsRender(state)) return;
   effects::OldFilmOverlay* overlay = nullptr;
   if (state.OldFilmLevel != 0) {

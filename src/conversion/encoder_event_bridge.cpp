@@ -17,25 +17,15 @@ void EncoderEventBridge::Post(Event e) {
   if (wake) QMetaObject::invokeMethod(this, &EncoderEventBridge::Drain, Qt::QueuedConnection);
 }
 
-void EncoderEventBridge::OnProgress(int task, int64_t position_us, int64_t total_us) {
-  Post({false, task, position_us, total_us, false, false, {}});
+void EncoderEventBridge::OnTaskProgress(int task, int64_t position_us, int64_t total_us) {
+  Post({Kind::Progress, task, position_us, total_us, {}});
 }
 
-void EncoderEventBridge::OnTerminate(int task, bool finished, bool failed, const std::string& error_text) {
-  Post({true, task, 0, 0, finished, failed, error_text});
+void EncoderEventBridge::OnTaskEnd(int task, const TaskOutcome& outcome) {
+  Post({Kind::TaskEnd, task, 0, 0, outcome});
 }
 
-void EncoderEventBridge::OnVideoInputHook(int task, engine::THookFrame& frame, int64_t time_us) {
-  if (InputHook) InputHook(task, frame, time_us);
-}
-
-int EncoderEventBridge::VideoInputHookFirstRow(int task, int height, int64_t time_us) {
-  return InputHookFirstRow ? InputHookFirstRow(task, height, time_us) : 0;
-}
-
-void EncoderEventBridge::OnVideoOutputHook(int task, engine::THookFrame& frame, int64_t time_us) {
-  if (OutputHook) OutputHook(task, frame, time_us);
-}
+void EncoderEventBridge::OnBatchEnd() { Post({Kind::BatchEnd, -1, 0, 0, {}}); }
 
 void EncoderEventBridge::Drain() {
   // A handler may open a modal dialog whose loop calls back in here; events
@@ -53,10 +43,12 @@ void EncoderEventBridge::Drain() {
       e = std::move(queue_.front());
       queue_.pop_front();
     }
-    if (e.terminate) {
-      if (Terminate) Terminate(e.task, e.finished, e.failed, e.error);
-    } else if (Progress) {
-      Progress(e.task, e.position, e.total);
+    if (e.kind == Kind::Progress) {
+      if (Progress) Progress(e.task, e.position, e.total);
+    } else if (e.kind == Kind::TaskEnd) {
+      if (TaskEnd) TaskEnd(e.task, e.outcome);
+    } else if (BatchEnd) {
+      BatchEnd();
     }
   }
   draining_ = false;

@@ -56,10 +56,43 @@ engine::TThreadPriority PriorityOf(int index) {
   }
 }
 
+// What preparing a run has changed in the view. Unless the run goes ahead
+// (Proceed), leaving puts all of it back at once: the progress window
+// closed, the normal cursor, run_button shown and enabled.
+class Preparing {
+ public:
+  explicit Preparing(RunView& view) : view_(view) {
+    view_.SetBusyCursor(true);
+    view_.SetRunButtonEnabled(false);
+  }
+  ~Preparing() {
+    CloseProgressWindow();
+    if (!proceed_) view_.ShowRunButton();
+    view_.SetBusyCursor(false);
+  }
+  Preparing(const Preparing&) = delete;
+  Preparing& operator=(const Preparing&) = delete;
+
+  void ShowProgressWindow() {
+    view_.ShowProgressWindow();
+    progress_shown_ = true;
+  }
+  void CloseProgressWindow() {
+    if (progress_shown_) view_.CloseProgressWindow();
+    progress_shown_ = false;
+  }
+  void Proceed() { proceed_ = true; }
+
+ private:
+  RunView& view_;
+  bool progress_shown_ = false;
+  bool proceed_ = false;
+};
+
 }  // namespace
 
-RunController::RunController(tasks::TaskList& list, engine::TFFEncoder& encoder, RunView& view)
-    : list_(list), encoder_(encoder), view_(view) {}
+RunController::RunController(tasks::TaskList& list, BatchRunner& runner, RunView& view)
+    : list_(list), runner_(runner), view_(view) {}
 
 void RunController::EmptyMergeFolder(const std::string& folder) {
   std::error_code ec;
@@ -77,23 +110,6 @@ std::string RunController::FinishedText(int finished, bool merge_pending) {
   if (finished == 1) return "1 task has been finished.";
   if (finished > 1) return std::to_string(finished) + " tasks has been finished.";
   return "";
-}
-
-int RunController::TasksAtOnce(int batch_index, int thread_sum, int processors, int task_count) {
-  int n = batch_index <= 0 ? 10 : batch_index;
-  if (thread_sum > 2 * processors && n > 2) n = 2;
-  if (n > task_count) n = task_count;
-  return n;
-}
-
-std::string RunController::ResultText(const engine::TTaskResult& r) {
-  std::string text;
-  if (r.Partial())
-    text = "Converted " + tasks::ClockText(r.WrittenUs) + " of " + tasks::ClockText(r.ExpectedUs);
-  if (r.DroppedPackets > 0)
-    text += (text.empty() ? "" : ", ") + std::to_string(r.DroppedPackets) + " damaged packet" +
-            (r.DroppedPackets == 1 ? "" : "s") + " left out";
-  return text;
 }
 
 std::string RunController::RemainingText(int64_t elapsed_us, int progress) {
@@ -114,112 +130,60 @@ bool RunController::PrepareMergeFolder() {
   return true;
 }
 
+bool RunController::Prepare() {
+  Preparing preparing(view_);
+  if (prepare_subtitles_ && !prepare_subtitles_()) return false;
+  preparing.ShowProgressWindow();
+  view_.DisableControls();
+  view_.ProcessMessages(30);
+  view_.RestoreControls();
+  if (view_.ProgressWindowCancelled()) return false;
+  if (!runner_.Reset()) {  // the last batch has not ended yet
+    view_.Ask(AskMode::Notice, "Cannot do convert, Error: " + runner_.Encoder().LastErrorText());
+    return false;
+  }
+  table_ = PlanBatch(list_, runner_, builder_, merge_,
+                     [this](int, const std::string& message) { view_.Ask(AskMode::Notice, message); });
+  thread_sum_ = runner_.ThreadSum();
+  preparing.Proceed();
+  return true;
+}
+
 void RunController::StartRun() {
   view_.HideProfileMenu();
   view_.ClosePlayerFile();
   if (merge_) merge_->ClearParts();
   joining_ = merged_ = join_failed_ = false;
   if (!merge_folder_.empty() && !PrepareMergeFolder()) return;
-  view_.SetBusyCursor(true);
-  view_.SetRunButtonEnabled(false);
-  if (prepare_subtitles_ && !prepare_subtitles_()) {
-    view_.SetRunButtonEnabled(true);
-    view_.SetBusyCursor(false);
-    return;
-  }
-  view_.ShowProgressWindow();
-  view_.DisableControls();
-  view_.ProcessMessages(30);
-  view_.RestoreControls();
-  if (view_.ProgressWindowCancelled()) {
-    view_.CloseProgressWindow();
-    view_.ShowRunButton();
-    view_.SetBusyCursor(false);
-    return;
-  }
-  if (!encoder_.ClearTasks()) {  // the last batch has not ended yet
-    view_.ShowRunButton();
-    view_.Ask(AskMode::Notice, "Cannot do convert, Error: " + encoder_.LastErrorText());
-    return;
-  }
-  table_.clear();
-  thread_sum_ = 0;
-  for (int i = 0; i < list_.count(); ++i) {
-    tasks::TDVDItem& item = list_[i];
-    if (!item.Checked || item.Done) continue;
-    if (item.Merged) {
-      // Merge parts ask for threads as plain tasks do.
-      if (merge_) thread_sum_ += merge_->AddParts(i, table_);
-    } else if (!item.Downloading) {
-      AddItemTask(i);
-    }
-  }
-  view_.SetBusyCursor(false);
-  view_.CloseProgressWindow();
+  if (!Prepare()) return;
 
   RunOptions options = Options();
   run_cancelled_ = false;
-  encoder_.SetThreadPriority(PriorityOf(options.PriorityIndex));
+  runner_.Encoder().SetThreadPriority(PriorityOf(options.PriorityIndex));
   last_output_file_.clear();
-  if (encoder_.TaskCount() < 1 && merge_ && merge_->JoinPending()) {
+  if (runner_.TaskCount() < 1 && merge_ && merge_->JoinPending()) {
     // Every merged item joins its sources as they are: no parts to convert.
     view_.DisableControls();
     running_ = true;
     JoinParts();
     return;
   }
-  if (encoder_.TaskCount() < 1) {
+  if (runner_.TaskCount() < 1) {
     view_.ShowRunButton();
     view_.Ask(AskMode::Notice, kNoTaskText);
     return;
   }
   view_.DisableControls();
-  int n = TasksAtOnce(options.BatchCountIndex, thread_sum_, options.Processors, encoder_.TaskCount());
-  running_ = encoder_.StartTask(n);
+  std::string error;
+  running_ = runner_.Start(options.BatchCountIndex, options.Processors, error);
   if (!running_) {
     // Nothing started after all: go back to idle rather than wait forever.
     view_.RestoreControls();
     view_.ShowRunButton();
-    view_.Ask(AskMode::Notice, "Cannot do convert, Error: " + encoder_.LastErrorText());
-    return;
-  }
-  view_.SetTickTimer(true);
-}
-
-void RunController::AddItemTask(int list_index) {
-  tasks::TDVDItem& item = list_[list_index];
-  item.Progress = 0;
-  item.ProgressPosition = item.ProgressTotal = item.Elapsed = 0;
-  item.RemainingText.clear();
-  item.Merged = false;
-  BuiltTask built;
-  if (!builder_ || !builder_(list_index, built)) {
-    view_.Ask(AskMode::Notice,
-              "Cannot do convert, Error: " +
-                  (built.Error.empty() ? "the options for this file could not be made." : built.Error));
-    return;
-  }
-  int task = encoder_.AddTask(built.InputName, built.Input);
-  if (task < 0) {
-    view_.Ask(AskMode::Notice, "Title open error: " + encoder_.LastErrorText());
-    return;
-  }
-  if (!AddGeneratedInputs(encoder_, task, built.GeneratedInputs) || !encoder_.SetOutput(task, built.Output)) {
-    std::string error = encoder_.LastErrorText();
-    encoder_.RemoveTask(task);
     view_.Ask(AskMode::Notice, "Cannot do convert, Error: " + error);
     return;
   }
-  thread_sum_ += built.ThreadCount;
-  table_.push_back(RunEntry{list_index, false, 0, false, false});
-}
-
-tasks::TDVDItem* RunController::EntryRecord(const RunEntry& e) {
-  if (e.ListIndex < 0 || e.ListIndex >= list_.count()) return nullptr;
-  tasks::TDVDItem& item = list_[e.ListIndex];
-  if (!e.MergePart) return &item;
-  if (e.PartIndex < 0 || e.PartIndex >= static_cast<int>(item.MergeSources.size())) return nullptr;
-  return item.MergeSources[e.PartIndex].get();
+  view_.SetTickTimer(true);
 }
 
 void RunController::OnProgress(int task, int64_t position_us, int64_t total_us) {
@@ -236,7 +200,7 @@ void RunController::OnProgress(int task, int64_t position_us, int64_t total_us) 
 }
 
 void RunController::OneSecondTick() {
-  if (!encoder_.IsWorking()) return;
+  if (!runner_.Working()) return;
   std::vector<int> order;  // items in the order of their first entries
   std::map<int, std::vector<const RunEntry*>> entries;
   for (const RunEntry& e : table_) {
@@ -272,16 +236,12 @@ void RunController::OneSecondTick() {
   view_.RepaintList();
 }
 
-void RunController::OnTerminate(int task, bool finished, bool failed) {
-  if (task < 0) {
-    EndBatch();
-    return;
-  }
-  if (task >= static_cast<int>(table_.size())) return;
+void RunController::OnTaskEnd(int task, const TaskOutcome& outcome) {
+  if (task < 0 || task >= static_cast<int>(table_.size())) return;
   RunEntry& e = table_[task];
   if (e.ListIndex < 0 || e.ListIndex >= list_.count()) return;
   tasks::TDVDItem& item = list_[e.ListIndex];
-  if (finished) {
+  if (outcome.Finished()) {
     e.Finished = true;
     if (e.MergePart) {
       bool all = true;
@@ -293,15 +253,15 @@ void RunController::OnTerminate(int task, bool finished, bool failed) {
         item.RemainingText.clear();
       }
     } else {
-      const engine::TTaskResult result = encoder_.TaskResult(task);
       // Less than the section asked for is not done: the row says how much
       // there was, and the next run tries the item again.
-      item.Done = !result.Partial();
-      item.Progress =
-          item.Done ? 100 : int(std::clamp<int64_t>(result.WrittenUs * 100 / result.ExpectedUs, 0, 99));
-      item.RemainingText = ResultText(result);
+      item.Done = outcome.End != TaskEnd::Partial;
+      item.Progress = item.Done || outcome.ExpectedUs <= 0
+                          ? 100
+                          : int(std::clamp<int64_t>(outcome.WrittenUs * 100 / outcome.ExpectedUs, 0, 99));
+      item.RemainingText = outcome.Note;
       merged_ = merged_ || joining_;
-      last_output_file_ = encoder_.GetOutputOptions(task, 0).FileName;
+      last_output_file_ = outcome.Output;
       // The row names the file as written: the builder may have given it a
       // free name ("_(new_1)") or the disc targets their own ending.
       const fs::path written(last_output_file_);
@@ -315,22 +275,23 @@ void RunController::OnTerminate(int task, bool finished, bool failed) {
     item.Progress = 0;
     item.RemainingText.clear();
     // A merged item whose join failed says why on its row.
-    if (failed && joining_) {
+    if (outcome.End == TaskEnd::Failed && joining_) {
       join_failed_ = true;
-      item.RemainingText = MergeRun::FailureText(encoder_.TaskResult(task).ErrorText);
+      item.RemainingText = MergeRun::FailureText(outcome.Error);
     }
   }
-  if (failed) {
-    std::string name = fs::path(encoder_.GetOutputOptions(task, 0).FileName).filename().string();
+  if (outcome.End == TaskEnd::Failed) {
+    std::string name = fs::path(outcome.Output).filename().string();
     // The controls stay disabled until the batch ends: clearing or editing
     // the list while other tasks still write into its items is not safe.
-    const std::string why =
-        FailureReason(encoder_.TaskResult(task).ErrorText, encoder_.GetOutputOptions(task, 0).FileName);
+    const std::string why = FailureReason(outcome.Error, outcome.Output);
     view_.Ask(AskMode::Notice, "Title " + name + "\r\r" + " can not be convert, click 'Ok' button continue." +
                                    (why.empty() ? "" : "\r" + why));
   }
   view_.RepaintList();
 }
+
+void RunController::OnBatchEnd() { EndBatch(); }
 
 void RunController::EndBatch() {
   view_.SetTickTimer(false);
@@ -350,10 +311,11 @@ void RunController::EndBatch() {
 }
 
 void RunController::JoinParts() {
-  encoder_.ClearTasks();
+  runner_.Clear();
   joining_ = true;
   if (merge_) merge_->AddJoinTasks(table_);
-  if (encoder_.TaskCount() < 1 || !encoder_.StartTask(5)) {
+  std::string error;
+  if (runner_.TaskCount() < 1 || !runner_.StartAtMost(5, error)) {
     EndBatch();
     return;
   }
@@ -397,7 +359,7 @@ void RunController::CancelRun() {
   run_cancelled_ = true;
   if (merge_) merge_->ClearParts();
   view_.ShowWaitDialog(true);
-  encoder_.Stop();
+  runner_.Stop();
   view_.ShowWaitDialog(false);
   view_.SetTickTimer(false);
   view_.RestoreControls();

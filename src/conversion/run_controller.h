@@ -3,31 +3,23 @@
 #include <string>
 #include <vector>
 
+#include "conversion/batch_plan.h"
+#include "conversion/batch_runner.h"
 #include "conversion/merge_run.h"
 #include "conversion/run_entry.h"
 #include "conversion/run_view.h"
-#include "conversion/task_build.h"
-#include "engine/encoder_types.h"
 #include "tasks/task_list.h"
-
-namespace engine {
-class TFFEncoder;
-}
 
 namespace conversion {
 
-// The options the argument builder made for one task.
-// Builds the engine options of the item at a list index; false when it cannot.
-using TaskBuilder = std::function<bool(int list_index, BuiltTask& out)>;
-
-// Runs a batch: turns the checked, not yet converted items into encoder
-// tasks, follows their progress and remaining time, marks them done,
-// reports failures, cancels, and performs the after-conversion action.
-// Every method runs on the UI thread; the encoder's events must be handed
-// over to it there (see EncoderEventBridge).
+// The window's presentation of a batch: plans the checked, not yet
+// converted items into the runner's tasks, follows their progress and
+// remaining time, marks them done, reports failures, cancels, and performs
+// the after-conversion action. Every method runs on the UI thread; the
+// runner's events must be handed over to it there (see EncoderEventBridge).
 class RunController {
  public:
-  RunController(tasks::TaskList& list, engine::TFFEncoder& encoder, RunView& view);
+  RunController(tasks::TaskList& list, BatchRunner& runner, RunView& view);
 
   void SetBuilder(TaskBuilder b) { builder_ = std::move(b); }
   void SetOptions(std::function<RunOptions()> o) { options_ = std::move(o); }
@@ -40,7 +32,8 @@ class RunController {
   void StartRun();
   void CancelRun();
   void OnProgress(int task, int64_t position_us, int64_t total_us);
-  void OnTerminate(int task, bool finished, bool failed);
+  void OnTaskEnd(int task, const TaskOutcome& outcome);
+  void OnBatchEnd();
   void OneSecondTick();
   // Timer_merge's tick after a batch that left parts to join: adds and
   // starts the join tasks, or ends the batch when none could be added.
@@ -55,28 +48,21 @@ class RunController {
   static void EmptyMergeFolder(const std::string& folder);
   // "1 task has been finished.", "N tasks has been finished." or "".
   static std::string FinishedText(int finished, bool merge_pending);
-  // Tasks at once for the options' batch count, the builder's summed thread
-  // count and the processor count.
-  static int TasksAtOnce(int batch_index, int thread_sum, int processors, int task_count);
   // The encoder threads the current run's tasks ask for.
   int ThreadSum() const { return thread_sum_; }
-  // What a finished task's row says about its output: "Converted HH:MM:SS
-  // of HH:MM:SS" for a partial conversion (TTaskResult::Partial), and the
-  // damaged packets left out; empty for an ordinary task.
-  static std::string ResultText(const engine::TTaskResult& r);
   // "Remaining time: HH:MM:SS", or "??:??:??" while it cannot be known.
   static std::string RemainingText(int64_t elapsed_us, int progress);
 
  private:
   bool PrepareMergeFolder();
-  void AddItemTask(int list_index);
+  bool Prepare();
   void EndBatch();
   void AfterConversion();
-  tasks::TDVDItem* EntryRecord(const RunEntry& e);
+  tasks::TDVDItem* EntryRecord(const RunEntry& e) { return RecordOf(list_, e); }
   RunOptions Options() const { return options_ ? options_() : RunOptions{}; }
 
   tasks::TaskList& list_;
-  engine::TFFEncoder& encoder_;
+  BatchRunner& runner_;
   RunView& view_;
   TaskBuilder builder_;
   std::function<RunOptions()> options_;
@@ -87,7 +73,7 @@ class RunController {
   bool join_failed_ = false;  // a join task failed in this run
   std::string merge_folder_;
   RunTable table_;
-  int thread_sum_ = 0;
+  int thread_sum_ = 0;  // of the run's tasks, as planned
   bool run_cancelled_ = false;
   bool running_ = false;
   std::string last_output_file_;

@@ -164,20 +164,19 @@ void Blend(const Sprite& s, uint8_t* bgr, int width, int height, int stride, int
 // Walks the due events, calling draw(event, top, line height) for each
 // with text, and keeps the cursor.
 template <class Draw>
-void ForDueEvents(tasks::TDVDItem& item, int height, int64_t t, Draw draw) {
-  auto& events = item.SubtitleEvents;
+void ForDueEvents(const std::vector<TMySub>& events, SubtitleCursor& cursor, int height, int64_t t,
+                  Draw draw) {
   // After a backward jump (a seek, the next task of the same item) earlier
   // events may be due again.
-  if (t < item.SubtitleLastTime || item.SubtitleCursor < 0 || size_t(item.SubtitleCursor) > events.size())
-    item.SubtitleCursor = 0;
-  item.SubtitleLastTime = t;
+  if (t < cursor.LastTime || cursor.Index < 0 || size_t(cursor.Index) > events.size()) cursor.Index = 0;
+  cursor.LastTime = t;
   int64_t y = RoundHalfEven(height * 0.879);
   bool first = true;
-  for (size_t k = size_t(item.SubtitleCursor); k < events.size(); ++k) {
+  for (size_t k = size_t(cursor.Index); k < events.size(); ++k) {
     const TMySub& e = events[k];
     if (t < e.StartTime) break;  // later events start later
     if (t > e.EndTime) continue;
-    if (first) item.SubtitleCursor = int(k), first = false;
+    if (first) cursor.Index = int(k), first = false;
     if (e.Text.empty()) continue;
     const int line_height = SubtitleLineHeight(e, height);
     if (line_height < 1 || y >= height) continue;
@@ -192,13 +191,16 @@ void ForDueEvents(tasks::TDVDItem& item, int height, int64_t t, Draw draw) {
 
 }  // namespace
 
-bool SubtitlesDue(const tasks::TDVDItem& item, int64_t t) {
-  const auto& events = item.SubtitleEvents;
-  size_t k = size_t(item.SubtitleCursor);
-  if (t < item.SubtitleLastTime || item.SubtitleCursor < 0 || k > events.size()) k = 0;
+bool SubtitlesDue(const std::vector<TMySub>& events, const SubtitleCursor& cursor, int64_t t) {
+  size_t k = size_t(cursor.Index);
+  if (t < cursor.LastTime || cursor.Index < 0 || k > events.size()) k = 0;
   for (; k < events.size() && events[k].StartTime <= t; ++k)
     if (t <= events[k].EndTime) return true;
   return false;
+}
+
+bool SubtitlesDue(const tasks::TDVDItem& item, int64_t t) {
+  return SubtitlesDue(item.SubtitleEvents, {item.SubtitleCursor, item.SubtitleLastTime}, t);
 }
 
 int SubtitleBandTop(int height) {
@@ -214,12 +216,41 @@ int SubtitleLineHeight(const TMySub& e, int picture_height) {
   return int(std::min<int64_t>(RoundHalfEven(std::min(scaled, 1e9)), cap));
 }
 
-void DrawSubtitles(uint8_t* bgr, int width, int height, int stride, tasks::TDVDItem& item, int64_t t) {
+void DrawSubtitles(uint8_t* bgr, int width, int height, int stride, const std::vector<TMySub>& events,
+                   SubtitleCursor& cursor, int64_t t) {
   if (!bgr || width <= 0 || height <= 0 || stride < width * 3) return;
-  ForDueEvents(item, height, t, [&](const TMySub& e, const QStringList& lines, int top, int line_height) {
-    const Sprite& s = SpriteFor(e, lines, width, line_height);
-    Blend(s, bgr, width, height, stride, top - s.pad);
-  });
+  ForDueEvents(events, cursor, height, t,
+               [&](const TMySub& e, const QStringList& lines, int top, int line_height) {
+                 const Sprite& s = SpriteFor(e, lines, width, line_height);
+                 Blend(s, bgr, width, height, stride, top - s.pad);
+               });
+}
+
+namespace {
+
+// The item's cursor fields as one cursor, written back when it goes.
+class ItemCursor {
+ public:
+  explicit ItemCursor(tasks::TDVDItem& item)
+      : item_(item), cursor_{item.SubtitleCursor, item.SubtitleLastTime} {}
+  ~ItemCursor() {
+    item_.SubtitleCursor = cursor_.Index;
+    item_.SubtitleLastTime = cursor_.LastTime;
+  }
+  ItemCursor(const ItemCursor&) = delete;
+  ItemCursor& operator=(const ItemCursor&) = delete;
+  SubtitleCursor& get() { return cursor_; }
+
+ private:
+  tasks::TDVDItem& item_;
+  SubtitleCursor cursor_;
+};
+
+}  // namespace
+
+void DrawSubtitles(uint8_t* bgr, int width, int height, int stride, tasks::TDVDItem& item, int64_t t) {
+  ItemCursor cursor(item);
+  DrawSubtitles(bgr, width, height, stride, item.SubtitleEvents, cursor.get(), t);
 }
 
 void DrawSubtitles(QImage& picture, tasks::TDVDItem& item, int64_t t) {
@@ -229,7 +260,8 @@ void DrawSubtitles(QImage& picture, tasks::TDVDItem& item, int64_t t) {
     return;
   }
   std::unique_ptr<QPainter> painter;
-  ForDueEvents(item, picture.height(), t,
+  ItemCursor cursor(item);
+  ForDueEvents(item.SubtitleEvents, cursor.get(), picture.height(), t,
                [&](const TMySub& e, const QStringList& lines, int top, int line_height) {
                  const Sprite& s = SpriteFor(e, lines, picture.width(), line_height);
                  if (!painter) painter = std::make_unique<QPainter>(&picture);

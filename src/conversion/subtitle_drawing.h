@@ -11,11 +11,27 @@
 // SubtitleLastTime. Rendered texts are cached per thread.
 #include <QImage>
 #include <cstdint>
+#include <vector>
 
 #include "tasks/tdvditem.h"
 
 namespace conversion {
 
+// Where the drawing of one sequence of pictures stands in its events: the
+// first event that may still be due, and the time of the last drawing (an
+// earlier time scans from the start again).
+struct SubtitleCursor {
+  int Index = 0;
+  int64_t LastTime = INT64_MIN;
+};
+
+// `events` sorted by StartTime; `cursor` belongs to the one caller drawing
+// this sequence of pictures.
+void DrawSubtitles(uint8_t* bgr, int width, int height, int stride, const std::vector<tasks::TMySub>& events,
+                   SubtitleCursor& cursor, int64_t t);
+bool SubtitlesDue(const std::vector<tasks::TMySub>& events, const SubtitleCursor& cursor, int64_t t);
+
+// The same with the item's events and its SubtitleCursor and SubtitleLastTime.
 // `bgr`: 24-bit BGR rows of `stride` bytes, as the engine's hooks hand them.
 void DrawSubtitles(uint8_t* bgr, int width, int height, int stride, tasks::TDVDItem& item, int64_t t);
 

@@ -1,28 +1,40 @@
 #pragma once
-#include "conversion/run_entry.h"
+#include <memory>
+#include <vector>
+
+#include "conversion/subtitle_drawing.h"
 #include "engine/encoder_types.h"
-#include "tasks/task_list.h"
+#include "tasks/tmysub.h"
 
 namespace conversion {
 
-// The encoder's input hook: finds the item of an engine task through the
-// run table and burns its subtitle events due at the frame's source time
-// into the frame. Worker threads, one call at a time per task: a call
-// touches only its task's item (the events and SubtitleCursor), and the
-// table and the event lists do not change while a batch runs.
+// The events one task burns in; shared, never changed once a task has them.
+using SubtitleEvents = std::shared_ptr<const std::vector<tasks::TMySub>>;
+
+// The encoder's input hook: burns the subtitle events of an engine task
+// that are due at the frame's source time into the frame. The events are a
+// snapshot given for each task before its batch starts; the cursor is the
+// hook's own, per task. Worker threads, one call at a time per task.
 class SubtitleHook {
  public:
-  SubtitleHook(tasks::TaskList& list, const RunTable& table) : list_(list), table_(table) {}
+  // Between batches only. Null or empty events: the task burns nothing.
+  void SetTask(int task, SubtitleEvents events);
+  void Clear() { tasks_.clear(); }
+
   void OnVideoInputHook(int task, engine::THookFrame& frame, int64_t time_us);
   // The engine's question before each frame: the band of the picture the
-  // drawing touches, or `height` when no event of the task's item is due.
+  // drawing touches, or `height` when no event of the task is due.
   int FirstRow(int task, int height, int64_t time_us) const;
 
  private:
-  tasks::TDVDItem* ItemOf(int task) const;
+  struct Task {
+    SubtitleEvents events;
+    SubtitleCursor cursor;
+  };
+  Task* Of(int task);
+  const Task* Of(int task) const;
 
-  tasks::TaskList& list_;
-  const RunTable& table_;
+  std::vector<Task> tasks_;
 };
 
 }  // namespace conversion

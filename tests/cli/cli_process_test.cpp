@@ -116,6 +116,40 @@ TEST_F(CliProcess, TerminationSignalsStopCleanly) {
   }
 }
 
+// A merge writes its parts in a hidden folder beside its output; SIGTERM
+// and SIGHUP once killed it and left the parts behind.
+TEST_F(CliProcess, TerminationSignalsStopAMergeAndTakeItsPartsAway) {
+  for (int sig : {SIGTERM, SIGHUP}) {
+    const std::string log = logs_.file("merge" + std::to_string(sig));
+    const fs::path out = out_.path() / ("merge" + std::to_string(sig));
+    pid_t pid = Spawn({"merge", "--profile", "0", "--out", out.string(), source_dir_->file("clip1.avi"),
+                       source_dir_->file("clip2.avi")},
+                      log);
+    ASSERT_GT(pid, 0);
+    // The parts folder: the only entry of the output folder, hidden.
+    bool writing = false;
+    for (int i = 0; i < 3000 && !writing; ++i) {
+      std::error_code ec;
+      for (const auto& e : fs::recursive_directory_iterator(out, ec))
+        writing = writing || e.path().extension() == ".part";
+      if (!writing) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(writing) << Slurp(log);
+    std::vector<std::string> entries;
+    for (const auto& e : fs::directory_iterator(out)) entries.push_back(e.path().filename().string());
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].rfind(".quintara-merge-", 0), 0u) << entries[0];
+    ASSERT_EQ(kill(pid, sig), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    const std::string said = Slurp(log);
+    ASSERT_TRUE(WIFEXITED(status)) << "signal " << sig << " killed the merge:\n" << said;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << said;
+    EXPECT_NE(said.find(": stopped"), std::string::npos) << said;
+    EXPECT_TRUE(fs::is_empty(out)) << "signal " << sig;
+  }
+}
+
 // A killed program cannot tidy up; the next conversion into the folder
 // removes what it left, since its writer no longer runs.
 TEST_F(CliProcess, AKilledProgramsLeftoverGoesWithTheNextConversion) {

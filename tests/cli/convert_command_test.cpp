@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "cli/console_batch.h"
 #include "cli/profiles_command.h"
 #include "engine/encoder_test_support.h"
 #include "profiles/profile_catalogue.h"
@@ -53,7 +54,8 @@ TEST_F(ConvertCommand, ConvertsEveryFileAndReportsEachTask) {
   EXPECT_EQ(out_.str(), out_dir + "/av_mp4_Output_1_(new_1).mp4\n");
 }
 
-// A download cut short converts what it holds, and the done line says how much.
+// A download cut short converts what it holds, the done line says how
+// much, and the exit code tells a script that the output is partial.
 TEST_F(ConvertCommand, ACutSourceSaysWhatWasConverted) {
   const std::string cut = dir_.file("cut.mp4");
   int status = 0;
@@ -64,7 +66,7 @@ TEST_F(ConvertCommand, ACutSourceSaysWhatWasConverted) {
       &status);
   ASSERT_EQ(status, 0);
   std::filesystem::resize_file(cut, std::filesystem::file_size(cut) / 2);
-  ASSERT_EQ(Convert({"--profile", "0", "--out", dir_.file("out"), cut}), 0) << err_.str();
+  ASSERT_EQ(Convert({"--profile", "0", "--out", dir_.file("out"), cut}), 3) << err_.str();
   EXPECT_TRUE(Has(err_, ": done ")) << err_.str();
   EXPECT_TRUE(Has(err_, " (Converted 00:00:0")) << err_.str();
   EXPECT_TRUE(Has(err_, " of 00:00:06)")) << err_.str();
@@ -86,6 +88,48 @@ TEST_F(ConvertCommand, AStoredFolderWithANulFallsBackToTheDefault) {
   ASSERT_EQ(Convert({"--profile", "0", Fixture("av.mp4")}), 0) << err_.str();
   EXPECT_EQ(out_.str(), dir_.file("OutputVideo/av_mp4_Output_1.mp4") + "\n");
   EXPECT_FALSE(std::filesystem::exists(dir_.file("made")));
+}
+
+// A whole file beside the cut one: a failure outranks a partial output.
+TEST(ConvertExitCodes, FailureThenPartialThenDone) {
+  using conversion::TaskEnd;
+  auto outcomes = [](std::initializer_list<TaskEnd> ends) {
+    std::vector<conversion::TaskOutcome> v;
+    for (TaskEnd e : ends) v.push_back({e, "", "", ""});
+    return v;
+  };
+  EXPECT_EQ(cli::ExitCodeOf(outcomes({TaskEnd::Done, TaskEnd::Done}), 0), 0);
+  EXPECT_EQ(cli::ExitCodeOf(outcomes({TaskEnd::Done, TaskEnd::Partial}), 0), 3);
+  EXPECT_EQ(cli::ExitCodeOf(outcomes({TaskEnd::Partial, TaskEnd::Failed}), 0), 1);
+  EXPECT_EQ(cli::ExitCodeOf(outcomes({TaskEnd::Partial, TaskEnd::Stopped}), 0), 1);
+  EXPECT_EQ(cli::ExitCodeOf(outcomes({TaskEnd::Done}), 1), 1);  // a file refused
+  EXPECT_EQ(cli::ExitCodeOf({}, 0), 1);
+}
+
+// An option's value may not look like an option, an option comes once, and
+// "--" ends the options.
+TEST_F(ConvertCommand, OptionsAreGivenOnceWithValuesAndEndAtADoubleDash) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* error;
+  } cases[] = {
+      {{"--subtitle", "--out", "out", "s.mp4"}, "--subtitle needs a value"},
+      {{"--profile", "0", "--out", "a", "--out", "b", "s.mp4"}, "--out given twice"},
+      {{"--profile", "0", "--profile", "0", "s.mp4"}, "--profile given twice"},
+      {{"--profile", "--tasks", "2", "s.mp4"}, "--profile needs a value"},
+      {{"--profile", "0", "--speed", "2", "s.mp4"}, "unknown option --speed"},
+      {{"--profile", "0", "--"}, "no file given"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Convert(c.args), 2) << c.error;
+    EXPECT_TRUE(Has(err_, std::string(c.error) + "\n")) << err_.str();
+    EXPECT_TRUE(Has(err_, "exit codes: 0 ")) << err_.str();
+  }
+  // After "--" a name that starts with "--" is a file.
+  const std::string odd = dir_.file("--odd.mp4");
+  std::filesystem::copy_file(Fixture("av.mp4"), odd);
+  ASSERT_EQ(Convert({"--profile", "0", "--out", dir_.file("out"), "--", odd}), 0) << err_.str();
+  EXPECT_TRUE(Has(err_, "[1/1] --odd.mp4: done ")) << err_.str();
 }
 
 TEST_F(ConvertCommand, NothingToConvert) {

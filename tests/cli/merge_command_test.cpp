@@ -89,6 +89,10 @@ TEST_P(MergeCommandTargets, DifferentSourcesJoinIntoOneFileThatPlaysInSync) {
   EXPECT_FALSE(Has("MergeVideo")) << err_.str();
   EXPECT_FALSE(Has("Merge_Temp")) << err_.str();
   EXPECT_TRUE(std::filesystem::is_empty(temp_.path()));
+  // The parts and the silent track were written beside the output, in a
+  // hidden folder that went with them.
+  for (const auto& e : std::filesystem::directory_iterator(out_dir))
+    EXPECT_EQ(e.path().filename().string().rfind(".", 0), std::string::npos) << e.path();
 
   enctest::ProbeResult p = enctest::Probe(joined);
   ASSERT_TRUE(p.ok);
@@ -147,6 +151,11 @@ TEST_F(MergeCommand, ArgumentsAndRejectedFiles) {
   EXPECT_EQ(Merge({"--profile", "0", Fixture("merge_a.mp4")}), 2);
   EXPECT_TRUE(Has("a merge needs two or more files")) << err_.str();
   EXPECT_EQ(Merge({"--profile", "0"}), 2);
+  // Whole files only: a section is refused, not ignored.
+  for (const char* option : {"--from", "--to"}) {
+    EXPECT_EQ(Merge({"--profile", "0", option, "1", Fixture("merge_a.mp4"), Fixture("av.mp4")}), 2);
+    EXPECT_TRUE(Has(std::string("unknown option ") + option + " for this command")) << err_.str();
+  }
   EXPECT_EQ(Merge({"--profile", "999", Fixture("merge_a.mp4"), Fixture("av.mp4")}), 2);
   // A file that is not media fails the whole merge; nothing is written.
   const std::string out_dir = dir_.file("out");

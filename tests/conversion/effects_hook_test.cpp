@@ -35,31 +35,29 @@ int ChannelSpread(const std::string& file) {
 TEST(EffectsHook, GrayscaleReachesTheConvertedFile) {
   testsupport::TempDir dir;
   engine::LoadEngineLibraries(dir.path().string());
-  tasks::TaskList list;
-  auto item = std::make_unique<tasks::TDVDItem>();
-  item->SourcePath = testsupport::Fixture("av.mp4");
-  item->SourceWidth = 320;
-  item->SourceHeight = 240;
-  item->SaturationLevel = -255;  // Grayscale
-  item->EffectRight = 320;
-  item->EffectBottom = 240;
-  list.Append(std::move(item));
-  conversion::RunTable table{{0, false, 0, false, false}};
-  conversion::EffectsHook hook(list, table);
+  tasks::TDVDItem item;
+  item.SourcePath = testsupport::Fixture("av.mp4");
+  item.SourceWidth = 320;
+  item.SourceHeight = 240;
+  item.SaturationLevel = -255;  // Grayscale
+  item.EffectRight = 320;
+  item.EffectBottom = 240;
+  conversion::EffectsHook hook;
+  hook.SetTask(0, conversion::EffectChoicesOf(item));
   HookSink sink;
   sink.hook = &hook;
   engine::TFFEncoder encoder(&sink);
 
   engine::TOutputOptions plain{dir.file("plain.mp4"), " -vcodec mpeg4 -qscale 2 -an", false, false};
   engine::TOutputOptions gray{dir.file("gray.mp4"), " -vcodec mpeg4 -qscale 2 -an", false, true};
-  int t0 = encoder.AddTask(list[0].SourcePath, {});
+  int t0 = encoder.AddTask(item.SourcePath, {});
   ASSERT_GE(t0, 0) << encoder.LastErrorText();
   ASSERT_TRUE(encoder.SetOutput(t0, gray)) << encoder.LastErrorText();
   ASSERT_TRUE(encoder.StartTask(1));
   encoder.Wait();
-  int t1 = encoder.AddTask(list[0].SourcePath, {});
+  int t1 = encoder.AddTask(item.SourcePath, {});
   ASSERT_TRUE(encoder.SetOutput(t1, plain)) << encoder.LastErrorText();
-  // The second task has no run entry of its own: the hook must leave it alone.
+  // The second task has no choices of its own: the hook must leave it alone.
   ASSERT_TRUE(encoder.StartTask(1));
   encoder.Wait();
 

@@ -1,6 +1,9 @@
 #include "conversion/run_controller.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -42,16 +45,20 @@ struct FakeView : conversion::RunView {
   }
   void DisableControls() override {}
   void RestoreControls() override {}
-  void ShowRunButton() override { cancel_visible = false; }
+  void ShowRunButton() override {
+    cancel_visible = false;
+    run_enabled = true;
+  }
   void ShowCancelButton() override { cancel_visible = true; }
   bool CancelButtonVisible() const override { return cancel_visible; }
-  void SetRunButtonEnabled(bool) override {}
+  void SetRunButtonEnabled(bool on) override { run_enabled = on; }
   void SetCancelButtonEnabled(bool) override {}
-  void SetBusyCursor(bool) override {}
-  void ShowProgressWindow() override {}
-  void CloseProgressWindow() override {}
-  bool ProgressWindowCancelled() const override { return false; }
+  void SetBusyCursor(bool on) override { busy = on; }
+  void ShowProgressWindow() override { progress_open = true; }
+  void CloseProgressWindow() override { progress_open = false; }
+  bool ProgressWindowCancelled() const override { return progress_cancelled; }
   void ProcessMessages(int) override {}
+  bool busy = false, progress_open = false, progress_cancelled = false, run_enabled = true;
   void RepaintList() override {}
   void HideProfileMenu() override {}
   void ClosePlayerFile() override {}
@@ -68,22 +75,21 @@ struct FakeView : conversion::RunView {
   bool merge_timer = false;
 };
 
-// Collects the encoder's events on its threads; the test thread plays the
-// UI thread and hands them to the controller in order.
-struct EventQueue : engine::IEncoderEvents {
+// Collects the runner's events on the encoder's threads; the test thread
+// plays the UI thread and hands them to the controller in order.
+struct EventQueue : conversion::BatchEvents {
   struct E {
     bool end;
     int task;
     int64_t pos, total;
-    bool finished, failed;
+    conversion::TaskOutcome outcome;
   };
   std::mutex m;
   std::condition_variable cv;
   std::deque<E> q;
-  void OnProgress(int t, int64_t p, int64_t total) override { Push({false, t, p, total, false, false}); }
-  void OnTerminate(int t, bool f, bool failed, const std::string&) override {
-    Push({true, t, 0, 0, f, failed});
-  }
+  void OnTaskProgress(int t, int64_t p, int64_t total) override { Push({false, t, p, total, {}}); }
+  void OnTaskEnd(int t, const conversion::TaskOutcome& o) override { Push({true, t, 0, 0, o}); }
+  void OnBatchEnd() override { Push({true, -1, 0, 0, {}}); }
   void Push(E e) {
     std::lock_guard<std::mutex> l(m);
     q.push_back(e);
@@ -98,8 +104,10 @@ struct EventQueue : engine::IEncoderEvents {
       E e = q.front();
       q.pop_front();
       l.unlock();
-      if (e.end)
-        c.OnTerminate(e.task, e.finished, e.failed);
+      if (e.end && e.task < 0)
+        c.OnBatchEnd();
+      else if (e.end)
+        c.OnTaskEnd(e.task, e.outcome);
       else
         c.OnProgress(e.task, e.pos, e.total);
       if (each) each(e);
@@ -120,7 +128,6 @@ class RunControllerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     engine::LoadEngineLibraries(out_.path().string());
-    encoder_.SetEvents(&events_);
     controller_.SetOptions([this] { return options_; });
     controller_.SetMergeFolder(out_.file("MergeVideo"));
     controller_.SetBuilder([this](int i, conversion::BuiltTask& b) {
@@ -135,11 +142,12 @@ class RunControllerTest : public ::testing::Test {
   tasks::TaskList list_;
   EventQueue events_;
   engine::TFFEncoder encoder_;
+  conversion::BatchRunner runner_{encoder_, &events_};
   FakeView view_;
   conversion::RunOptions options_;
   std::string extra_options_;
   std::string out_dir_;
-  RunController controller_{list_, encoder_, view_};
+  RunController controller_{list_, runner_, view_};
 };
 
 TEST_F(RunControllerTest, ConvertsEveryCheckedItemAndAsksToOpenTheFolder) {
@@ -326,16 +334,99 @@ TEST_F(RunControllerTest, CancelStopsEveryTaskWithoutAnAction) {
   EXPECT_EQ(view_.messages.front(), "Cancel conversion?");
 }
 
+// Feeds a file (MPEG-TS: read front to back) into a named pipe and keeps the pipe open until
+// released, so a task reading it runs until then.
+class HeldPipe {
+ public:
+  HeldPipe(const std::string& fifo, const std::string& file) : fifo_(fifo) {
+    mkfifo(fifo.c_str(), 0600);
+    writer_ = std::thread([this, fifo, file] {
+      std::ifstream in(file, std::ios::binary);
+      std::ofstream out(fifo, std::ios::binary);
+      out << in.rdbuf();
+      out.flush();
+      std::unique_lock<std::mutex> l(m_);
+      cv_.wait(l, [this] { return released_; });
+    });
+  }
+  ~HeldPipe() { Release(); }
+  void Release() {
+    {
+      std::lock_guard<std::mutex> l(m_);
+      released_ = true;
+    }
+    cv_.notify_all();
+    // A writer still waiting for its reader (the task never opened the
+    // pipe) gets one that goes at once.
+    const int fd = open(fifo_.c_str(), O_RDONLY | O_NONBLOCK);
+    if (writer_.joinable()) writer_.join();
+    if (fd >= 0) close(fd);
+  }
+
+ private:
+  std::string fifo_;
+  std::mutex m_;
+  std::condition_variable cv_;
+  bool released_ = false;
+  std::thread writer_;
+};
+
+// Every way a run is abandoned while it prepares leaves the window idle:
+// normal cursor, no progress window, run_button enabled. Refusing to clear
+// the last batch's tasks once left the hourglass and the progress window.
+TEST_F(RunControllerTest, AnAbandonedPreparationLeavesTheWindowIdle) {
+  AddItem(list_, testsupport::Fixture("av.mp4"));
+  const std::string ts = out_.file("tone.ts");
+  testsupport::RunCommand("ffmpeg -v error -y -f lavfi -i sine=duration=2 -c:a mp2 '" + ts + "'");
+  enum class Way { Subtitles, ProgressCancelled, BatchStillRunning };
+  for (Way way : {Way::Subtitles, Way::ProgressCancelled, Way::BatchStillRunning}) {
+    SCOPED_TRACE(int(way));
+    view_ = FakeView();
+    controller_.SetSubtitlePreparation([way] { return way != Way::Subtitles; });
+    view_.progress_cancelled = way == Way::ProgressCancelled;
+    std::unique_ptr<HeldPipe> pipe;
+    if (way == Way::BatchStillRunning) {
+      pipe = std::make_unique<HeldPipe>(out_.file("held.ts"), ts);
+      const int task = encoder_.AddTask(out_.file("held.ts"), {});
+      ASSERT_GE(task, 0) << encoder_.LastErrorText();
+      ASSERT_TRUE(encoder_.SetOutput(task, {out_.file("held.mp4"), " -acodec aac", false, false}));
+      ASSERT_TRUE(encoder_.StartTask(1));
+    }
+    controller_.StartRun();
+    EXPECT_FALSE(view_.busy);
+    EXPECT_FALSE(view_.progress_open);
+    EXPECT_TRUE(view_.run_enabled);
+    EXPECT_FALSE(view_.cancel_visible);
+    EXPECT_FALSE(view_.tick);
+    EXPECT_FALSE(controller_.Running());
+    if (way == Way::BatchStillRunning) {
+      ASSERT_EQ(view_.messages.size(), 1u);
+      EXPECT_EQ(view_.messages[0].rfind("Cannot do convert, Error: ", 0), 0u) << view_.messages[0];
+      pipe->Release();
+      runner_.Wait();
+    } else {
+      EXPECT_TRUE(view_.messages.empty());
+    }
+  }
+  // After all that the next run goes ahead.
+  controller_.SetSubtitlePreparation(nullptr);
+  events_.q.clear();
+  controller_.StartRun();
+  ASSERT_TRUE(events_.RunUntilBatchEnd(controller_));
+  EXPECT_TRUE(list_[0].Done);
+}
+
 TEST(RunRules, TasksAtOnce) {
   struct Case {
     int batch, threads, cpus, tasks, want;
   } cases[] = {
-      {0, 3, 4, 3, 3},                       // "Auto" is ten, cut to the task count
-      {1, 3, 4, 3, 1},   {0, 30, 4, 12, 2},  // too many encoder threads: two at once
-      {2, 30, 4, 12, 2}, {5, 8, 4, 12, 5},
+      {0, 3, 4, 3, 3},                        // "Auto" is ten, cut to the task count
+      {1, 3, 4, 3, 1},    {0, 30, 4, 12, 2},  // too many encoder threads: two at once
+      {2, 30, 4, 12, 2},  {5, 8, 4, 12, 5},
+      {11, 3, 4, 12, 10}, {-1, 3, 4, 12, 10},  // a stored index off the list counts as "Auto"
   };
   for (const Case& c : cases)
-    EXPECT_EQ(RunController::TasksAtOnce(c.batch, c.threads, c.cpus, c.tasks), c.want)
+    EXPECT_EQ(conversion::TasksAtOnce(c.batch, c.threads, c.cpus, c.tasks), c.want)
         << c.batch << " " << c.threads << " " << c.cpus << " " << c.tasks;
 }
 
@@ -370,7 +461,6 @@ class MergeRunTest : public ::testing::Test {
   void SetUp() override {
     engine::LoadEngineLibraries(out_.path().string());
     ASSERT_TRUE(profiles::LoadCatalogue((testsupport::ProgramDir() / "format.dat").string(), catalogue_));
-    encoder_.SetEvents(&events_);
     context_.OutputFolder = out_.file("out");
     context_.ProgramFolder = out_.path().string();
     fs::create_directories(context_.OutputFolder);
@@ -423,10 +513,11 @@ class MergeRunTest : public ::testing::Test {
   tasks::TaskList list_;
   EventQueue events_;
   engine::TFFEncoder encoder_;
+  conversion::BatchRunner runner_{encoder_, &events_};
   FakeView view_;
   conversion::SilentTrackWriter silent_;
   conversion::MergeRun merge_{list_, encoder_, silent_};
-  RunController controller_{list_, encoder_, view_};
+  RunController controller_{list_, runner_, view_};
   int parts_done_ = -1;
   std::vector<fs::path> parts_;
   std::function<void()> before_join_;

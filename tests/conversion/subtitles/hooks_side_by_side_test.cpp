@@ -12,6 +12,7 @@
 #include "engine/engine_libraries.h"
 #include "engine/ff_encoder.h"
 #include "support/fixtures.h"
+#include "tasks/task_list.h"
 
 namespace {
 
@@ -79,15 +80,16 @@ TEST(FrameHooks, TasksSideBySideGiveWhatTheyGiveOneAtATime) {
   list[4].OldFilmLevel = 10;
   list[4].FlipHorizontal = true;
   const int n = list.count();
-  conversion::RunTable table;
-  for (int i = 0; i < n; ++i) table.push_back({i, false, 0, false, false});
-  conversion::SubtitleHook subtitles(list, table);
-  conversion::EffectsHook effects(list, table);
+  conversion::SubtitleHook subtitles;
+  conversion::EffectsHook effects;
   effects.SetOverlayPath(effects_test::OverlayFile());
 
   auto run = [&](const std::string& folder, int at_once) {
     std::filesystem::create_directory(dir.file(folder));
-    for (int i = 0; i < n; ++i) list[i].SubtitleCursor = 0;  // as each run starts
+    for (int i = 0; i < n; ++i) {  // as each run starts: the snapshots, the cursors afresh
+      subtitles.SetTask(i, std::make_shared<const std::vector<tasks::TMySub>>(list[i].SubtitleEvents));
+      effects.SetTask(i, conversion::EffectChoicesOf(list[i]));
+    }
     BothHooks sink;
     sink.subtitles = &subtitles;
     sink.effects = &effects;

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <set>
 
-#include "conversion/subtitle_hook.h"
+#include "conversion/batch_runner.h"
 #include "conversion/subtitle_reader.h"
 #include "engine/engine_libraries.h"
 #include "engine/ff_encoder.h"
@@ -127,15 +127,6 @@ TEST(DrawSubtitles, OddPicturesAndTextsAreHarmless) {
   EXPECT_FALSE(pic.BrightRows().empty());
 }
 
-// Converts a black clip with a white SRT burnt in and finds the text in
-// the bottom band of the frames during the cue only.
-struct HookSink : engine::IEncoderEvents {
-  conversion::SubtitleHook* hook = nullptr;
-  void OnVideoInputHook(int task, engine::THookFrame& frame, int64_t t) override {
-    hook->OnVideoInputHook(task, frame, t);
-  }
-};
-
 std::set<int> BrightRowsOfFrameAt(const std::string& file, double seconds) {
   int status = 0;
   std::string gray =
@@ -150,6 +141,8 @@ std::set<int> BrightRowsOfFrameAt(const std::string& file, double seconds) {
   return rows;
 }
 
+// Converts a black clip with a white SRT burnt in and finds the text in
+// the bottom band of the frames during the cue only.
 TEST(SubtitleHook, BurnsTheSubtitleIntoTheConvertedFrames) {
   testsupport::TempDir dir;
   engine::LoadEngineLibraries(dir.path().string());
@@ -161,23 +154,25 @@ TEST(SubtitleHook, BurnsTheSubtitleIntoTheConvertedFrames) {
       &status);
   ASSERT_EQ(status, 0);
   std::ofstream(dir.file("cue.srt")) << "1\n00:00:00,600 --> 00:00:01,200\nWHITE TEXT\n";
-  tasks::TaskList list;
-  auto item = std::make_unique<tasks::TDVDItem>();
-  ASSERT_TRUE(conversion::LoadSubtitleFile(dir.file("cue.srt"), *item));
-  item->Subtitles = {"None", "Add subtitle"};
-  item->SubtitleIndex = 1;
-  list.Append(std::move(item));
-  conversion::RunTable table{{0, false, 0, false, false}};
-  conversion::SubtitleHook hook(list, table);
-  HookSink sink;
-  sink.hook = &hook;
-  engine::TFFEncoder encoder(&sink);
-  int task = encoder.AddTask(source, {});
-  ASSERT_GE(task, 0) << encoder.LastErrorText();
-  ASSERT_TRUE(encoder.SetOutput(task, {dir.file("out.mp4"), " -vcodec mpeg4 -qscale 2 -an", true, false}))
-      << encoder.LastErrorText();
-  ASSERT_TRUE(encoder.StartTask(1));
-  encoder.Wait();
+  tasks::TDVDItem item;
+  ASSERT_TRUE(conversion::LoadSubtitleFile(dir.file("cue.srt"), item));
+  item.Subtitles = {"None", "Add subtitle"};
+  item.SubtitleIndex = 1;
+  // Through the batch runner, as the window and the command line run it.
+  engine::TFFEncoder encoder;
+  conversion::BatchRunner runner(encoder, nullptr);
+  conversion::BuiltTask built;
+  built.InputName = source;
+  built.Output = {dir.file("out.mp4"), " -vcodec mpeg4 -qscale 2 -an", true, false};
+  std::string message;
+  const int task = runner.Add(built, message);
+  ASSERT_EQ(task, 0) << message;
+  runner.SetChoices(task, conversion::ChoicesOf(item));
+  // The hook reads the snapshot taken when the task was added, never the item.
+  item.SubtitleEvents.clear();
+  ASSERT_TRUE(runner.StartAtMost(1, message)) << message;
+  runner.Wait();
+  EXPECT_EQ(runner.Outcome(task).End, conversion::TaskEnd::Done) << runner.Outcome(task).Error;
   EXPECT_TRUE(BrightRowsOfFrameAt(dir.file("out.mp4"), 0.2).empty());
   std::set<int> due = BrightRowsOfFrameAt(dir.file("out.mp4"), 0.9);
   ASSERT_FALSE(due.empty());
