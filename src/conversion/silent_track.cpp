@@ -48,6 +48,11 @@ bool SilentTrackWriter::WriteSilentTrack(const std::string& file, const std::str
 }
 
 void SilentTrackWriter::Wait(const std::function<void()>& process) {
+  if (!process) {  // nothing to do meanwhile: block on the end
+    FFEncoder1.Wait();
+    busy_ = false;
+    return;
+  }
   while (busy_) {
     if (process) process();
     std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "engine/player_decode_loop.h"
+
 extern "C" {
 #include <libavutil/channel_layout.h>
 }
@@ -74,24 +76,10 @@ void PlayerAudio::Stop() {
 }
 
 void PlayerAudio::Run() {
-  int codec_serial = -1;
-  while (auto item = packets_.Pop()) {
-    auto [serial, target] = shared_.SeekNow();
-    if (item->Serial != serial) continue;
-    if (codec_serial != serial) {
-      avcodec_flush_buffers(codec_.get());
-      codec_serial = serial;
-    }
-    (void)avcodec_send_packet(codec_.get(), item->Eof ? nullptr : item->Packet.get());
-    while (avcodec_receive_frame(codec_.get(), frame_.get()) == 0) {
-      bool pushed = Decoded(frame_.get(), serial, target);
-      av_frame_unref(frame_.get());
-      if (!pushed) return;
-    }
-    if (!item->Eof) continue;
-    if (!chunks_.Push({{}, 0, serial, true})) return;
-    avcodec_flush_buffers(codec_.get());
-  }
+  PlayerDecodeSteps steps;
+  steps.Frame = [this](AVFrame* frame, int serial, int64_t target) { return Decoded(frame, serial, target); };
+  steps.End = [this](int serial) { return chunks_.Push({{}, 0, serial, true}); };
+  RunPlayerDecodeLoop(packets_, shared_, codec_.get(), frame_.get(), steps, refused_);
 }
 
 bool PlayerAudio::Decoded(AVFrame* frame, int serial, int64_t target) {

@@ -40,6 +40,8 @@ class PlayerAudio {
   int Stream() const { return stream_; }
   // The callback has played the end of the stream of `serial`.
   bool Drained(int serial) const { return drained_serial_.load() == serial; }
+  // Packets the decoder refused (damaged) and the stage skipped.
+  int64_t RefusedPackets() const { return refused_; }
 
   // True when SDL has an audio device to play through; SDL's dummy driver
   // does not count. Initialises SDL's audio once.
@@ -63,6 +65,7 @@ class PlayerAudio {
   PlayerQueue<PlayerPacket> packets_{192};
   PlayerQueue<PlayerAudioChunk> chunks_{24};
   std::thread thread_;
+  std::atomic<int64_t> refused_{0};
   // Callback thread only:
   std::optional<PlayerAudioChunk> current_;
   size_t read_pos_ = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/packed_picture.h"
+#include "engine/player_decode_loop.h"
 
 extern "C" {
 #include <libavutil/imgutils.h>
@@ -83,30 +84,20 @@ void PlayerVideo::Stop() {
 }
 
 void PlayerVideo::Run() {
-  int codec_serial = -1;
-  while (auto item = packets_.Pop()) {
-    auto [serial, target] = shared_.SeekNow();
-    if (item->Serial != serial) continue;  // a seek made it stale
-    if (codec_serial != serial) {
-      avcodec_flush_buffers(codec_.get());
-      codec_serial = serial;
-      have_candidate_ = false;
-    }
-    SkipBeforeTarget(item->Packet.get(), target);
-    // A damaged packet is skipped; the decoder recovers at the next one.
-    (void)avcodec_send_packet(codec_.get(), item->Eof ? nullptr : item->Packet.get());
-    while (avcodec_receive_frame(codec_.get(), frame_.get()) == 0) {
-      Decoded(frame_.get(), serial, target);
-      av_frame_unref(frame_.get());
-      if (shared_.Abort) return;
-    }
-    if (!item->Eof) continue;
+  PlayerDecodeSteps steps;
+  steps.NewSerial = [this] { have_candidate_ = false; };
+  steps.BeforeSend = [this](const AVPacket* packet, int64_t target) { SkipBeforeTarget(packet, target); };
+  steps.Frame = [this](AVFrame* frame, int serial, int64_t target) {
+    Decoded(frame, serial, target);
+    return !shared_.Abort;
+  };
+  steps.End = [this](int serial) {
     // A target past the last picture shows the last picture.
-    if (have_candidate_ && !Emit(candidate_.get(), serial)) return;
+    if (have_candidate_ && !Emit(candidate_.get(), serial)) return false;
     have_candidate_ = false;
-    if (!pictures_.Push({nullptr, serial, true, 0})) return;
-    avcodec_flush_buffers(codec_.get());
-  }
+    return pictures_.Push({nullptr, serial, true, 0});
+  };
+  RunPlayerDecodeLoop(packets_, shared_, codec_.get(), frame_.get(), steps, refused_);
 }
 
 // On the way from a key frame to a seek's target, pictures that nothing

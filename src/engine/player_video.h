@@ -37,6 +37,8 @@ class PlayerVideo {
   PlayerQueue<PlayerPictureItem>& Pictures() { return pictures_; }
   int Stream() const { return stream_; }
   int64_t FrameDuration() const { return frame_duration_; }
+  // Packets the decoder refused (damaged) and the stage skipped.
+  int64_t RefusedPackets() const { return refused_; }
 
  private:
   void Run();
@@ -57,6 +59,7 @@ class PlayerVideo {
   bool have_candidate_ = false;
   int64_t frame_duration_ = 40000;
   int64_t last_pts_ = 0;
+  std::atomic<int64_t> refused_{0};
   PlayerQueue<PlayerPacket> packets_{96};
   PlayerQueue<PlayerPictureItem> pictures_{3};
   std::thread thread_;
