@@ -77,17 +77,6 @@ QImage DefaultThumbnail() {
   return img;
 }
 
-bool IsWebAddress(const std::string& address) {
-  const QString a = Q(address);
-  return a.startsWith("http://", Qt::CaseInsensitive) || a.startsWith("https://", Qt::CaseInsensitive);
-}
-
-// `address` read against the page it was found on.
-std::string Resolved(const std::string& page, const std::string& address) {
-  if (address.empty()) return {};
-  return QUrl(Q(page)).resolved(QUrl(Q(address))).toString().toStdString();
-}
-
 QLabel* Label(QWidget* parent, const char* name, const QString& text, QRect at) {
   auto* l = new QLabel(text, parent);
   l->setObjectName(name);
@@ -164,35 +153,17 @@ TForm_download::TForm_download(AnalysisHost host, QWidget* parent)
   Edit2->setObjectName("Edit2");
   Edit2->setGeometry(-100, -100, 20, 20);
 
-  auto timer = [this](const char* name, int ms) {
-    auto* t = new QTimer(this);
-    t->setObjectName(name);
-    t->setSingleShot(true);
-    t->setInterval(ms);
-    return t;
-  };
-  Timer1 = timer("Timer1", timing_.YouTubeStart);
-  Timer2 = timer("Timer2", timing_.GeneralStart);
-  step_ = timer("step", 0);
-  watchdog_ = timer("watchdog", timing_.FirstLoad);
-  connect(Timer1, &QTimer::timeout, this, &TForm_download::YouTubeFlow);
-  connect(Timer2, &QTimer::timeout, this, &TForm_download::GeneralFlow);
-  connect(step_, &QTimer::timeout, this, [this] {
-    Step next = std::move(next_);
-    next_ = nullptr;
-    if (next) next();
-  });
-  connect(watchdog_, &QTimer::timeout, this, [this] {
-    if (analysing_ && PageLoadCount == 0) Fail(0);
-  });
+  session_ =
+      std::make_unique<AnalysisSession>(static_cast<PageDriver&>(*this), static_cast<AnalysisView&>(*this));
 
   ShowPlaceholder(true);
   Edit2->setFocus();
 }
 
 TForm_download::~TForm_download() {
-  Abandon();
+  session_->Close();
   for (Worker& w : workers_) w.Thread.join();
+  session_.reset();
   // The pages go before the profile they were made with.
   delete WebBrowser1;
   WebBrowser1 = nullptr;
@@ -208,37 +179,18 @@ std::string TForm_download::Address() const {
   return Edit1->text().trimmed().toStdString();
 }
 
-// ---- steps, scripts and workers of one analysis ----
+// ---- the session's page driver ----
 
-unsigned TForm_download::Begin() {
-  Abandon();
-  stop_ = std::make_shared<std::atomic<bool>>(false);
-  return ticket_;
+void TForm_download::Load(const std::string& url) { Browser()->load(QUrl(Q(url))); }
+
+void TForm_download::StopLoading() {
+  if (WebBrowser1) WebBrowser1->stop();
 }
 
-void TForm_download::Abandon() {
-  ++ticket_;
-  if (stop_) *stop_ = true;
-  step_->stop();
-  next_ = nullptr;
-  Timer1->stop();
-  Timer2->stop();
-  watchdog_->stop();
-  if (WebBrowser1 && analysing_) WebBrowser1->stop();
-  analysing_ = false;
-  starting_ = false;
-}
-
-void TForm_download::Wait(int ms, Step then) {
-  next_ = std::move(then);
-  step_->start(std::max(ms, 0));
-}
-
-void TForm_download::Script(const QString& js, std::function<void(const QVariant&)> then) {
-  const unsigned ticket = ticket_;
+void TForm_download::RunScript(const QString& js, std::function<void(const QVariant&)> then) {
   auto answered = std::make_shared<bool>(false);
-  auto answer = [self = QPointer<TForm_download>(this), ticket, answered, then](const QVariant& v) {
-    if (*answered || !self || !self->Current(ticket)) return;
+  auto answer = [self = QPointer<TForm_download>(this), answered, then = std::move(then)](const QVariant& v) {
+    if (*answered || !self) return;
     *answered = true;
     then(v);
   };
@@ -246,21 +198,17 @@ void TForm_download::Script(const QString& js, std::function<void(const QVariant
   Browser()->page()->runJavaScript(js, answer);
 }
 
-template <class R>
-void TForm_download::Work(std::function<R(const std::atomic<bool>&)> job, std::function<void(R)> then) {
+void TForm_download::After(int ms, std::function<void()> then) {
+  QTimer::singleShot(ms, this, std::move(then));
+}
+
+void TForm_download::Work(std::function<void()> job, std::function<void()> then) {
   JoinFinishedWorkers();
   auto done = std::make_shared<std::atomic<bool>>(false);
-  std::shared_ptr<std::atomic<bool>> stop = stop_;
-  const unsigned ticket = ticket_;
   // The destructor joins every worker first, so `this` outlives the post.
-  std::thread t([this, job = std::move(job), then = std::move(then), stop, done, ticket] {
-    R result = job(*stop);
-    QMetaObject::invokeMethod(
-        this,
-        [this, then, ticket, result = std::move(result)]() mutable {
-          if (Current(ticket)) then(std::move(result));
-        },
-        Qt::QueuedConnection);
+  std::thread t([this, job = std::move(job), then = std::move(then), done] {
+    job();
+    QMetaObject::invokeMethod(this, then, Qt::QueuedConnection);
     *done = true;
   });
   workers_.push_back({std::move(t), std::move(done)});
@@ -276,10 +224,60 @@ void TForm_download::JoinFinishedWorkers() {
 
 // ---- the window ----
 
-void TForm_download::SetProgress(int progress, const char* caption) {
-  AnalysisProgress = std::clamp(progress, 0, 100);
-  if (caption) AnalysisCaption = caption;
+// ---- the session's view ----
+
+void TForm_download::Sync() {
+  Kind = session_->Kind();
+  PageLoadCount = session_->PageLoadCount();
+  ThumbnailLoaded = session_->ThumbnailLoaded();
+  if (ThumbnailLoaded) ImageEn1 = session_->Thumbnail();
+}
+
+void TForm_download::ShowProgress(int progress, const std::string& caption) {
+  AnalysisProgress = progress;
+  AnalysisCaption = caption;
+  Sync();
   PaintBox1->update();
+}
+
+void TForm_download::ShowNotice(const std::string& text) {
+  ui::ShowMessage(ui::TForm_Tips::kNotice, Q(text));
+}
+
+void TForm_download::AnalysisStarted() {
+  ComboBox1->clear();
+  ComboBox2->clear();
+  VexButton2->setEnabled(false);
+  VexButton1->setEnabled(false);
+  Edit1->setEnabled(false);
+  ComboBox1->hide();
+  VexLabel2->hide();
+  Sync();
+}
+
+void TForm_download::AnalysisEnded(bool found) {
+  Sync();
+  ComboBox1->clear();
+  ComboBox2->clear();
+  if (found) {
+    for (const Quality& q : session_->Qualities()) {
+      ComboBox1->addItem(Q(q.Text));
+      ComboBox2->addItem(Q(q.Link));
+    }
+    ComboBox1->setCurrentIndex(0);
+    ComboBox1->show();
+    VexLabel2->show();
+  }
+  VexButton2->setEnabled(found);
+  VexButton1->setEnabled(true);
+  Edit1->setEnabled(true);
+}
+
+void TForm_download::TitleFound(const std::string& title) { VideoTitle = title; }
+
+void TForm_download::TextsChanged() {
+  Memo3->setPlainText(Q(session_->FetchedText()));
+  Memo1->setPlainText(Q(session_->Tags()));
 }
 
 void TForm_download::PaintBar() {
@@ -342,16 +340,7 @@ bool TForm_download::eventFilter(QObject* watched, QEvent* event) {
 void TForm_download::done(int r) {
   // Closing abandons a running analysis or download check; the results of
   // the last finished analysis stay for the next opening.
-  const bool was_analysing = analysing_, was_starting = starting_;
-  if (was_analysing || was_starting) {
-    Abandon();
-    if (was_analysing) {
-      SetProgress(0, "Stop");
-      VexButton1->setEnabled(true);
-      Edit1->setEnabled(true);
-    }
-    if (was_starting) VexButton2->setEnabled(true);
-  }
+  if (session_->Close().SizeCheck) VexButton2->setEnabled(true);
   ui::CardDialog::done(r);
 }
 
@@ -373,350 +362,19 @@ QWebEngineView* TForm_download::Browser() {
   settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
   WebBrowser1->setGeometry(469, 320, 8, 18);
   WebBrowser1->show();
-  connect(page, &QWebEnginePage::loadStarted, this, [this] { load_started_ = true; });
-  connect(page, &QWebEnginePage::loadFinished, this, &TForm_download::OnLoadFinished);
+  connect(page, &QWebEnginePage::loadStarted, this, [this] { session_->OnLoadStarted(); });
+  connect(page, &QWebEnginePage::loadFinished, this, [this](bool ok) { session_->OnLoadFinished(ok); });
   return WebBrowser1;
 }
 
-// ---- starting an analysis ----
+// ---- the analysis ----
 
-void TForm_download::ResetForAnalysis() {
-  Abandon();
-  ComboBox1->clear();
-  ComboBox2->clear();
-  qualities_.clear();
-  VexButton2->setEnabled(false);
-  VexButton1->setEnabled(false);
-  Edit1->setEnabled(false);
-  ComboBox1->hide();
-  VexLabel2->hide();
-  PageLoadCount = 0;
-  ThumbnailLoaded = false;
-}
-
-void TForm_download::VexButton1Click() {
-  ResetForAnalysis();
-  const std::string address = Address();
-  const settings::SettingsStore store;
-  hosts_ = ConfiguredSiteHosts(store);
-  const SiteKind kind = SiteKindOf(address, hosts_);
-  namespace l = settings::links;
-  const std::string service =
-      kind == SiteKind::None
-          ? std::string()
-          : ServicePageUrl(
-                store.Link(kind == SiteKind::YouTube ? l::kYouTubeAnalysisService : l::kSiteAnalysisService));
-  if (service.empty()) {
-    if (fallback_ && IsWebAddress(address)) return StartFallback(address);
-    ui::ShowMessage(ui::TForm_Tips::kNotice, kInvalidUrl);
-    VexButton1->setEnabled(true);
-    Edit1->setEnabled(true);
-    return;
-  }
-  Begin();
-  analysing_ = true;
-  Kind = kind;
-  address_ = address;
-  SetProgress(0, "Analyzing...");
-  load_started_ = false;
-  loaded_ok_ = false;
-  Browser()->load(QUrl(Q(service)));
-  watchdog_->start(timing_.FirstLoad);
-}
-
-void TForm_download::OnLoadFinished(bool ok) {
-  // A load the previous analysis left running ends before this one starts.
-  if (!analysing_ || !load_started_ || Kind == SiteKind::None) return;
-  if (++PageLoadCount > 1) return;
-  watchdog_->stop();
-  loaded_ok_ = ok;
-  if (Kind == SiteKind::General) {
-    Timer2->start(timing_.GeneralStart);
-    return;
-  }
-  Timer1->start(timing_.YouTubeStart);
-  // The address goes into the service's field as a paste would put it there.
-  Script(scripts::WalkFillSubmit(address_, true, false), [](const QVariant&) {});
-}
-
-// ---- the general flow ----
-
-void TForm_download::GeneralFlow() {
-  Timer2->stop();
-  Memo3->clear();
-  Script(scripts::HasDocument(), [this](const QVariant& has) {
-    if (!loaded_ok_ || !has.toBool()) return Fail(0);
-    SetProgress(15);
-    Script(scripts::WalkFillSubmit(address_, true, true), [this](const QVariant& tags) {
-      Memo1->setPlainText(tags.toStringList().join('\n'));
-      SetProgress(30);
-      ComboBox2->clear();
-      GeneralPoll(0);
-    });
-  });
-}
-
-void TForm_download::GeneralPoll(int poll) {
-  Script(scripts::Links(), [this, poll](const QVariant& value) {
-    for (const PageLink& link : LinksFrom(value))
-      if (link.Text.find("? Download ") != std::string::npos) ComboBox2->addItem(Q(link.Address));
-    if (ComboBox2->count() > 0) return GeneralQualities();
-    if (poll + 1 >= 30) return Fail(0, kNoVideoLine);
-    Wait(timing_.Poll, [this, poll] { GeneralPoll(poll + 1); });
-  });
-}
-
-void TForm_download::GeneralQualities() {
-  SetProgress(50);
-  ComboBox1->clear();
-  Script(scripts::Markup(), [this](const QVariant& value) {
-    const QVariantMap page = value.toMap();
-    const std::string markup = page.value("markup").toString().toStdString();
-    const std::string url = page.value("url").toString().toStdString();
-    for (const std::string& text : GeneralQualityTexts(markup)) {
-      const int i = int(qualities_.size());
-      Quality q;
-      q.Text = text;
-      if (i < ComboBox2->count()) q.Link = ComboBox2->itemText(i).toStdString();
-      qualities_.push_back(q);
-      ComboBox1->addItem(Q(text));
-    }
-    if (qualities_.empty()) return Fail(0, kNoVideoLine);
-    ComboBox1->setCurrentIndex(0);
-    SetProgress(60);
-    const InfoBlock info = GeneralInfoBlock(markup);
-    if (!info.Found) {
-      // No video block: the qualities stand, the title stays as it was.
-      Abandon();
-      ShowQualities();
-      ui::ShowMessage(ui::TForm_Tips::kNotice, "Finish.");
-      return;
-    }
-    FetchThumbnail(Resolved(url, info.Thumbnail), [this, title = info.Title] {
-      VideoTitle = SanitisedTitle(title);
-      Finish();
-    });
-  });
-}
-
-// ---- the YouTube flow ----
-
-void TForm_download::YouTubeFlow() {
-  Timer1->stop();
-  Memo3->clear();
-  Script(scripts::HasDocument(), [this](const QVariant& has) {
-    if (!loaded_ok_ || !has.toBool()) return Fail(0);
-    SetProgress(15);
-    Script(scripts::WalkFillSubmit(address_, false, true), [this](const QVariant&) {
-      SetProgress(30);
-      Wait(timing_.AfterSubmit, [this] { YouTubePoll(0); });
-    });
-  });
-}
-
-void TForm_download::YouTubePoll(int poll) {
-  Script(scripts::Links(), [this, poll](const QVariant& value) {
-    const std::string marker = VideoInfoMarker(hosts_.YouTube);
-    for (const PageLink& link : LinksFrom(value))
-      if (link.Address.find(marker) != std::string::npos) return YouTubeInfo(link.Address);
-    if (poll + 1 >= 20) return YouTubeAttempt(0, 0);
-    // Hand the address over again and submit once more.
-    Wait(timing_.Poll, [this, poll] {
-      Script(scripts::WalkFillSubmit(address_, true, false), [this, poll](const QVariant&) {
-        Wait(timing_.AfterPaste, [this, poll] {
-          Script(scripts::WalkFillSubmit(address_, false, true),
-                 [this, poll](const QVariant&) { YouTubePoll(poll + 1); });
-        });
-      });
-    });
-  });
-}
-
-void TForm_download::YouTubeInfo(const std::string& link) {
-  SetProgress(40);
-  using Chunks = std::vector<std::string>;
-  Work<Chunks>(
-      [link](const std::atomic<bool>& stop) {
-        Chunks chunks;
-        FetchOptions o;
-        o.Stop = &stop;
-        o.Chunk = [&chunks](std::string_view c) { chunks.emplace_back(c); };
-        if (FetchUrlText(link, o).empty()) chunks.clear();
-        return chunks;
-      },
-      [this](Chunks chunks) {
-        std::string text;
-        for (const std::string& c : chunks) {
-          Memo3->appendPlainText(QString::fromUtf8(c.data(), qsizetype(c.size())));
-          text += c;
-        }
-        // The memo's lines joined: the text without its line breaks.
-        std::erase_if(text, [](char c) { return c == '\r' || c == '\n'; });
-        Script(scripts::FillTextArea(text), [this](const QVariant&) {
-          SetProgress(50);
-          YouTubeAttempt(0, 0);
-        });
-      });
-}
-
-void TForm_download::YouTubeAttempt(int attempt, int wait) {
-  Script(scripts::ClickButton(), [this, attempt, wait](const QVariant& clicked) {
-    if (!clicked.toBool() && wait + 1 < 10)
-      return Wait(timing_.Poll, [this, attempt, wait] { YouTubeAttempt(attempt, wait + 1); });
-    Wait(timing_.AfterButton, [this, attempt] {
-      SetProgress(60);
-      ComboBox1->clear();
-      ComboBox2->clear();
-      qualities_.clear();
-      YouTubeScan(attempt, 0);
-    });
-  });
-}
-
-void TForm_download::YouTubeScan(int attempt, int poll) {
-  Script(scripts::Links(), [this, attempt, poll](const QVariant& value) {
-    std::vector<Quality> candidates;
-    for (const PageLink& link : LinksFrom(value))
-      if (auto text = YouTubeQualityText(link.Text)) candidates.push_back({*text, link.Address, "", 0});
-    auto next = [this, attempt, poll](std::vector<Quality> offered) {
-      if (!offered.empty()) {
-        qualities_ = std::move(offered);
-        for (const Quality& q : qualities_) {
-          ComboBox1->addItem(Q(q.Text));
-          ComboBox2->addItem(Q(q.Link));
-        }
-        ComboBox1->setCurrentIndex(0);
-        SetProgress(80);
-        return YouTubePage();
-      }
-      if (poll + 1 < 30) return Wait(timing_.Poll, [this, attempt, poll] { YouTubeScan(attempt, poll + 1); });
-      if (attempt == 0) return YouTubeAttempt(1, 0);
-      Fail(100, kNoVideoLine);
-    };
-    if (candidates.empty()) return next({});
-    // A link is offered only when its size answers.
-    Work<std::vector<Quality>>(
-        [candidates](const std::atomic<bool>& stop) {
-          std::vector<Quality> offered;
-          for (const Quality& q : candidates) {
-            if (stop) break;
-            if (ProbeRemoteSize(q.Link, std::nullopt, &stop) >= 0) offered.push_back(q);
-          }
-          return offered;
-        },
-        next);
-  });
-}
-
-void TForm_download::YouTubePage() {
-  Work<std::string>(
-      [page = address_](const std::atomic<bool>& stop) {
-        FetchOptions o;
-        o.Stop = &stop;
-        return FetchUrlText(page, o);
-      },
-      [this](std::string text) {
-        Memo3->setPlainText(QString::fromUtf8(text.data(), qsizetype(text.size())));
-        const std::vector<std::string> lines = TextLines(text);
-        const std::string title = MetaContent(lines, kOgTitle);
-        FetchThumbnail(Resolved(address_, MetaContent(lines, kOgImage)), [this, title] {
-          VideoTitle = SanitisedTitle(title);
-          Finish();
-        });
-      });
-}
-
-// ---- the fallback analyser ----
-
-void TForm_download::StartFallback(const std::string& address) {
-  Begin();
-  analysing_ = true;
-  Kind = SiteKind::None;
-  address_ = address;
-  SetProgress(15, "Analyzing...");
-  Work<PageAnalysis>(
-      [analyse = fallback_, address](const std::atomic<bool>& stop) {
-        try {
-          PageAnalysis a = analyse(address, stop);
-          if (a.Ok) a.Qualities = DropDeadLinks(std::move(a.Qualities), stop);
-          return a;
-        } catch (...) {
-          return PageAnalysis{};
-        }
-      },
-      [this](PageAnalysis a) {
-        if (a.CookiesWithheld && !cookie_notice_shown_) {
-          cookie_notice_shown_ = true;
-          ui::ShowMessage(ui::TForm_Tips::kNotice, kCookiesWithheld);
-        }
-        if (!a.Ok) return Fail(0, AnalysisFailureLine(a.Error));
-        if (a.Qualities.empty()) return Fail(0, kNoVideoLine);
-        SetProgress(50);
-        qualities_ = std::move(a.Qualities);
-        for (const Quality& q : qualities_) {
-          ComboBox1->addItem(Q(q.Text));
-          ComboBox2->addItem(Q(q.Link));
-        }
-        ComboBox1->setCurrentIndex(0);
-        FetchThumbnail(Resolved(address_, a.ThumbnailUrl), [this, title = a.Title] {
-          VideoTitle = SanitisedTitle(title);
-          Finish();
-        });
-      });
-}
-
-// ---- endings ----
-
-void TForm_download::FetchThumbnail(const std::string& address, Step then) {
-  ThumbnailLoaded = false;
-  if (address.empty()) return then();
-  Work<std::string>(
-      [address](const std::atomic<bool>& stop) {
-        FetchOptions o;
-        o.Stop = &stop;
-        return FetchUrlText(address, o);
-      },
-      [this, then](std::string bytes) {
-        if (bytes.empty()) return then();
-        QFile temp(Q(settings::Folders().Work + "VideoTemp.dat"));
-        if (temp.open(QIODevice::WriteOnly | QIODevice::Truncate))
-          temp.write(bytes.data(), qint64(bytes.size()));
-        QImage picture;
-        if (picture.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), int(bytes.size()))) {
-          ImageEn1 = picture;
-          ThumbnailLoaded = true;
-        }
-        then();
-      });
-}
-
-void TForm_download::ShowQualities() {
-  VexButton2->setEnabled(true);
-  VexButton1->setEnabled(true);
-  Edit1->setEnabled(true);
-  ComboBox1->show();
-  VexLabel2->show();
-  SetProgress(100, "Finish.");
-}
-
-void TForm_download::Finish() {
-  Abandon();
-  ShowQualities();
-}
-
-void TForm_download::Fail(int progress, const std::string& line) {
-  Abandon();
-  VexButton2->setEnabled(false);
-  SetProgress(progress, "Stop");
-  ui::ShowMessage(ui::TForm_Tips::kNotice, Q(kAnalysisError + (line.empty() ? "" : "\n" + line)));
-  VexButton1->setEnabled(true);
-  Edit1->setEnabled(true);
-}
+void TForm_download::VexButton1Click() { session_->Start(Address()); }
 
 // ---- starting a download ----
 
 void TForm_download::VexButton2Click() {
-  if (analysing_ || starting_) return;
+  if (session_->Analysing() || session_->Starting()) return;
   std::erase_if(DownloadThreads, [](const Started& s) {
     auto t = s.Thread.lock();
     return !t || t->Finished();
@@ -727,27 +385,22 @@ void TForm_download::VexButton2Click() {
     return;
   }
   const int index = ComboBox1->currentIndex();
-  if (index < 0 || index >= int(qualities_.size())) return;
+  if (index < 0 || index >= int(session_->Qualities().size())) return;
   ComboBox2->setCurrentIndex(index);
-  const Quality quality = qualities_[size_t(index)];
+  const Quality quality = session_->Qualities()[size_t(index)];
   // yt-dlp fetches what has no direct link; its size is what it announced.
   if (quality.Link.empty() && !quality.YtDlpFormat.empty())
     return StartDownload(index, quality.Size, quality);
-  Begin();
-  starting_ = true;
   VexButton2->setEnabled(false);
-  Work<int64_t>([link = quality.Link](
-                    const std::atomic<bool>& stop) { return ProbeRemoteSize(link, std::nullopt, &stop); },
-                [this, index, quality](int64_t size) {
-                  Abandon();
-                  VexButton2->setEnabled(true);
-                  const std::string refusal = ProbeRefusal(size, PageDownloading(Address()));
-                  if (!refusal.empty()) {
-                    ui::ShowMessage(ui::TForm_Tips::kNotice, Q(refusal));
-                    return;
-                  }
-                  StartDownload(index, size, quality);
-                });
+  session_->CheckSize(quality, [this, index, quality](int64_t size) {
+    VexButton2->setEnabled(true);
+    const std::string refusal = ProbeRefusal(size, PageDownloading(Address()));
+    if (!refusal.empty()) {
+      ui::ShowMessage(ui::TForm_Tips::kNotice, Q(refusal));
+      return;
+    }
+    StartDownload(index, size, quality);
+  });
 }
 
 void TForm_download::StartDownload(int index, int64_t expected, const Quality& quality) {

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "download/analysis_session.h"
 #include "download/download_thread.h"
 #include "download/page_analysis.h"
 #include "download/service_analysis.h"
@@ -33,28 +34,13 @@ struct AnalysisHost {
   std::function<int()> MaxTasksIndex;  // the options' download limit (i allows i + 1)
 };
 
-// Analyses a page address no configured service takes (yt-dlp); runs on a
-// worker thread and ends early, failed, when `stop` is set.
-using FallbackAnalyser = std::function<PageAnalysis(const std::string& page, const std::atomic<bool>& stop)>;
-
-// The waits of the two service flows, in milliseconds.
-struct AnalysisTiming {
-  int YouTubeStart = 3000;  // Timer1
-  int GeneralStart = 2000;  // Timer2
-  int AfterSubmit = 2505;
-  int Poll = 500;
-  int AfterPaste = 1005;
-  int AfterButton = 1505;
-  int FirstLoad = 30000;  // the service page must have loaded by then
-};
-
-// The analysis dialog: turns a video page address into qualities, a title and
-// a thumbnail, through an analysis service driven in an embedded browser or
-// through the fallback analyser, and starts the chosen quality's download as
-// a new task row. Every wait is a timer step: the window never blocks, and a
-// new analysis or closing the dialog abandons the running one (its pending
-// steps, scripts and worker results are dropped). UI thread only.
-class TForm_download : public ui::CardDialog {
+// The analysis dialog: shows an AnalysisSession, which turns a video page
+// address into qualities, a title and a thumbnail, and starts the chosen
+// quality's download as a new task row. The dialog is the session's page
+// driver (the embedded browser, timer steps and worker threads: the window
+// never blocks) and its view. Closing it abandons a running analysis.
+// UI thread only.
+class TForm_download : public ui::CardDialog, private PageDriver, private AnalysisView {
   Q_OBJECT
  public:
   explicit TForm_download(AnalysisHost host, QWidget* parent = nullptr);
@@ -63,8 +49,8 @@ class TForm_download : public ui::CardDialog {
   // Shows the dialog modally, centred on `over`; it keeps its address,
   // qualities and thumbnail between openings.
   int RunFor(QWidget* over);
-  void SetFallbackAnalyser(FallbackAnalyser analyser) { fallback_ = std::move(analyser); }
-  void SetTiming(const AnalysisTiming& timing) { timing_ = timing; }
+  void SetFallbackAnalyser(FallbackAnalyser analyser) { session_->SetFallbackAnalyser(std::move(analyser)); }
+  void SetTiming(const AnalysisTiming& timing) { session_->SetTiming(timing); }
   // What the rows of its downloads report to (a retried row reports there too).
   const DownloadHooks& Hooks() const { return host_.Hooks; }
 
@@ -72,10 +58,10 @@ class TForm_download : public ui::CardDialog {
   void VexButton2Click();  // download the chosen quality
   // The address, "" while the placeholder shows.
   std::string Address() const;
-  bool Analysing() const { return analysing_; }
+  bool Analysing() const { return session_->Analysing(); }
   // A download is being checked before it starts.
-  bool Starting() const { return starting_; }
-  const std::vector<Quality>& Qualities() const { return qualities_; }
+  bool Starting() const { return session_->Starting(); }
+  const std::vector<Quality>& Qualities() const { return session_->Qualities(); }
   const QImage& Thumbnail() const { return ImageEn1; }
 
   QLineEdit* Edit1 = nullptr;
@@ -93,8 +79,6 @@ class TForm_download : public ui::CardDialog {
   QPlainTextEdit* Memo3 = nullptr;
   QPlainTextEdit* Memo1 = nullptr;
   QLineEdit* Edit2 = nullptr;
-  QTimer* Timer1 = nullptr;
-  QTimer* Timer2 = nullptr;
   ui::TVexButton* yyysys_max = nullptr;
 
   int AnalysisProgress = 0;
@@ -115,40 +99,25 @@ class TForm_download : public ui::CardDialog {
   void done(int r) override;
 
  private:
-  // One analysis or download check: what its later steps carry to know
-  // whether they still belong to it.
-  using Step = std::function<void()>;
-  unsigned Begin();
-  void Abandon();
-  bool Current(unsigned ticket) const { return ticket == ticket_; }
-  void Wait(int ms, Step then);
-  void Script(const QString& js, std::function<void(const QVariant&)> then);
-  template <class R>
-  void Work(std::function<R(const std::atomic<bool>&)> job, std::function<void(R)> then);
+  // The session's page driver.
+  void Load(const std::string& url) override;
+  void StopLoading() override;
+  void RunScript(const QString& script, std::function<void(const QVariant&)> then) override;
+  void After(int ms, std::function<void()> then) override;
+  void Work(std::function<void()> job, std::function<void()> then) override;
   void JoinFinishedWorkers();
+  // The session's view.
+  void ShowProgress(int progress, const std::string& caption) override;
+  void ShowNotice(const std::string& text) override;
+  void AnalysisStarted() override;
+  void AnalysisEnded(bool found) override;
+  void TitleFound(const std::string& title) override;
+  void TextsChanged() override;
+  void Sync();
 
-  void SetProgress(int progress, const char* caption = nullptr);
   void PaintBar();
   void ShowPlaceholder(bool shown);
-  void ResetForAnalysis();
   QWebEngineView* Browser();
-  void OnLoadFinished(bool ok);
-
-  void GeneralFlow();
-  void GeneralPoll(int poll);
-  void GeneralQualities();
-  void YouTubeFlow();
-  void YouTubePoll(int poll);
-  void YouTubeInfo(const std::string& link);
-  void YouTubeAttempt(int attempt, int wait);
-  void YouTubeScan(int attempt, int poll);
-  void YouTubePage();
-  void StartFallback(const std::string& address);
-  void FetchThumbnail(const std::string& address, Step then);
-  void ShowQualities();
-  void Finish();
-  // Ends the analysis with the error message and `line`, when given, below it.
-  void Fail(int progress, const std::string& line = "");
   // A row of the task list is downloading from `page`.
   bool PageDownloading(const std::string& page) const;
 
@@ -157,23 +126,9 @@ class TForm_download : public ui::CardDialog {
   QImage RowThumbnail() const;
 
   AnalysisHost host_;
-  FallbackAnalyser fallback_;
-  AnalysisTiming timing_;
   QWebEngineProfile* profile_ = nullptr;
-  QTimer* step_ = nullptr;      // the pending wait of the running analysis
-  QTimer* watchdog_ = nullptr;  // the service page's first load
-  Step next_;
-  unsigned ticket_ = 0;
-  bool analysing_ = false;
-  bool starting_ = false;
-  bool cookie_notice_shown_ = false;  // said once a run
-  bool load_started_ = false;
-  bool loaded_ok_ = false;
   bool placeholder_ = true;
-  std::string address_;  // the address being analysed
-  SiteHosts hosts_;
-  std::vector<Quality> qualities_;
-  std::shared_ptr<std::atomic<bool>> stop_;
+  std::unique_ptr<AnalysisSession> session_;
   struct Worker {
     std::thread Thread;
     std::shared_ptr<std::atomic<bool>> Done;
