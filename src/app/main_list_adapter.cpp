@@ -33,7 +33,7 @@ void MainListAdapter::ShowLogo(bool shown) { w_.LOGO_IMAGE->setVisible(shown); }
 void MainListAdapter::RepaintList() { w_.RepaintList(); }
 
 void MainListAdapter::SetListCommandsEnabled(bool enabled) {
-  w_.Clear_button->setEnabled(enabled);
+  w_.SetClearEnabled(enabled);
   w_.run_button->setEnabled(enabled);
 }
 

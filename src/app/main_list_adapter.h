@@ -18,7 +18,8 @@ class MainListAdapter : public tasks::TaskListHost {
   void HideItemListBox() override;
   void LoadOutputSettings(tasks::TDVDItem& item) override;
   void DisableOutputSettings() override;
-  // No player hangs off this window's list yet.
+  // The player's file is closed by the modal dialog that opened it (trim,
+  // preview) before it returns: while the list changes none is open.
   void ClosePlayerFile() override {}
   void SetPreviewDuration(const std::string&) override {}
   void ForgetMergeGroup(int group) override;

@@ -208,6 +208,10 @@ class TOrvane : public QWidget {
   // Handlers.
   void yyysys_maxClick();
   void Clear_buttonClick();
+  // Clear_button's state as the window decides it (a run disables it too).
+  void SetClearEnabled(bool on);
+  // The after-conversion choice (options dialog and PopupMenu_done alike).
+  void SetAfterConversion(int index);
   void VexButton7Click();
   void VexButton5Click();
   void ShowSummary(int profile);
@@ -293,6 +297,8 @@ class TOrvane : public QWidget {
   ui::ControlStates run_states_;
   ui::ControlStates wait_states_;
   bool first_show_ = true;
+  bool clear_enabled_ = false;
+  int after_conversion_ = 2;  // "Open Destination Folder"
   bool released_ = false;
 };
 

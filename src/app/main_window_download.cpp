@@ -101,7 +101,7 @@ void TOrvane::DownloadVideoClick() {
   Join_check->setEnabled(true);
   download_dialog->RunFor(this);
   RepaintList();
-  Clear_button->setEnabled(!task_list_.empty());
+  SetClearEnabled(!task_list_.empty());
 }
 
 bool TOrvane::ConvertDownloaded(const std::string& file) {
@@ -121,7 +121,7 @@ void TOrvane::RemoveTasksOf(const std::string& file) {
     task_list_.CurrentTask = i;
     tasks::RemoveTaskItem(task_list_, *list_adapter_);
   }
-  Clear_button->setEnabled(task_list_.count() > 0);
+  SetClearEnabled(task_list_.count() > 0);
   RepaintList();
 }
 

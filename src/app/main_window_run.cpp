@@ -107,7 +107,7 @@ void TOrvane::CreateEngine() {
 
   PaintBox1->SetCoreView(list_adapter_.get());
   PaintBox1->SetRunActive([this] { return run_->Running(); });
-  PaintBox1->SetClearEnabled([this] { return Clear_button->isEnabled(); });
+  PaintBox1->SetClearEnabled([this] { return clear_enabled_ && !run_->Running(); });
   PaintBox1->SetSubtitleLoader([this](int i, const QString& file) {
     return i >= 0 && i < task_list_.count() &&
            conversion::LoadSubtitleFile(file.toStdString(), task_list_[i]);
@@ -121,6 +121,11 @@ void TOrvane::CreateEngine() {
           [this] { ShowSummary(catalogue_.CurrentProfile); });
   connect(PaintBox1, &tasks::windows::TaskListView::ShowFileRequested, this,
           [](const QString& path) { ShowFileInFolder(path); });
+}
+
+void TOrvane::SetClearEnabled(bool on) {
+  clear_enabled_ = on;
+  Clear_button->setEnabled(on);
 }
 
 void TOrvane::Clear_buttonClick() {
@@ -161,10 +166,12 @@ void TOrvane::CreateDialogs() {
   connect(option, &maintenance::TForm_option::CheckNowRequested, this,
           [this] { updater->CheckForUpdate(true); });
   SetAutomaticUpdateCheck([this] { updater->CheckForUpdate(false); });
-  connect(option, &maintenance::TForm_option::AfterConversionChanged, this, [this](int i) {
-    QList<QAction*> actions = done_group->actions();
-    if (i >= 0 && i < actions.size()) actions[i]->setChecked(true);
-  });
+  connect(option, &maintenance::TForm_option::AfterConversionChanged, this,
+          [this](int i) { SetAfterConversion(i); });
+  for (int i = 0; i < done_group->actions().size(); ++i)
+    connect(done_group->actions()[i], &QAction::toggled, this, [this, i](bool on) {
+      if (on) SetAfterConversion(i);
+    });
   connect(FORMAT_BUTTON, &QAbstractButton::clicked, PRO_MENU, &profiles::ProfileMenu::OpenMenu);
   connect(PRO_MENU, &profiles::ProfileMenu::ProfileChosen, this, [this](int d) {
     if (!catalogue_.Valid(d)) return;
@@ -176,9 +183,14 @@ void TOrvane::CreateDialogs() {
   connect(PRO_MENU, &profiles::ProfileMenu::ListRepaintRequested, this, &TOrvane::RepaintList);
   connect(PRO_MENU, &profiles::ProfileMenu::Closed, Edit3, qOverload<>(&QWidget::setFocus));
   connect(set_dialog, &profiles::TForm_Set::UserProfilesChanged, PRO_MENU, &profiles::ProfileMenu::Build);
-  QList<QAction*> actions = done_group->actions();
-  int after = option->AfterConversion();
-  if (after >= 0 && after < actions.size()) actions[after]->setChecked(true);
+  SetAfterConversion(option->AfterConversion());
+}
+
+void TOrvane::SetAfterConversion(int index) {
+  const QList<QAction*> actions = done_group->actions();
+  if (index < 0 || index >= actions.size()) return;
+  after_conversion_ = index;
+  actions[index]->setChecked(true);  // the menu shows the choice
 }
 
 conversion::BuildContext TOrvane::MakeBuildContext() {
@@ -189,10 +201,11 @@ conversion::BuildContext TOrvane::MakeBuildContext() {
   std::error_code ec;
   if (!s.OutputFolder.empty()) std::filesystem::create_directories(s.OutputFolder, ec);
   s.CoreIndex = option->CpuCoreIndex();
-  s.VbrChecked = set_dialog->VbrChecked();
-  s.VbrLevel = set_dialog->VbrValueText().toStdString();
-  s.NormIndex = set_dialog->NormIndex();
-  s.AudioEncoderIndex = set_dialog->Audio_Encoder->currentIndex();
+  const profiles::TForm_Set::Value output = set_dialog->Published();
+  s.VbrChecked = output.VbrChecked;
+  s.VbrLevel = output.VbrLevel;
+  s.NormIndex = output.NormIndex;
+  s.AudioEncoderIndex = output.AudioEncoderIndex;
   s.ProgramFolder = settings_.folders().Work;  // the folder holding MergeVideo/
   s.TakenOutputs = &taken_outputs_;
   return conversion::MakeBuildContext(s);
@@ -218,12 +231,7 @@ conversion::RunOptions TOrvane::CurrentRunOptions() const {
   return o;
 }
 
-int TOrvane::AfterConversionChoice() const {
-  QList<QAction*> actions = done_group->actions();
-  for (int i = 0; i < actions.size(); ++i)
-    if (actions[i]->isChecked()) return i;
-  return 0;
-}
+int TOrvane::AfterConversionChoice() const { return after_conversion_; }
 
 void TOrvane::AddSourcesWithFilter(tasks::AddFilter choice) {
   const int filter = int(choice);

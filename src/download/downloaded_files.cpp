@@ -82,7 +82,7 @@ bool Recognise(engine::TFFDecoder& d, const std::string& file, bool* not_convert
     return false;
   };
   if (!d.OpenMedia(file)) return refuse(true);
-  d.SeekTo(100000, 0);
+  d.SeekTo(100000);
   if (!d.DecodeFrame() && d.VideoStreamCount() > 0) return refuse(false);
   const std::string& info = d.MediaInfoText();
   const size_t at = info.find("Duration:");

@@ -462,7 +462,7 @@ bool TFFDecoder::ResumeAfterKeyFrame() {
   return true;
 }
 
-bool TFFDecoder::SeekTo(int64_t position_us, int /*flags*/) {
+bool TFFDecoder::SeekTo(int64_t position_us) {
   if (!fmt_) return Fail("no file open");
   if (position_us < 0) position_us = 0;
   int64_t start = fmt_->start_time == AV_NOPTS_VALUE ? 0 : fmt_->start_time;

@@ -67,9 +67,8 @@ class TFFDecoder {
   bool StreamIsSubtitle(int stream) const;
 
   // Moves to `position_us` (from the file's start). The next DecodeFrame
-  // returns the first picture at or after it. `flags` is kept for callers
-  // that pass 0; no other value changes the behaviour.
-  bool SeekTo(int64_t position_us, int flags = 0);
+  // returns the first picture at or after it.
+  bool SeekTo(int64_t position_us);
   // Decodes the next picture of the default video stream (`stream` -1) or of
   // the given video stream. False at the end of the stream (see Eof()), on
   // an error, or without a video stream.

@@ -195,6 +195,11 @@ bool TFFEncoder::StartTask(int max_running) {
 }
 
 void TFFEncoder::LaunchLocked(int index) {
+  PrepareLocked(index);
+  threads_.emplace_back([this, index] { RunTasks(index); });
+}
+
+void TFFEncoder::PrepareLocked(int index) {
   Task& t = *tasks_[index];
   t.state = State::Running;
   ++running_;
@@ -213,10 +218,17 @@ void TFFEncoder::LaunchLocked(int index) {
                                                budget);
     t.runner->SetPauseGate(&pause_);
   }
-  threads_.emplace_back([this, index] { RunTask(index); });
 }
 
-void TFFEncoder::RunTask(int index) {
+// A control thread runs its task, then the next waiting one in the slot it
+// freed, so a batch holds at most max_running control threads however
+// many tasks it has.
+void TFFEncoder::RunTasks(int index) {
+  while ((index = RunTask(index)) >= 0) {
+  }
+}
+
+int TFFEncoder::RunTask(int index) {
   TranscodeTask* runner;
   IEncoderEvents* events;
   {
@@ -245,9 +257,16 @@ void TFFEncoder::RunTask(int index) {
     std::lock_guard<std::mutex> lock(mutex_);
     tasks_[index]->state = State::Ended;
     --running_;
-    for (int i = 0; i < int(tasks_.size()) && running_ < max_running_ && !stopping_; ++i)
-      if (tasks_[i]->state == State::Pending) LaunchLocked(i);
-    if (running_ > 0) return;  // a later thread reports the end
+    int next = -1;
+    for (int i = 0; i < int(tasks_.size()) && running_ < max_running_ && !stopping_; ++i) {
+      if (tasks_[i]->state != State::Pending) continue;
+      if (next < 0)
+        PrepareLocked(next = i);  // this thread goes on with it
+      else
+        LaunchLocked(i);
+    }
+    if (next >= 0) return next;
+    if (running_ > 0) return -1;  // a later thread reports the end
     // The last task has ended: this thread reports the tasks a stop kept
     // from starting, then the batch end. The table is free again before
     // that event, so its handler may set up the next batch.
@@ -263,6 +282,7 @@ void TFFEncoder::RunTask(int index) {
   std::lock_guard<std::mutex> lock(mutex_);
   end_reporting_ = false;
   batch_ended_.notify_all();
+  return -1;
 }
 
 void TFFEncoder::Stop() {

@@ -80,8 +80,10 @@ class TFFEncoder {
   // no task waits.
   bool StartTask(int max_running);
   // Tells every running task to stop, starts no further task, and waits
-  // until the batch end has been reported (within about a second). Raises
-  // no event itself: the encoder's threads report the stopped tasks.
+  // until the batch end has been reported: each stage stops at its next
+  // wait or packet, so the wait is as long as one packet's work (a demuxer
+  // blocked on a slow source is woken by its interrupt callback). Raises no
+  // event itself: the encoder's threads report the stopped tasks.
   void Stop();
   // Lets the running tasks finish and starts no other; the tasks left are
   // reported as never started, as after Stop. Returns at once.
@@ -114,7 +116,10 @@ class TFFEncoder {
   Task* FindAddedTask(int task, const std::string& what) const;
   std::string CopyConflict(const Task& t, const TParsedOptions& out) const;
   void LaunchLocked(int index);
-  void RunTask(int index);
+  void PrepareLocked(int index);
+  void RunTasks(int index);
+  // Runs one task; the next one this thread runs, or -1.
+  int RunTask(int index);
   void JoinEndedThreads();
 
   IEncoderEvents* events_;
@@ -123,7 +128,7 @@ class TFFEncoder {
   mutable std::mutex mutex_;  // guards everything below
   std::condition_variable batch_ended_;
   std::vector<std::unique_ptr<Task>> tasks_;
-  std::vector<std::thread> threads_;  // control threads of this batch
+  std::vector<std::thread> threads_;  // control threads of this batch, at most max_running_
   bool batch_active_ = false;
   bool stopping_ = false;
   bool end_reporting_ = false;  // the last thread is raising the batch end

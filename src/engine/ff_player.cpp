@@ -132,7 +132,7 @@ bool TFFPlayer::Open(const std::string& path, uintptr_t window, int flags) {
   return true;
 }
 
-void TFFPlayer::ClosePlayer(bool) {
+void TFFPlayer::ClosePlayer() {
   if (!s_) return;
   Session& s = *s_;
   s.shared.Abort = true;

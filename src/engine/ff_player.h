@@ -45,9 +45,9 @@ class TFFPlayer {
   // Closes any file open before. On failure the player stays closed and
   // LastErrorText says why.
   bool OpenMedia(const std::string& path, uintptr_t window, int flags = 0);
-  // Stops playing and frees the file. `wait` is kept for callers that pass
-  // it: closing always joins the threads, which takes a few milliseconds.
-  void ClosePlayer(bool wait = true);
+  // Stops playing and frees the file; joins the player's threads, which
+  // takes a few milliseconds.
+  void ClosePlayer();
   bool IsOpen() const;
 
   void Pause();

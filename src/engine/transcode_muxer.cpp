@@ -20,7 +20,9 @@ TranscodeMuxer::TranscodeMuxer(TranscodeContext& ctx, AVFormatContext* oc, DictP
       fill_missing_dts_(fill_missing_dts),
       ready_(oc->nb_streams),
       ended_(oc->nb_streams, false),
-      last_dts_(oc->nb_streams, AV_NOPTS_VALUE) {}
+      last_dts_(oc->nb_streams, AV_NOPTS_VALUE) {
+  waiting_of_.resize(oc->nb_streams);
+}
 
 bool TranscodeMuxer::WriteHeader() {
   int rc = 0;
@@ -79,6 +81,16 @@ bool TranscodeMuxer::Process(MuxItem item) {
       return Fail("muxer", "stream " + std::to_string(item.stream) + " ended without any data");
     if (!ended_[item.stream]) ended_[item.stream] = true, ++ended_count_;
   } else {
+    if (!header_) {
+      // Bounded as the ffmpeg tool bounds its muxing queue: past 128 packets
+      // of one stream, only while they hold less than 50 MB. A stream that
+      // waits forever for another one's first packet fails instead.
+      Waiting& w = waiting_of_[size_t(item.stream)];
+      w.bytes += item.packet->size;
+      if (++w.packets > kMaxWaitingPackets && w.bytes > kWaitingBytesThreshold)
+        return Fail("muxer", "too many packets of stream " + std::to_string(item.stream) +
+                                 " wait for the other streams' first packets");
+    }
     waiting_.push_back(std::move(item));
   }
   if (!header_) {

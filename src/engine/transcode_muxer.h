@@ -55,6 +55,13 @@ class TranscodeMuxer : public TranscodeStage<MuxItem> {
   std::vector<bool> ended_;
   size_t ended_count_ = 0;
   std::deque<MuxItem> waiting_;  // packets that came before the header
+  struct Waiting {
+    size_t packets = 0;
+    int64_t bytes = 0;
+  };
+  std::vector<Waiting> waiting_of_;  // per stream, before the header
+  static constexpr size_t kMaxWaitingPackets = 128;
+  static constexpr int64_t kWaitingBytesThreshold = 50 * 1024 * 1024;
   bool header_ = false;
   std::vector<int64_t> last_dts_;
   int64_t position_us_ = 0;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <variant>
 
 #include "profiles/quality.h"
 #include "profiles/value_ranges.h"
@@ -36,60 +38,80 @@ Int Checked(Int v, const ValueRange& range) {
   return range.Holds(v) ? v : Int(-1);
 }
 
+// Every key of a section, named once, in the order it is written; the
+// reader's defaults are the record's.
+using Field = std::variant<int Section::*, int64_t Section::*, double Section::*, std::string Section::*>;
+struct Key {
+  const char* name;
+  Field field;
+};
+// Written only when there is a choice, as its word.
+constexpr const char* kQualityKey = "Quality";
+const Key kKeys[] = {
+    {"Index", &Section::Index},
+    {"Name", &Section::Name},
+    {"categoryid", &Section::categoryid},
+    {"Icon", &Section::Icon},
+    {"Width", &Section::Width},
+    {"Height", &Section::Height},
+    {"Video_Bitrate", &Section::Video_Bitrate},
+    {"Frame_Rate", &Section::Frame_Rate},
+    {"Sample_Rate", &Section::Sample_Rate},
+    {"Audio_Bitrate", &Section::Audio_Bitrate},
+    {"Channels", &Section::Channels},
+    {"Interpolation", &Section::Interpolation},
+    {"ResizeStyle", &Section::ResizeStyle},
+    {"Zoom", &Section::Zoom},
+    {"AudioEncoder", &Section::AudioEncoder},
+    {"VideoEncoder", &Section::VideoEncoder},
+    {"Norm", &Section::Norm},
+    {"Formate", &Section::Formate},
+};
+
+template <class... F>
+struct Visit : F... {
+  using F::operator()...;
+};
+template <class... F>
+Visit(F...) -> Visit<F...>;
+
 Section ReadSection(const settings::IniFile& ini, int n) {
   const std::string s = SectionName(n);
+  const Section d;
   Section v;
-  v.Index = ini.ReadInteger(s, "Index", -1);
-  v.Name = ini.ReadText(s, "Name", "");
-  v.categoryid = ini.ReadInteger(s, "categoryid", -1);
-  v.Icon = ini.ReadText(s, "Icon", "");
-  v.Width = Checked(ini.ReadInteger(s, "Width", -1), kSizeRange);
-  v.Height = Checked(ini.ReadInteger(s, "Height", -1), kSizeRange);
+  for (const Key& k : kKeys)
+    std::visit(Visit{[&](int Section::*f) { v.*f = ini.ReadInteger(s, k.name, d.*f); },
+                     [&](int64_t Section::*f) { v.*f = ini.ReadInt64(s, k.name, d.*f); },
+                     [&](double Section::*f) { v.*f = ini.ReadFloat(s, k.name, d.*f); },
+                     [&](std::string Section::*f) { v.*f = ini.ReadText(s, k.name, d.*f); }},
+               k.field);
+  v.Width = Checked(v.Width, kSizeRange);
+  v.Height = Checked(v.Height, kSizeRange);
   if ((v.Width == 0) != (v.Height == 0)) v.Width = v.Height = -1;
-  v.Video_Bitrate = Checked(ini.ReadInt64(s, "Video_Bitrate", -1), kVideoBitrateRange);
-  v.Frame_Rate = ini.ReadFloat(s, "Frame_Rate", -1.0);
+  v.Video_Bitrate = Checked(v.Video_Bitrate, kVideoBitrateRange);
   if (!std::isfinite(v.Frame_Rate) ||
       !kFrameRateRange.Holds(std::llround(std::clamp(v.Frame_Rate, -1.0, 1e9) * 1000)))
     v.Frame_Rate = -1.0;
-  v.Sample_Rate = Checked(ini.ReadInt64(s, "Sample_Rate", -1), kSampleRateRange);
-  v.Audio_Bitrate = Checked(ini.ReadInt64(s, "Audio_Bitrate", -1), kAudioBitrateRange);
-  v.Channels = Checked(ini.ReadInteger(s, "Channels", -1), kChannelsRange);
-  v.Interpolation = ini.ReadInteger(s, "Interpolation", -1);
-  v.ResizeStyle = ini.ReadInteger(s, "ResizeStyle", -1);
-  v.Zoom = ini.ReadInteger(s, "Zoom", -1);
-  v.AudioEncoder = ini.ReadText(s, "AudioEncoder", "");
-  v.VideoEncoder = ini.ReadText(s, "VideoEncoder", "");
-  v.Norm = ini.ReadInteger(s, "Norm", -1);
+  v.Sample_Rate = Checked(v.Sample_Rate, kSampleRateRange);
+  v.Audio_Bitrate = Checked(v.Audio_Bitrate, kAudioBitrateRange);
+  v.Channels = Checked(v.Channels, kChannelsRange);
   if (!kNormRange.Holds(v.Norm)) v.Norm = -1;
-  v.Formate = ini.ReadInteger(s, "Formate", -1);
-  v.Quality = QualityOfWord(ini.ReadText(s, "Quality", ""));
+  v.Quality = QualityOfWord(ini.ReadText(s, kQualityKey, ""));
   return v;
 }
 
 void WriteSection(const settings::IniFile& ini, int n, const Section& v) {
   const std::string s = SectionName(n);
-  ini.WriteInteger(s, "Index", v.Index);
-  ini.WriteText(s, "Name", v.Name);
-  ini.WriteInteger(s, "categoryid", v.categoryid);
-  ini.WriteText(s, "Icon", v.Icon);
-  ini.WriteInteger(s, "Width", v.Width);
-  ini.WriteInteger(s, "Height", v.Height);
-  ini.WriteInteger(s, "Video_Bitrate", v.Video_Bitrate);
-  ini.WriteFloat(s, "Frame_Rate", v.Frame_Rate);
-  ini.WriteInteger(s, "Sample_Rate", v.Sample_Rate);
-  ini.WriteInteger(s, "Audio_Bitrate", v.Audio_Bitrate);
-  ini.WriteInteger(s, "Channels", v.Channels);
-  ini.WriteInteger(s, "Interpolation", v.Interpolation);
-  ini.WriteInteger(s, "ResizeStyle", v.ResizeStyle);
-  ini.WriteInteger(s, "Zoom", v.Zoom);
-  ini.WriteText(s, "AudioEncoder", v.AudioEncoder);
-  ini.WriteText(s, "VideoEncoder", v.VideoEncoder);
-  ini.WriteInteger(s, "Norm", v.Norm);
-  ini.WriteInteger(s, "Formate", v.Formate);
+  for (const Key& k : kKeys)
+    std::visit(Visit{[&](int Section::*f) { ini.WriteInteger(s, k.name, v.*f); },
+                     [&](int64_t Section::*f) { ini.WriteInteger(s, k.name, v.*f); },
+                     [&](double Section::*f) { ini.WriteFloat(s, k.name, v.*f); },
+                     [&](std::string Section::*f) { ini.WriteText(s, k.name, v.*f); }},
+               k.field);
   if (v.Quality != kQualityNone)
-    ini.WriteText(s, "Quality", kQualityWords[v.Quality]);
-  else if (ini.HasKey(s, "Quality"))
-    ini.EraseKey(s, "Quality");
+    ini.WriteText(s, kQualityKey, kQualityWords[v.Quality]);
+  else if (ini.HasKey(s, kQualityKey))
+    ini.EraseKey(s, kQualityKey);
 }
 
 // The fields a section gives a profile record.

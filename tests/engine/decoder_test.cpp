@@ -145,7 +145,7 @@ TEST(DecoderFrames, SeekLandsAtOrAfterTarget) {
   ASSERT_TRUE(d.DecodeFrame());
   EXPECT_EQ(d.FramePosition(), 0);
   for (int64_t target : {1000000, 40000, 1960000, 0}) {
-    ASSERT_TRUE(d.SeekTo(target, 0)) << d.LastErrorText();
+    ASSERT_TRUE(d.SeekTo(target)) << d.LastErrorText();
     ASSERT_TRUE(d.DecodeFrame()) << target;
     EXPECT_GE(d.FramePosition(), target);
     EXPECT_LT(d.FramePosition(), target + 40000 + 1);

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -136,6 +137,32 @@ class ThreadRecorder : public Recorder {
 // While a batch runs the task table stays as it was: every call that would
 // change it is refused, the running task keeps its index, and no event is
 // raised on the calling thread, not even by Stop.
+// A batch of many tasks, two at a time, is run by two control threads:
+// each takes the next waiting task in the slot it freed, so no idle thread
+// per finished task waits for the next batch.
+TEST_F(EncoderRun, ABatchRunsOnAsManyControlThreadsAsRunAtOnce) {
+  struct Threads : engine::IEncoderEvents {
+    std::mutex m;
+    std::set<std::thread::id> ids;
+    int ends = 0;
+    void OnTerminate(int task, bool, bool, const std::string&) override {
+      std::lock_guard<std::mutex> l(m);
+      if (task >= 0) ids.insert(std::this_thread::get_id()), ++ends;
+    }
+  } threads;
+  TFFEncoder enc(&threads);
+  for (int i = 0; i < 8; ++i) {
+    const int t = enc.AddTask("testsrc2=size=160x120:rate=25:duration=0.2", {" -f lavfi"});
+    ASSERT_GE(t, 0) << enc.LastErrorText();
+    ASSERT_TRUE(enc.SetOutput(t, Output(dir.file(std::to_string(i) + ".avi"), " -c:v mpeg4")));
+  }
+  ASSERT_TRUE(enc.StartTask(2));
+  enc.Wait();
+  EXPECT_EQ(threads.ends, 8);
+  EXPECT_LE(threads.ids.size(), 2u);
+  for (int i = 0; i < 8; ++i) EXPECT_TRUE(enc.TaskResult(i).Finished) << i << enc.TaskResult(i).ErrorText;
+}
+
 TEST_F(EncoderRun, TheTaskTableIsFixedWhileABatchRuns) {
   ThreadRecorder rec;
   TFFEncoder enc(&rec);

@@ -222,7 +222,8 @@ TEST(OptionParser, SurvivesArbitraryText) {
     }
     TParsedOptions o;
     std::string error;
-    ParseOptions(text, TOptionPlace::Output, o, error);
+    const bool parsed = ParseOptions(text, TOptionPlace::Output, o, error);
+    EXPECT_EQ(parsed, error.empty()) << "either parsed or an error text: \"" << text << "\" -> " << error;
   }
 }
 

@@ -1,7 +1,5 @@
 #include "editing/effects/effect_renderer.h"
 
-#include <QCoreApplication>
-#include <QThread>
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -17,12 +15,6 @@ namespace effects {
 
 namespace {
 
-// Lets pending window messages run, but only on the application's thread.
-void PumpMessages() {
-  QCoreApplication* app = QCoreApplication::instance();
-  if (app && QThread::currentThread() == app->thread()) QCoreApplication::processEvents();
-}
-
 struct Region {
   int left, top, width, height;
 };
@@ -35,11 +27,9 @@ Region RegionIn(const TFastBMP& frame, const TEffectState& s) {
   return {left, top, std::max(1, right - left), std::max(1, bottom - top)};
 }
 
-void BlendOldFilm(TFastBMP& region, RenderMode mode, OldFilmOverlay* overlay) {
+void BlendOldFilm(TFastBMP& region, OldFilmOverlay* overlay, const std::function<void()>& between_tries) {
   if (!overlay) return;
-  const std::function<void()> pump =
-      mode == RenderMode::Preview ? std::function<void()>(PumpMessages) : std::function<void()>();
-  if (const TFastBMP* picture = overlay->NextOverlay(region.Width(), region.Height(), pump))
+  if (const TFastBMP* picture = overlay->NextOverlay(region.Width(), region.Height(), between_tries))
     FilmBlendInPlace(region, *picture, 255);
 }
 
@@ -63,18 +53,19 @@ void ApplyLevels(TFastBMP& r, const TEffectState& s) {
 
 }  // namespace
 
-void RenderEffects(TFastBMP& frame, RenderMode mode, const TEffectState& state, OldFilmOverlay* overlay) {
+void RenderEffects(TFastBMP& frame, RenderMode mode, const TEffectState& state, OldFilmOverlay* overlay,
+                   const std::function<void()>& between_tries) {
   if (frame.IsEmpty()) return;
   if (mode == RenderMode::Preview) {
     if (std::nearbyint(double(state.Duration) / 1e6) == 0) return;
-    PumpMessages();
+    if (between_tries) between_tries();
   }
   if (HasEffectLevels(state)) {
     // The routines work on a view of the region in the frame: they clamp
     // to its edges as to a picture of its own, and nothing is copied.
     const Region r = RegionIn(frame, state);
     TFastBMP region(frame.Row(r.top) + size_t(r.left) * 3, r.width, r.height, frame.Stride());
-    if (state.OldFilmLevel != 0) BlendOldFilm(region, mode, overlay);
+    if (state.OldFilmLevel != 0) BlendOldFilm(region, overlay, between_tries);
     ApplyLevels(region, state);
   }
   if (mode == RenderMode::Hook && (state.FlipHorizontal || state.FlipVertical || state.Rotation != 0))

@@ -1,4 +1,6 @@
 #pragma once
+#include <functional>
+
 #include "editing/effects/effect_state.h"
 #include "editing/effects/fast_bmp.h"
 
@@ -19,16 +21,19 @@ enum class RenderMode {
 //
 // The caller fills the region: the effects dialog from its band, the hook
 // from the task item (see MapRegionToFrame for hook pictures of another size).
-// Preview mode renders nothing for a duration that rounds to 0 seconds and
-// lets pending window messages run (when called on the application's
-// thread). Hook mode then applies the crop dialog's flips and rotation to
+// Preview mode renders nothing for a duration that rounds to 0 seconds.
+// Hook mode then applies the crop dialog's flips and rotation to
 // the whole frame (ApplyCropTransform).
 //
 // The old-film effect blends in the next overlay picture; a null, closed or
 // unreadable overlay gives the effect without it. The effects work in the
 // frame's own rows; with an overlay that keeps its pictures, frames of a
 // size seen before allocate no picture buffers. Calls that share an overlay
-// take turns on its lock and advance it between them.
-void RenderEffects(TFastBMP& frame, RenderMode mode, const TEffectState& state, OldFilmOverlay* overlay);
+// take turns on its lock and advance it between them. `between_tries` runs
+// before a preview and between the overlay's read attempts (the effects
+// dialog lets its window's messages run there); it must not render with the
+// same overlay.
+void RenderEffects(TFastBMP& frame, RenderMode mode, const TEffectState& state, OldFilmOverlay* overlay,
+                   const std::function<void()>& between_tries = {});
 
 }  // namespace effects

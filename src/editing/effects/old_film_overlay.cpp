@@ -21,7 +21,7 @@ struct OldFilmOverlay::Decoder {
 
 namespace {
 
-using Lock = std::lock_guard<std::recursive_mutex>;
+using Lock = std::lock_guard<std::mutex>;
 
 // Opens `path` and its best video stream's decoder; empty text on success.
 std::string OpenDecoder(const std::string& path, engine::InputContextPtr& format,
@@ -51,6 +51,10 @@ OldFilmOverlay::~OldFilmOverlay() = default;
 
 bool OldFilmOverlay::Open(const std::string& path) {
   Lock lock(mutex_);
+  return OpenLocked(path);
+}
+
+bool OldFilmOverlay::OpenLocked(const std::string& path) {
   decoder_.reset();
   auto d = std::make_unique<Decoder>();
   d->path = path;
@@ -94,7 +98,7 @@ bool OldFilmOverlay::Rewind() {
   }
   // Some files cannot seek: start them again from the top.
   const std::string path = d.path;
-  return Open(path);
+  return OpenLocked(path);
 }
 
 OldFilmOverlay::Step OldFilmOverlay::DecodePicture(TFastBMP& out) {

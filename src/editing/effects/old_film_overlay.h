@@ -47,10 +47,11 @@ class OldFilmOverlay {
   enum class Step { Picture, End, Failed };
   Step DecodePicture(TFastBMP& out);
   bool Rewind();
+  bool OpenLocked(const std::string& path);
 
   // Guards everything below; recursive because between_tries may let a
   // window message reach the overlay again.
-  mutable std::recursive_mutex mutex_;
+  mutable std::mutex mutex_;
   std::unique_ptr<Decoder> decoder_;
   std::string error_;
   TFastBMP decoded_;  // the latest picture as decoded

@@ -1,5 +1,6 @@
 #include "editing/windows/effects_dialog.h"
 
+#include <QCoreApplication>
 #include <cmath>
 
 #include "editing/effects/effect_renderer.h"
@@ -167,13 +168,18 @@ effects::TFastBMP TForm_edit::Result() {
   s.EffectTop = r.Top;
   s.EffectRight = r.Right;
   s.EffectBottom = r.Bottom;
-  effects::RenderEffects(picture, effects::RenderMode::Preview, s, s.OldFilmLevel ? Overlay() : nullptr);
+  // While the overlay is read the window stays alive, without user input
+  // (which could move the overlay); a tick meanwhile skips its picture.
+  effects::RenderEffects(picture, effects::RenderMode::Preview, s, s.OldFilmLevel ? Overlay() : nullptr,
+                         [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
   return picture;
 }
 
 void TForm_edit::Render() {
-  if (!Loaded()) return;
+  if (!Loaded() || rendering_) return;
+  rendering_ = true;
   ShowResult(Result());
+  rendering_ = false;
 }
 
 void TForm_edit::ResetItemState() {

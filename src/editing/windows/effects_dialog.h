@@ -47,6 +47,7 @@ class TForm_edit : public FrameEditDialog {
   effects::OldFilmOverlay* Overlay();
 
   effects::TEffectState levels_;
+  bool rendering_ = false;  // Render is running (its overlay read lets messages run)
   std::string overlay_path_;
   std::unique_ptr<effects::OldFilmOverlay> overlay_;
   bool overlay_tried_ = false;

@@ -416,7 +416,7 @@ void TForm_clip::reject() { cancel_buttonClick(); }
 
 void TForm_clip::done(int result) {
   S_H_Timer1->stop();
-  player_.ClosePlayer(true);
+  player_.ClosePlayer();
   activated_ = false;
   state_.PlaySection = false;
   ui::CardDialog::done(result);

@@ -325,7 +325,7 @@ void TForm_play::PauseClick() {
 }
 
 void TForm_play::StopClick() {
-  player_.ClosePlayer(false);
+  player_.ClosePlayer();
   player_.SetScreenSize(0, 0);
   PLAY_WINDOW->ClearPicture();
   Image5->show();
@@ -539,7 +539,7 @@ void TForm_play::paintEvent(QPaintEvent*) {
 }
 
 void TForm_play::closeEvent(QCloseEvent* e) {
-  player_.ClosePlayer(false);
+  player_.ClosePlayer();
   if (FullScreenOn) {
     EscapePressed = true;
     FullScreenOn = false;
@@ -549,7 +549,7 @@ void TForm_play::closeEvent(QCloseEvent* e) {
 }
 
 void TForm_play::reject() {
-  player_.ClosePlayer(false);
+  player_.ClosePlayer();
   if (FullScreenOn) {
     FullScreenOn = false;
     showNormal();

@@ -37,7 +37,18 @@ class TForm_Set : public ui::CardDialog {
   // The task list was cleared: the lists are disabled.
   void DisableOutputSettings();
 
-  // What the argument builder reads.
+  // What the argument builder reads, as one value: callers read this, not
+  // the dialog's controls.
+  struct Value {
+    bool VbrChecked = false;
+    std::string VbrLevel = "Highest";  // "Highest", "Medium", "Lowest"
+    int NormIndex = 0;                 // 0 "Auto", 1 "PAL", 2 "NTSC"
+    int AudioEncoderIndex = 0;         // the chosen entry of the audio encoder list
+  };
+  Value Published() const {
+    return {VBR_CHECK->isChecked(), Vbr_value->currentText().toStdString(), Norm->currentIndex(),
+            Audio_Encoder->currentIndex()};
+  }
   bool VbrChecked() const { return VBR_CHECK->isChecked(); }
   int VbrValueIndex() const { return Vbr_value->currentIndex(); }  // 0 "Highest" .. 2 "Lowest"
   QString VbrValueText() const { return Vbr_value->currentText(); }

@@ -52,7 +52,20 @@ std::string Mutate(std::string s, std::mt19937& rng) {
   return s;
 }
 
-void ReadAndDraw(const std::string& bytes) {
+// Each input is either read, its events in time order as the drawing needs
+// them, or refused with a reason.
+void ReadAndDraw(const std::string& bytes, const testsupport::TempDir& dir) {
+  for (const char* name : {"fuzz.srt", "fuzz.ass"}) {
+    std::ofstream(dir.file(name), std::ios::binary) << bytes;
+    tasks::TDVDItem loaded;
+    std::string reason;
+    const bool read = conversion::LoadSubtitleFile(dir.file(name), loaded, &reason);
+    EXPECT_TRUE(read || !reason.empty()) << name;
+    if (read) {
+      for (size_t k = 1; k < loaded.SubtitleEvents.size(); ++k)
+        EXPECT_LE(loaded.SubtitleEvents[k - 1].StartTime, loaded.SubtitleEvents[k].StartTime) << name;
+    }
+  }
   std::vector<std::string> lines = conversion::DecodeSubtitleText(bytes);
   for (bool srt : {true, false}) {
     std::vector<tasks::TMySub> events;
@@ -69,15 +82,16 @@ void ReadAndDraw(const std::string& bytes) {
 }
 
 TEST(SubtitleFuzz, MutatedAndRandomBytesNeverBreakTheReader) {
+  testsupport::TempDir dir;
   std::mt19937 rng(20261218);
   for (const char* seed : kSeeds) {
-    for (int i = 0; i < 1500; ++i) ReadAndDraw(Mutate(seed, rng));
+    for (int i = 0; i < 1500; ++i) ReadAndDraw(Mutate(seed, rng), dir);
   }
   for (int i = 0; i < 300; ++i) {
     std::string bytes(rng() % 2048, '\0');
     for (char& c : bytes) c = char(rng());
     if (i % 3 == 0) bytes.insert(0, i % 2 ? "\xFF\xFE" : "\xFE\xFF");
-    ReadAndDraw(bytes);
+    ReadAndDraw(bytes, dir);
   }
 }
 
