@@ -32,6 +32,11 @@ class MainRunView : public conversion::RunView {
   void EnableCloseTimer() override;
   void ShutdownComputer(bool restart) override;
   void StartMergeTimer() override;
+  void BatchStarted() override;
+  void BatchEnded(int finished, int failed) override;
+  void ShowBatchProgress(double fraction, const std::string& total_remaining) override;
+  void ShowPaused(bool paused) override;
+  void SetStopAfterEnabled(bool on) override;
 
  private:
   TOrvane& w_;

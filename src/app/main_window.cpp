@@ -150,6 +150,16 @@ void TOrvane::CreateBottomBar() {
   run_button->setEnabled(false);
   cancel_button = Button(this, "cancel_button", {835, 601, 135, 38}, "Cancel");
   cancel_button->hide();
+  pause_button = Button(this, "pause_button", {625, 590, 127, 29}, "Pause");
+  resume_button = Button(this, "resume_button", {625, 590, 127, 29}, "Resume");
+  stop_after_button = Button(this, "stop_after_button", {612, 622, 218, 22}, "Stop after the running tasks");
+  for (QWidget* w : {static_cast<QWidget*>(pause_button), static_cast<QWidget*>(resume_button),
+                     static_cast<QWidget*>(stop_after_button)})
+    w->hide();
+  total_label = new QLabel(this);
+  total_label->setObjectName("total_label");
+  total_label->setGeometry(106, 631, 370, 16);
+  total_label->hide();
   Edit3 = new QLineEdit(this);
   Edit3->setObjectName("Edit3");
   Edit3->setGeometry(-200, -200, 10, 10);

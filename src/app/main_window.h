@@ -74,6 +74,7 @@ class TVexScrollBar;
 }  // namespace ui
 
 namespace app {
+class DesktopSession;
 class MainListAdapter;
 class MainRunView;
 class TForm_about;
@@ -103,6 +104,9 @@ class TOrvane : public QWidget {
   profiles::ProfileCatalogue& Catalogue() { return catalogue_; }
   const settings::SettingsStore& Settings() const { return settings_; }
   void SetSystemPower(conversion::SystemPower* power) { power_ = power; }
+  // The desktop's news of a batch; null (as in tests) keeps it quiet.
+  void SetDesktopSession(DesktopSession* desktop);
+  DesktopSession* Desktop() const { return desktop_; }
   void ShutdownComputer(bool restart);
   // Every show places the window first: centred in the screen's available
   // area, its list shortened where the screen is lower than the window.
@@ -177,6 +181,12 @@ class TOrvane : public QWidget {
   QCheckBox* Join_check = nullptr;
   ui::TVexButton* run_button = nullptr;
   ui::TVexButton* cancel_button = nullptr;
+  // While a batch runs, in merge_button's place: pause or resume it, or
+  // let it end after the running tasks; the whole batch's remaining time.
+  ui::TVexButton* pause_button = nullptr;
+  ui::TVexButton* resume_button = nullptr;
+  ui::TVexButton* stop_after_button = nullptr;
+  QLabel* total_label = nullptr;
   QLineEdit* Edit3 = nullptr;
   QTimer* Timer_close = nullptr;
   QTimer* Timer1 = nullptr;  // the run's one-second tick
@@ -276,6 +286,7 @@ class TOrvane : public QWidget {
   QPixmap profile_picture_;  // background under PaintBox2 with the profile's picture over it
   QString summary_label_;
   conversion::SystemPower* power_ = nullptr;
+  DesktopSession* desktop_ = nullptr;
   std::function<void()> automatic_update_check_;
   std::vector<std::string> handed_files_;  // waiting for the run or a dialog to end
   bool handed_retry_ = false;

@@ -103,6 +103,9 @@ void TOrvane::CreateEngine() {
     run_->StartRun();
   });
   connect(cancel_button, &QAbstractButton::clicked, this, [this] { run_->CancelRun(); });
+  connect(pause_button, &QAbstractButton::clicked, this, [this] { run_->PauseRun(); });
+  connect(resume_button, &QAbstractButton::clicked, this, [this] { run_->ResumeRun(); });
+  connect(stop_after_button, &QAbstractButton::clicked, this, [this] { run_->StopAfterRunning(); });
   connect(Clear_button, &QAbstractButton::clicked, this, &TOrvane::Clear_buttonClick);
 
   PaintBox1->SetCoreView(list_adapter_.get());

@@ -3,11 +3,28 @@
 #include <QApplication>
 #include <QTimer>
 
+#include "app/desktop_session.h"
+#include "app/file_manager.h"
 #include "app/main_list_adapter.h"
 #include "app/main_window.h"
 #include "tasks/add_sources.h"
 
 namespace app {
+
+void TOrvane::SetDesktopSession(DesktopSession* desktop) {
+  desktop_ = desktop;
+  if (!desktop) return;
+  // Downloads keep the machine awake too; rows know whether theirs runs.
+  auto* watch = new QTimer(this);
+  connect(watch, &QTimer::timeout, this, [this] {
+    bool downloading = false;
+    for (const auto& item : task_list_.items()) downloading = downloading || item->Downloading;
+    if (desktop_) desktop_->SetDownloading(downloading);
+  });
+  watch->start(2000);
+  connect(desktop, &DesktopSession::OpenFolderRequested, this,
+          [](const QString& folder) { OpenWithDesktop(folder); });
+}
 
 void TOrvane::AddRestoredTasks(std::vector<std::unique_ptr<tasks::TDVDItem>> items) {
   tasks::AddRestoredItems(task_list_, std::move(items), *list_adapter_);

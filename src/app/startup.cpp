@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/desktop_session.h"
 #include "app/logind_power.h"
 #include "app/main_window.h"
 #include "app/saved_session.h"
@@ -85,6 +86,8 @@ int RunApplication(QApplication& application) {
   }
   LogindPower power;
   main_window->SetSystemPower(&power);
+  DesktopSession desktop(QDBusConnection::sessionBus(), QDBusConnection::systemBus());
+  main_window->SetDesktopSession(&desktop);
   QObject::connect(&instance, &SingleInstance::RaiseRequested, main_window.get(), &TOrvane::ForceForeground);
   QObject::connect(&instance, &SingleInstance::FilesHanded, main_window.get(),
                    [w = main_window.get()](const QStringList& files) { w->AddHandedFiles(PathList(files)); });
@@ -118,6 +121,7 @@ int RunApplication(QApplication& application) {
   int status = application.exec();
   // The list as the window left it, whatever ended the program.
   keeper.Flush();
+  main_window->SetDesktopSession(nullptr);
   ui::SetMessageDialog(nullptr);
   return status;
 }

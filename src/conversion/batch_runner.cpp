@@ -1,5 +1,7 @@
 #include "conversion/batch_runner.h"
 
+#include <algorithm>
+
 #include "conversion/subtitle_preparation.h"
 #include "engine/ff_encoder.h"
 #include "tasks/text_helpers.h"
@@ -86,6 +88,7 @@ bool BatchRunner::StartAtMost(int n, std::string& error) {
     error = encoder_.LastErrorText();
     return false;
   }
+  at_once_ = std::max(1, n);
   return true;
 }
 

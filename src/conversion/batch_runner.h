@@ -100,6 +100,8 @@ class BatchRunner : private engine::IEncoderEvents {
   // always false after Stop until Reset.
   bool Start(int batch_index, int processors, std::string& error);
   bool StartAtMost(int n, std::string& error);
+  // How many tasks the running batch keeps going at once.
+  int AtOnce() const { return at_once_; }
   // Stops the running batch and keeps any further Start from starting,
   // until Reset; waits until the batch end has been reported. Any thread.
   void Stop();
@@ -130,6 +132,7 @@ class BatchRunner : private engine::IEncoderEvents {
   SubtitleHook subtitles_;  // per-task snapshots, set between batches
   EffectsHook effects_;
   int thread_sum_ = 0;
+  int at_once_ = 1;
   std::atomic<bool> stopped_{false};
   std::mutex start_mutex_;    // a Stop and a Start never cross
   mutable std::mutex mutex_;  // guards outcomes_

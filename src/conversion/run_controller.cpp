@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 
+#include "conversion/batch_remaining.h"
 #include "conversion/output_date.h"
 #include "engine/ff_encoder.h"
 #include "tasks/text_helpers.h"
@@ -112,6 +113,11 @@ std::string RunController::FinishedText(int finished, bool merge_pending) {
   return "";
 }
 
+std::string RunController::TotalRemainingText(std::optional<double> seconds) {
+  if (!seconds || std::isnan(*seconds) || *seconds < 0 || *seconds > 86400.0 * 1000) return "";
+  return "Total remaining: " + tasks::ClockText(static_cast<int64_t>(std::nearbyint(*seconds * 1e6)));
+}
+
 std::string RunController::RemainingText(int64_t elapsed_us, int progress) {
   double remaining = static_cast<double>(elapsed_us) / progress * (100 - progress);
   if (std::isnan(remaining) || std::isinf(remaining) || remaining < 0 || remaining > 86400000000.0)
@@ -159,6 +165,8 @@ void RunController::StartRun() {
 
   RunOptions options = Options();
   run_cancelled_ = false;
+  paused_ = false;
+  failed_ = 0;
   runner_.Encoder().SetThreadPriority(PriorityOf(options.PriorityIndex));
   last_output_file_.clear();
   if (runner_.TaskCount() < 1 && merge_ && merge_->JoinPending()) {
@@ -183,6 +191,8 @@ void RunController::StartRun() {
     view_.Ask(AskMode::Notice, "Cannot do convert, Error: " + error);
     return;
   }
+  view_.SetStopAfterEnabled(true);
+  view_.BatchStarted();
   view_.SetTickTimer(true);
 }
 
@@ -200,7 +210,7 @@ void RunController::OnProgress(int task, int64_t position_us, int64_t total_us) 
 }
 
 void RunController::OneSecondTick() {
-  if (!runner_.Working()) return;
+  if (!runner_.Working() || paused_) return;
   std::vector<int> order;  // items in the order of their first entries
   std::map<int, std::vector<const RunEntry*>> entries;
   for (const RunEntry& e : table_) {
@@ -233,7 +243,57 @@ void RunController::OneSecondTick() {
     item.Elapsed += 1000000;
     item.RemainingText = RemainingText(item.Elapsed, item.Progress);
   }
+  ShowBatchProgress();
   view_.RepaintList();
+}
+
+void RunController::ShowBatchProgress() {
+  std::vector<TaskPace> paces;
+  std::vector<int> seen;
+  double done = 0;
+  for (const RunEntry& e : table_) {
+    if (e.ListIndex < 0 || e.ListIndex >= list_.count()) continue;
+    if (std::find(seen.begin(), seen.end(), e.ListIndex) != seen.end()) continue;
+    seen.push_back(e.ListIndex);
+    const tasks::TDVDItem& item = list_[e.ListIndex];
+    TaskPace pace;
+    pace.Profile = item.ProfileIndex;
+    pace.SourceSeconds = double(item.ProgressTotal > 0 ? item.ProgressTotal : item.Duration) / 1e6;
+    pace.DoneSeconds = pace.SourceSeconds * std::clamp(item.Progress, 0, 100) / 100.0;
+    pace.WallSeconds = double(item.Elapsed) / 1e6;
+    pace.Finished = item.Done || item.Progress >= 100;
+    done += pace.Finished ? 1.0 : std::clamp(item.Progress, 0, 100) / 100.0;
+    paces.push_back(pace);
+  }
+  if (seen.empty()) return;
+  view_.ShowBatchProgress(done / double(seen.size()),
+                          TotalRemainingText(BatchRemainingSeconds(paces, runner_.AtOnce())));
+}
+
+void RunController::PauseRun() {
+  if (!running_ || paused_) return;
+  paused_ = true;
+  runner_.Encoder().Pause();
+  for (const RunEntry& e : table_)
+    if (tasks::TDVDItem* item = EntryRecord(e); item && e.Started && !e.Finished && item->Progress < 100)
+      item->RemainingText = "Paused";
+  view_.ShowPaused(true);
+  view_.RepaintList();
+}
+
+void RunController::ResumeRun() {
+  if (!paused_) return;
+  paused_ = false;
+  runner_.Encoder().Resume();
+  view_.ShowPaused(false);
+}
+
+void RunController::StopAfterRunning() {
+  if (!running_) return;
+  // What ends now ends by the user's word: no shutdown or exit follows.
+  run_cancelled_ = true;
+  runner_.Encoder().StopAfterRunning();
+  view_.SetStopAfterEnabled(false);
 }
 
 void RunController::OnTaskEnd(int task, const TaskOutcome& outcome) {
@@ -281,6 +341,7 @@ void RunController::OnTaskEnd(int task, const TaskOutcome& outcome) {
     }
   }
   if (outcome.End == TaskEnd::Failed) {
+    ++failed_;
     std::string name = fs::path(outcome.Output).filename().string();
     // The controls stay disabled until the batch ends: clearing or editing
     // the list while other tasks still write into its items is not safe.
@@ -301,7 +362,15 @@ void RunController::EndBatch() {
     return;
   }
   running_ = false;
+  paused_ = false;
   if (!merge_folder_.empty()) EmptyMergeFolder(merge_folder_);
+  int finished = 0;
+  for (const RunEntry& e : table_)
+    if (const tasks::TDVDItem* item = EntryRecord(e); item && !e.MergePart && item->Done) ++finished;
+  view_.ShowBatchProgress(-1, "");
+  view_.SetStopAfterEnabled(false);
+  view_.ShowPaused(false);
+  view_.BatchEnded(finished, failed_);
   view_.ShowRunButton();
   view_.RestoreControls();
   view_.RepaintList();
@@ -359,6 +428,7 @@ void RunController::CancelRun() {
   run_cancelled_ = true;
   if (merge_) merge_->ClearParts();
   view_.ShowWaitDialog(true);
+  paused_ = false;
   runner_.Stop();
   view_.ShowWaitDialog(false);
   view_.SetTickTimer(false);

@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,14 @@ class RunController {
 
   void StartRun();
   void CancelRun();
+  // Holds the running tasks where they are (their remaining times freeze)
+  // and lets them go on; both do nothing while no batch runs.
+  void PauseRun();
+  void ResumeRun();
+  bool Paused() const { return paused_; }
+  // Ends the batch once the tasks now running finish; the rest stay
+  // checked for the next run. No after-conversion action follows.
+  void StopAfterRunning();
   void OnProgress(int task, int64_t position_us, int64_t total_us);
   void OnTaskEnd(int task, const TaskOutcome& outcome);
   void OnBatchEnd();
@@ -52,12 +61,15 @@ class RunController {
   int ThreadSum() const { return thread_sum_; }
   // "Remaining time: HH:MM:SS", or "??:??:??" while it cannot be known.
   static std::string RemainingText(int64_t elapsed_us, int progress);
+  // "Total remaining: HH:MM:SS", or "" while it cannot be known.
+  static std::string TotalRemainingText(std::optional<double> seconds);
 
  private:
   bool PrepareMergeFolder();
   bool Prepare();
   void EndBatch();
   void AfterConversion();
+  void ShowBatchProgress();
   tasks::TDVDItem* EntryRecord(const RunEntry& e) { return RecordOf(list_, e); }
   RunOptions Options() const { return options_ ? options_() : RunOptions{}; }
 
@@ -76,6 +88,8 @@ class RunController {
   int thread_sum_ = 0;  // of the run's tasks, as planned
   bool run_cancelled_ = false;
   bool running_ = false;
+  bool paused_ = false;
+  int failed_ = 0;  // tasks of this run that failed
   std::string last_output_file_;
 };
 

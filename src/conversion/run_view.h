@@ -47,6 +47,16 @@ class RunView {
   // Timer_merge (500 ms): its first tick stops it and calls
   // RunController::JoinParts.
   virtual void StartMergeTimer() {}
+  // A batch began converting; it ended with `finished` tasks done and
+  // `failed` failed (news for the desktop outside the window).
+  virtual void BatchStarted() {}
+  virtual void BatchEnded(int /*finished*/, int /*failed*/) {}
+  // The whole batch: done in [0, 1], and "Total remaining: HH:MM:SS" or "".
+  virtual void ShowBatchProgress(double /*fraction*/, const std::string& /*total_remaining*/) {}
+  // The pause control shows Resume while paused; the control that stops
+  // the batch after its running tasks is enabled while it can.
+  virtual void ShowPaused(bool /*paused*/) {}
+  virtual void SetStopAfterEnabled(bool /*on*/) {}
 };
 
 // The options dialog's choices that a run reads.

@@ -12,8 +12,10 @@
 #include <fstream>
 
 #include "app/main_window.h"
+#include "engine/ff_encoder.h"
 #include "profiles/windows/profile_menu.h"
 #include "settings/program_folder.h"
+#include "settings/settings_store.h"
 #include "support/fixtures.h"
 #include "support/program_folder.h"
 #include "support/recorded_messages.h"
@@ -131,6 +133,56 @@ TEST_F(MainWindowRun, StartRemovesLeftoversOfAKilledRun) {
   auto w = Open();
   EXPECT_FALSE(fs::exists(stale));
   EXPECT_TRUE(fs::exists(users));
+}
+
+// The run's own controls, clicked as a user clicks them: Pause holds the
+// batch and shows Resume, Resume lets it go on, "Stop after the running
+// tasks" ends it once the running task is done; the title shows the batch.
+TEST_F(MainWindowRun, PauseResumeAndStopAfterTheRunningTasks) {
+  testsupport::TempDir sources;
+  std::vector<std::string> files;
+  for (int i = 0; i < 3; ++i) {
+    files.push_back(sources.file("long" + std::to_string(i) + ".mp4"));
+    ASSERT_EQ(std::system(("ffmpeg -v error -f lavfi -i testsrc2=s=320x240:r=25 -t 30 -c:v mpeg4 -q:v 5 '" +
+                           files.back() + "'")
+                              .c_str()),
+              0);
+  }
+  settings::SettingsStore(dir_.path().string() + "/").SetBatchCount(1);  // one task at a time
+  auto w = Open();
+  w->AddFiles(files);
+  ASSERT_EQ(w->TaskList().count(), 3);
+  for (int i = 0; i < 3; ++i) w->TaskList()[i].Checked = true;
+  ChooseAppleProfile(*w);  // a profile that converts, not one that copies
+  w->run_button->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w->pause_button->isVisible(); }, 60000));
+  EXPECT_FALSE(w->merge_button->isVisible());
+  EXPECT_TRUE(w->stop_after_button->isVisible());
+  w->pause_button->click();
+  EXPECT_TRUE(w->Encoder().Paused());
+  EXPECT_TRUE(w->resume_button->isVisible());
+  EXPECT_FALSE(w->pause_button->isVisible());
+  w->resume_button->click();
+  EXPECT_FALSE(w->Encoder().Paused());
+  EXPECT_TRUE(w->pause_button->isVisible());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w->windowTitle().contains(" % "); }, 10000))
+      << w->windowTitle().toStdString();
+  w->stop_after_button->click();
+  EXPECT_FALSE(w->stop_after_button->isEnabled());
+  ASSERT_TRUE(WaitIdle(*w));
+  int done = 0;
+  for (int i = 0; i < 3; ++i) {
+    const tasks::TDVDItem& item = w->TaskList()[i];
+    done += item.Done;
+    if (!item.Done) EXPECT_TRUE(item.Checked) << i;
+  }
+  EXPECT_GE(done, 1);
+  EXPECT_LT(done, 3) << "tasks that had not started were started";
+  EXPECT_EQ(w->windowTitle(), "Quintara");
+  EXPECT_FALSE(w->pause_button->isVisible());
+  EXPECT_TRUE(w->merge_button->isVisible());
+  for (const std::string& m : messages_)
+    EXPECT_EQ(m.find("Do you want to open output folder?"), std::string::npos);
 }
 
 TEST_F(MainWindowRun, NothingCheckedAsksForOneFile) {

@@ -73,6 +73,19 @@ struct FakeView : conversion::RunView {
   void ShutdownComputer(bool) override { ++shutdowns; }
   void StartMergeTimer() override { merge_timer = true; }
   bool merge_timer = false;
+  void BatchStarted() override { ++batches_started; }
+  void BatchEnded(int finished, int failed) override { batch_ends.push_back({finished, failed}); }
+  void ShowBatchProgress(double fraction, const std::string& text) override {
+    batch_fraction = fraction;
+    batch_text = text;
+  }
+  void ShowPaused(bool on) override { paused = on; }
+  void SetStopAfterEnabled(bool on) override { stop_after = on; }
+  int batches_started = 0;
+  std::vector<std::pair<int, int>> batch_ends;
+  double batch_fraction = -2;
+  std::string batch_text;
+  bool paused = false, stop_after = false;
 };
 
 // Collects the runner's events on the encoder's threads; the test thread
@@ -279,6 +292,75 @@ TEST_F(RunControllerTest, OneTaskAtOnceRunsThemInTurn) {
   }));
   EXPECT_FALSE(overlap);
   EXPECT_EQ(ended, 3);
+}
+
+// Stopping after the running tasks: the running one finishes, the others
+// stay checked and unconverted for the next run, and no after-conversion
+// action follows.
+TEST_F(RunControllerTest, StopAfterTheRunningTasksLeavesTheRestForTheNextRun) {
+  options_.BatchCountIndex = 1;
+  for (int i = 0; i < 3; ++i) AddItem(list_, testsupport::Fixture("av.mp4"));
+  controller_.StartRun();
+  EXPECT_EQ(view_.batches_started, 1);
+  EXPECT_TRUE(view_.stop_after);
+  bool asked = false;
+  ASSERT_TRUE(events_.RunUntilBatchEnd(controller_, [&](const EventQueue::E&) {
+    if (!asked) controller_.StopAfterRunning(), asked = true;
+  }));
+  EXPECT_FALSE(view_.stop_after);
+  EXPECT_TRUE(list_[0].Done);
+  for (int i : {1, 2}) {
+    EXPECT_FALSE(list_[i].Done) << i;
+    EXPECT_TRUE(list_[i].Checked) << i;
+    EXPECT_EQ(list_[i].Progress, 0) << i;
+    EXPECT_FALSE(fs::exists(out_.file("out" + std::to_string(i) + ".mp4"))) << i;
+  }
+  EXPECT_TRUE(view_.messages.empty()) << view_.messages.front();
+  EXPECT_EQ(view_.batch_ends, (std::vector<std::pair<int, int>>{{1, 0}}));
+  EXPECT_EQ(view_.batch_fraction, -1) << "the batch's progress is taken away at its end";
+
+  controller_.StartRun();
+  ASSERT_TRUE(events_.RunUntilBatchEnd(controller_));
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(list_[i].Done) << i;
+}
+
+// A paused batch holds its tasks and its clocks; resumed, it finishes whole.
+TEST_F(RunControllerTest, PauseFreezesTheTasksAndTheirClocks) {
+  const std::string source = out_.file("long.mp4");
+  ASSERT_EQ(std::system(("ffmpeg -v error -f lavfi -i testsrc2=s=320x240:r=25 -t 20 -c:v mpeg4 -q:v 5 '" +
+                         source + "'")
+                            .c_str()),
+            0);
+  AddItem(list_, source).Duration = 20'000'000;
+  options_.AfterConversion = conversion::AfterConversionAction::NoAction;
+  controller_.StartRun();
+  int64_t elapsed = -1;
+  std::string remaining;
+  bool paused = false;
+  ASSERT_TRUE(events_.RunUntilBatchEnd(controller_, [&](const EventQueue::E& e) {
+    if (paused || e.end || list_[0].Progress < 1) return;
+    controller_.OneSecondTick();
+    EXPECT_GE(view_.batch_fraction, 0);
+    EXPECT_LE(view_.batch_fraction, 1);
+    EXPECT_EQ(view_.batch_text.rfind("Total remaining: ", 0), 0u) << view_.batch_text;
+    controller_.PauseRun();
+    paused = true;
+    EXPECT_TRUE(view_.paused);
+    EXPECT_EQ(list_[0].RemainingText, "Paused");
+    elapsed = list_[0].Elapsed;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const int progress = list_[0].Progress;
+    for (int i = 0; i < 3; ++i) controller_.OneSecondTick();
+    EXPECT_EQ(list_[0].Elapsed, elapsed) << "a paused task's clock stands still";
+    EXPECT_EQ(list_[0].RemainingText, "Paused");
+    EXPECT_EQ(list_[0].Progress, progress);
+    EXPECT_TRUE(encoder_.Paused());
+    controller_.ResumeRun();
+    EXPECT_FALSE(view_.paused);
+  }));
+  ASSERT_TRUE(paused) << "the task ended before it could be paused";
+  EXPECT_TRUE(list_[0].Done);
+  EXPECT_EQ(view_.batch_ends, (std::vector<std::pair<int, int>>{{1, 0}}));
 }
 
 TEST_F(RunControllerTest, AMissingSourceIsReportedAndTheOthersStillConvert) {

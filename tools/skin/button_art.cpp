@@ -263,6 +263,24 @@ void writeButtons(OutputFolder& out) {
       },
       false);
   writeStates(
+      out, "pause_button",
+      [&](ButtonState s) {
+        return secondaryButton({127, 29}, "Pause", Glyph::Pause, true, s, band);
+      },
+      true);
+  writeStates(
+      out, "resume_button",
+      [&](ButtonState s) {
+        return secondaryButton({127, 29}, "Resume", Glyph::Play, true, s, band);
+      },
+      true);
+  writeStates(
+      out, "stop_after_button",
+      [&](ButtonState s) {
+        return secondaryButton({218, 22}, "Stop after the running tasks", Glyph::Pause, false, s, band);
+      },
+      true);
+  writeStates(
       out, "tips_ok",
       [&](ButtonState s) {
         return primaryButton({90, 28}, "OK", s, dialog);

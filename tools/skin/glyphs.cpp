@@ -226,6 +226,11 @@ QPainterPath outline(Glyph g) {
       p.addPath(poly({{5, 12}, {19, 12}}));
       return p;
     }
+    case Glyph::Pause: {
+      QPainterPath p = poly({{9, 6}, {9, 18}});
+      p.addPath(poly({{15, 6}, {15, 18}}));
+      return p;
+    }
     case Glyph::Dots:
     case Glyph::Play:
       return {};

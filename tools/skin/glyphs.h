@@ -35,6 +35,7 @@ enum class Glyph {
   Globe,
   Film,
   Plus,
+  Pause,
 };
 
 // Draws g into box (ideally square) with strokes `stroke` pixels wide.
