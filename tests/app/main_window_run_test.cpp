@@ -141,12 +141,14 @@ TEST_F(MainWindowRun, StartRemovesLeftoversOfAKilledRun) {
 TEST_F(MainWindowRun, PauseResumeAndStopAfterTheRunningTasks) {
   testsupport::TempDir sources;
   std::vector<std::string> files;
-  for (int i = 0; i < 3; ++i) {
+  files.push_back(sources.file("long0.mp4"));
+  ASSERT_EQ(std::system(("ffmpeg -v error -f lavfi -i testsrc2=s=320x240:r=25 -t 120 -c:v mpeg4 -q:v 5 '" +
+                         files.back() + "'")
+                            .c_str()),
+            0);
+  for (int i = 1; i < 3; ++i) {
     files.push_back(sources.file("long" + std::to_string(i) + ".mp4"));
-    ASSERT_EQ(std::system(("ffmpeg -v error -f lavfi -i testsrc2=s=320x240:r=25 -t 30 -c:v mpeg4 -q:v 5 '" +
-                           files.back() + "'")
-                              .c_str()),
-              0);
+    fs::copy_file(files[0], files.back());
   }
   settings::SettingsStore(dir_.path().string() + "/").SetBatchCount(1);  // one task at a time
   auto w = Open();
@@ -158,6 +160,8 @@ TEST_F(MainWindowRun, PauseResumeAndStopAfterTheRunningTasks) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return w->pause_button->isVisible(); }, 60000));
   EXPECT_FALSE(w->merge_button->isVisible());
   EXPECT_TRUE(w->stop_after_button->isVisible());
+  w->stop_after_button->click();
+  EXPECT_FALSE(w->stop_after_button->isEnabled());
   w->pause_button->click();
   EXPECT_TRUE(w->Encoder().Paused());
   EXPECT_TRUE(w->resume_button->isVisible());
@@ -167,14 +171,14 @@ TEST_F(MainWindowRun, PauseResumeAndStopAfterTheRunningTasks) {
   EXPECT_TRUE(w->pause_button->isVisible());
   ASSERT_TRUE(QTest::qWaitFor([&] { return w->windowTitle().contains(" % "); }, 10000))
       << w->windowTitle().toStdString();
-  w->stop_after_button->click();
-  EXPECT_FALSE(w->stop_after_button->isEnabled());
   ASSERT_TRUE(WaitIdle(*w));
   int done = 0;
   for (int i = 0; i < 3; ++i) {
     const tasks::TDVDItem& item = w->TaskList()[i];
     done += item.Done;
-    if (!item.Done) EXPECT_TRUE(item.Checked) << i;
+    if (!item.Done) {
+      EXPECT_TRUE(item.Checked) << i;
+    }
   }
   EXPECT_GE(done, 1);
   EXPECT_LT(done, 3) << "tasks that had not started were started";
