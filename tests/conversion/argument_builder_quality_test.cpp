@@ -85,7 +85,7 @@ struct Case {
   const char* profile;
   int quality;
   const char* options;
-  const char* file;
+  const char* file = nullptr;  // the output's name, where a row checks it
 };
 
 const Case kCases[] = {
@@ -156,7 +156,9 @@ TEST(QualityProfiles, BuildTheirEncodersOptions) {
   for (const Case& c : kCases) {
     Built b = Build(c.profile, c.quality);
     EXPECT_EQ(b.options, c.options) << c.profile << " quality " << c.quality;
-    if (c.file) EXPECT_EQ(b.file, c.file) << c.profile;
+    if (c.file) {
+      EXPECT_EQ(b.file, c.file) << c.profile;
+    }
   }
 }
 
@@ -175,7 +177,9 @@ TEST(QualityProfiles, TenBitSourcesKeepTheirDepthExceptInH264) {
     const std::string ten = Build(c.profile, kProfileQuality, 10).options;
     const std::string eight = Build(c.profile, kProfileQuality, 8).options;
     EXPECT_EQ(ten.find("-pix_fmt") != std::string::npos, *c.pix_fmt != 0) << c.profile << ": " << ten;
-    if (*c.pix_fmt) EXPECT_NE(ten.find(c.pix_fmt), std::string::npos) << c.profile << ": " << ten;
+    if (*c.pix_fmt) {
+      EXPECT_NE(ten.find(c.pix_fmt), std::string::npos) << c.profile << ": " << ten;
+    }
     EXPECT_EQ(eight.find("-pix_fmt"), std::string::npos) << c.profile << ": " << eight;
   }
 }

@@ -90,7 +90,9 @@ TEST(NewerCodecs, EachProfileConvertsARealFile) {
       ASSERT_TRUE(v) << what;
       EXPECT_EQ(v->codec, w.vcodec) << what;
       EXPECT_EQ(v->pix_fmt, w.pix_fmt) << what;
-      if (*w.tag) EXPECT_EQ(v->tag, w.tag) << what;
+      if (*w.tag) {
+        EXPECT_EQ(v->tag, w.tag) << what;
+      }
     } else {
       EXPECT_FALSE(v) << what;
     }
