@@ -8,26 +8,97 @@
 #include "cli/merge_command.h"
 #include "cli/options_command.h"
 #include "cli/reading_commands.h"
+#include "maintenance/installed_version.h"
+#include "settings/program_folder.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavdevice/avdevice.h>
+#include <libavfilter/avfilter.h>
+#include <libavformat/avformat.h>
+#include <libavutil/avutil.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
 
 namespace cli {
 namespace {
 
 constexpr Command kEngineCommands[] = {
-    {"options", "options --profile N [--out DIR] FILE   the option strings built for FILE", &RunOptions},
+    {"options",
+     "options --profile P [--out DIR] [--from T] [--to T] FILE   the option strings built for FILE",
+     &RunOptions},
     {"convert",
-     "convert --profile N [--out DIR] [--tasks K] [--from T] [--to T] [--subtitle SRT/ASS] [--no-subtitles] "
-     "[--] FILE...   "
-     "convert the files",
+     "convert --profile P [--out DIR] [--tasks K] [--from T] [--to T] [--subtitle SRT/ASS] [--no-subtitles] "
+     "[--] FILE...\n"
+     "                  convert the files",
      &RunConvert},
-    {"merge", "merge --profile N [--out DIR] [--] FILE...   merge the files, in order, into one", &RunMerge},
+    {"merge", "merge --profile P [--out DIR] [--] FILE...   merge the files, in order, into one", &RunMerge},
 };
 
-void Usage(std::ostream& err) {
-  err << "usage: quintara-cli COMMAND [ARGS...]\ncommands:\n";
-  for (const Command& c : kReadingCommands) err << "  " << c.usage << "\n";
-  for (const Command& c : kEngineCommands) err << "  " << c.usage << "\n";
-  err << "options: each is given once; its value may not start with \"--\"; \"--\" ends the options\n"
-      << "convert and merge " << kExitCodesText;
+constexpr const char* kOptionsText =
+    "options:\n"
+    "  --profile P     the output profile: its index, its name or its short name, in any letter case\n"
+    "                  (\"quintara-cli profiles\" lists them)\n"
+    "  --out DIR       the output folder; without it the one the window stores\n"
+    "  --tasks K       convert at most K files at once\n"
+    "  --from T, --to T  convert only the section between the times T (seconds or HH:MM:SS[.mmm])\n"
+    "  --subtitle FILE burn the SRT or ASS file into every output; --no-subtitles: none of the source's\n"
+    "  -h, --help      this text; \"quintara-cli help COMMAND\" or \"COMMAND --help\": the command's\n"
+    "  --version       the program's version and the FFmpeg libraries'\n"
+    "each option is given once; its value may not start with \"--\"; \"--\" ends the options\n";
+
+const Command* Find(const std::string& name) {
+  for (const Command& c : kReadingCommands)
+    if (name == c.name) return &c;
+  for (const Command& c : kEngineCommands)
+    if (name == c.name) return &c;
+  return nullptr;
+}
+
+bool Converts(const Command& c) {
+  const std::string name = c.name;
+  return name == "convert" || name == "merge";
+}
+
+void Usage(std::ostream& s) {
+  s << "usage: quintara-cli COMMAND [OPTIONS] [FILE...]\ncommands:\n";
+  for (const Command& c : kReadingCommands) s << "  " << c.usage << "\n";
+  for (const Command& c : kEngineCommands) s << "  " << c.usage << "\n";
+  s << kOptionsText << "convert and merge " << kExitCodesText;
+}
+
+void CommandUsage(const Command& c, std::ostream& s) {
+  s << "usage: quintara-cli " << c.usage << "\n";
+  if (Converts(c) || std::string(c.name) == "options") s << kOptionsText;
+  if (Converts(c)) s << kExitCodesText;
+}
+
+// "--help" or "-h" among the options, that is, before a "--".
+bool AsksForHelp(const std::vector<std::string>& args) {
+  for (const std::string& a : args) {
+    if (a == "--") return false;
+    if (a == "--help" || a == "-h") return true;
+  }
+  return false;
+}
+
+void Version(std::ostream& out) {
+  out << "quintara-cli " << maintenance::InstalledVersion(settings::ProgramFolder()) << "\n";
+  struct Library {
+    const char* name;
+    unsigned version;
+  };
+  const Library libraries[] = {
+      {"libavutil", avutil_version()},         {"libavcodec", avcodec_version()},
+      {"libavformat", avformat_version()},     {"libavfilter", avfilter_version()},
+      {"libavdevice", avdevice_version()},     {"libswscale", swscale_version()},
+      {"libswresample", swresample_version()},
+  };
+  for (const Library& l : libraries)
+    out << l.name << ' ' << AV_VERSION_MAJOR(l.version) << '.' << AV_VERSION_MINOR(l.version) << '.'
+        << AV_VERSION_MICRO(l.version) << "\n";
+  out << "FFmpeg " << av_version_info() << "\n";
 }
 
 }  // namespace
@@ -35,17 +106,39 @@ void Usage(std::ostream& err) {
 int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
   if (argc < 2) {
     Usage(err);
-    return 2;
+    return kExitBadArgs;
   }
   const std::string name = argv[1];
   const std::vector<std::string> args(argv + 2, argv + argc);
-  for (const Command& c : kReadingCommands)
-    if (name == c.name) return c.run(args, out, err);
-  for (const Command& c : kEngineCommands)
-    if (name == c.name) return c.run(args, out, err);
-  err << "unknown command: " << name << "\n";
-  Usage(err);
-  return 2;
+  if (name == "--help" || name == "-h" || (name == "help" && args.empty())) {
+    Usage(out);
+    return kExitDone;
+  }
+  if (name == "--version" && args.empty()) {
+    Version(out);
+    return kExitDone;
+  }
+  if (name == "help") {
+    const Command* c = args.size() == 1 ? Find(args[0]) : nullptr;
+    if (!c) {
+      err << "unknown command: " << args[0] << "\n";
+      Usage(err);
+      return kExitBadArgs;
+    }
+    CommandUsage(*c, out);
+    return kExitDone;
+  }
+  const Command* c = Find(name);
+  if (!c) {
+    err << (name.rfind("-", 0) == 0 ? "unknown option: " : "unknown command: ") << name << "\n";
+    Usage(err);
+    return kExitBadArgs;
+  }
+  if (AsksForHelp(args)) {
+    CommandUsage(*c, out);
+    return kExitDone;
+  }
+  return c->run(args, out, err);
 }
 
 }  // namespace cli

@@ -10,8 +10,18 @@
 
 #include "cli/cli_programs.h"
 
+// "--help" or "-h" among the options: the engine's program prints every
+// command's usage.
+static bool AsksForHelp(int argc, char** argv) {
+  for (int i = 2; i < argc && std::strcmp(argv[i], "--") != 0; ++i)
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) return true;
+  return false;
+}
+
 int main(int argc, char** argv) {
-  const char* program = argc >= 2 && cli::IsReadingCommand(argv[1]) ? cli::kReadProgram : cli::kEngineProgram;
+  const char* program = argc >= 2 && cli::IsReadingCommand(argv[1]) && !AsksForHelp(argc, argv)
+                            ? cli::kReadProgram
+                            : cli::kEngineProgram;
   char self[PATH_MAX];
   const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
   if (n <= 0) {

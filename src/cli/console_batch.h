@@ -17,10 +17,12 @@ inline constexpr int kExitFailed = 1;   // a file was refused, or a task failed 
 inline constexpr int kExitBadArgs = 2;  // bad arguments
 inline constexpr int kExitPartial =
     3;  // all finished, one or more holding less than asked (source cut short)
+inline constexpr int kExitInterrupted = 130;  // stopped by SIGINT, SIGTERM or SIGHUP, as a shell counts
 // The usage text's lines about them.
 inline constexpr const char* kExitCodesText =
-    "exit codes: 0 every task finished, 1 a file was refused or a task failed or stopped, 2 bad arguments,\n"
-    "  3 every task finished but some output holds less than its source announced\n";
+    "exit codes: 0 every task finished, 1 a file was refused or a task failed, 2 bad arguments,\n"
+    "  3 every task finished but some output holds less than its source announced,\n"
+    "  130 interrupted (SIGINT, SIGTERM or SIGHUP): the unfinished outputs are removed\n";
 
 // Prints the batch's news as it comes (the encoder's threads): a line per
 // task at every tenth, and one at its end ("done FILE (note)", "failed:

@@ -19,7 +19,7 @@ namespace cli {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: quintara-cli convert --profile N [--out DIR] [--tasks K] [--from T] [--to T] "
+    "usage: quintara-cli convert --profile P [--out DIR] [--tasks K] [--from T] [--to T] "
     "[--subtitle FILE] [--no-subtitles] [--] FILE...\n";
 
 }  // namespace
@@ -47,10 +47,7 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
   av_log_set_level(AV_LOG_QUIET);  // failures arrive as the tasks' error texts
   profiles::ProfileCatalogue catalogue;
   if (!LoadProgramCatalogue(catalogue, err)) return kExitFailed;
-  if (!catalogue.Valid(a.Profile)) {
-    err << "no profile " << a.Profile << " (the catalogue has " << catalogue.Profiles.size() << ")\n";
-    return kExitBadArgs;
-  }
+  if (!ChooseProfile(catalogue, a, err)) return kExitBadArgs;
   std::string out_dir = a.OutDir.empty() ? settings::SettingsStore().OutputDIR() : a.OutDir;
   std::error_code ec;
   std::filesystem::create_directories(out_dir, ec);
@@ -105,14 +102,15 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
   for (const conversion::RunEntry& e : table)
     labels.push_back(std::filesystem::path(files[size_t(e.ListIndex)]).filename().string());
   progress.Name(labels);
-  if (!RunToEnd(runner, a.Tasks.value_or(0), err)) return kExitFailed;
+  if (!RunToEnd(runner, a.Tasks.value_or(0), err))
+    return interrupts.Interrupted() ? kExitInterrupted : kExitFailed;
   std::vector<conversion::TaskOutcome> outcomes;
   for (size_t task = 0; task < table.size(); ++task) {
     outcomes.push_back(runner.Outcome(int(task)));
     if (outcomes.back().Finished()) out << outcomes.back().Output << "\n";
   }
   out.flush();
-  return ExitCodeOf(outcomes, refused);
+  return interrupts.Interrupted() ? kExitInterrupted : ExitCodeOf(outcomes, refused);
 }
 
 }  // namespace cli

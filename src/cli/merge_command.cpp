@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 namespace cli {
 namespace {
 
-constexpr const char* kUsage = "usage: quintara-cli merge --profile N [--out DIR] [--] FILE...\n";
+constexpr const char* kUsage = "usage: quintara-cli merge --profile P [--out DIR] [--] FILE...\n";
 
 // A hidden folder beside the output holding "MergeVideo/", so the parts
 // need room where the merged file goes; removed with its parts at the end.
@@ -62,10 +62,7 @@ int RunMerge(const std::vector<std::string>& args, std::ostream& out, std::ostre
   av_log_set_level(AV_LOG_QUIET);
   profiles::ProfileCatalogue catalogue;
   if (!LoadProgramCatalogue(catalogue, err)) return kExitFailed;
-  if (!catalogue.Valid(a.Profile)) {
-    err << "no profile " << a.Profile << " (the catalogue has " << catalogue.Profiles.size() << ")\n";
-    return kExitBadArgs;
-  }
+  if (!ChooseProfile(catalogue, a, err)) return kExitBadArgs;
   const std::string out_dir = a.OutDir.empty() ? settings::SettingsStore().OutputDIR() : a.OutDir;
   std::error_code ec;
   fs::create_directories(out_dir, ec);
@@ -100,6 +97,7 @@ int RunMerge(const std::vector<std::string>& args, std::ostream& out, std::ostre
   engine::TFFEncoder encoder;
   conversion::BatchRunner runner(encoder, &progress);
   InterruptWatch interrupts(runner);  // from here on a signal stops the batch
+  auto failed = [&] { return interrupts.Interrupted() ? kExitInterrupted : kExitFailed; };
   conversion::SilentTrackWriter silent;
   conversion::MergeRun merge(list, encoder, silent);
   conversion::BuildContext ctx =
@@ -120,7 +118,7 @@ int RunMerge(const std::vector<std::string>& args, std::ostream& out, std::ostre
   // Sources joined as they are leave no parts to convert.
   if (!table.empty()) {
     progress.Name(labels, false);  // the parts are temporary files: not named
-    if (!RunToEnd(runner, std::min(10, int(table.size())), err)) return kExitFailed;
+    if (!RunToEnd(runner, std::min(10, int(table.size())), err)) return failed();
     for (size_t i = 0; i < table.size(); ++i) {
       outcomes.push_back(runner.Outcome(int(i)));
       table[i].Finished = outcomes.back().Finished();
@@ -128,14 +126,14 @@ int RunMerge(const std::vector<std::string>& args, std::ostream& out, std::ostre
   }
   runner.Clear();
   if ((!outcomes.empty() && ExitCodeOf(outcomes, 0) == kExitFailed) || merge.AddJoinTasks(table) != 1)
-    return kExitFailed;
+    return failed();
   progress.Name({list[0].OutputName});
-  if (!RunToEnd(runner, 1, err)) return kExitFailed;
+  if (!RunToEnd(runner, 1, err)) return failed();
   const conversion::TaskOutcome joined = runner.Outcome(0);
   if (joined.Finished()) out << joined.Output << "\n";
   out.flush();
   outcomes.push_back(joined);
-  return ExitCodeOf(outcomes, 0);
+  return interrupts.Interrupted() ? kExitInterrupted : ExitCodeOf(outcomes, 0);
 }
 
 }  // namespace cli

@@ -138,6 +138,8 @@ bool ParseTaskArgs(const std::vector<std::string>& args, const TaskArgRules& rul
       out.OutDir = v;
     } else if (a == "--subtitle") {
       out.Subtitle = v;
+    } else if (a == "--profile") {
+      out.ProfileArg = v;
     } else if (a == "--from" || a == "--to") {
       if (!ParseTimeArg(v, t)) {
         error = "bad time " + v + " for " + a + " (seconds or HH:MM:SS[.mmm])";
@@ -147,19 +149,24 @@ bool ParseTaskArgs(const std::vector<std::string>& args, const TaskArgRules& rul
     } else if (!ReadInt(v, n) || (a == "--tasks" && n < 1) || n < 0) {
       error = "bad value " + v + " for " + a;
       return false;
-    } else if (a == "--profile") {
-      out.Profile = n;
     } else {
       out.Tasks = n;
     }
   }
   if (out.From && out.To && *out.From >= *out.To)
     error = "--from must be earlier than --to";
-  else if (out.Profile < 0)
-    error = "--profile N is required";
+  else if (out.ProfileArg.empty())
+    error = "--profile N|NAME is required";
   else if (out.Files.empty())
     error = "no file given";
   return error.empty();
+}
+
+bool ChooseProfile(const profiles::ProfileCatalogue& catalogue, TaskArgs& args, std::ostream& err) {
+  std::string error;
+  args.Profile = FindProfile(catalogue, args.ProfileArg, error);
+  if (args.Profile < 0) err << error << "\n";
+  return args.Profile >= 0;
 }
 
 PreparedTask ProbeTask(engine::TFFDecoder& decoder, profiles::ProfileCatalogue& catalogue, int profile,
@@ -220,16 +227,13 @@ int RunOptions(const std::vector<std::string>& args, std::ostream& out, std::ost
   std::string error;
   if (!ParseTaskArgs(args, TaskArgRules{}, a, error) || a.Files.size() != 1) {
     err << (error.empty() ? "one file expected" : error)
-        << "\nusage: quintara-cli options --profile N [--out DIR] [--from T] [--to T] FILE\n";
+        << "\nusage: quintara-cli options --profile P [--out DIR] [--from T] [--to T] FILE\n";
     return 2;
   }
   av_log_set_level(AV_LOG_QUIET);
   profiles::ProfileCatalogue catalogue;
   if (!LoadProgramCatalogue(catalogue, err)) return 1;
-  if (!catalogue.Valid(a.Profile)) {
-    err << "no profile " << a.Profile << " (the catalogue has " << catalogue.Profiles.size() << ")\n";
-    return 2;
-  }
+  if (!ChooseProfile(catalogue, a, err)) return 2;
   engine::TFFDecoder decoder;
   PreparedTask t = PrepareTask(decoder, catalogue, a.Profile, a.Files[0], 0, a.OutDir, nullptr, a.From, a.To);
   if (!t.Item) {

@@ -19,7 +19,8 @@ namespace cli {
 
 // The arguments of "options", "convert" and "merge".
 struct TaskArgs {
-  int Profile = -1;                 // --profile N (required)
+  std::string ProfileArg;           // --profile N|NAME (required)
+  int Profile = -1;                 // the profile it names, set by ChooseProfile
   std::string OutDir;               // --out DIR; empty: the stored output folder
   std::optional<int> Tasks;         // --tasks K
   std::optional<int64_t> From, To;  // --from T, --to T: the section, microseconds
@@ -45,6 +46,10 @@ bool ParseTimeArg(const std::string& text, int64_t& us);
 // "--" ends the options: every argument after it is a file.
 bool ParseTaskArgs(const std::vector<std::string>& args, const TaskArgRules& rules, TaskArgs& out,
                    std::string& error);
+
+// Sets `args.Profile` to the profile `args.ProfileArg` names; false with
+// the reason on `err` when it names none or more than one.
+bool ChooseProfile(const profiles::ProfileCatalogue& catalogue, TaskArgs& args, std::ostream& err);
 
 // The builder's context for `item` as the settings dialog and the options
 // dialog hold it for a fresh item (VBR off, the profile's norm, the stored

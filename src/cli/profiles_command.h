@@ -11,8 +11,15 @@ namespace cli {
 // why to `err` and returns false.
 bool LoadProgramCatalogue(profiles::ProfileCatalogue& catalogue, std::ostream& err);
 
-// "profiles": one line per catalogue entry, tab-separated: index, category,
-// name, extension. Returns 0, or 1 when the catalogue cannot be read.
+// The profile a --profile value names: its index, or its name or short
+// name, whatever the letter case. -1 when it names none or more than one;
+// `error` then says so and lists the close matches.
+int FindProfile(const profiles::ProfileCatalogue& catalogue, const std::string& text, std::string& error);
+
+// "profiles [--json]": one line per catalogue entry, tab-separated: index,
+// category, name, extension; with --json one object per entry with its
+// short name, values and lists. Returns 0, 1 when the catalogue cannot be
+// read, 2 for bad arguments.
 int RunProfiles(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace cli

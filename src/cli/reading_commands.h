@@ -21,7 +21,8 @@ struct Command {
 
 inline constexpr Command kReadingCommands[] = {
     {kReadingCommandNames[0], "probe FILE...   one JSON line per file with its task item", &RunProbe},
-    {kReadingCommandNames[1], "profiles        the catalogue: index, category, name, extension",
+    {kReadingCommandNames[1],
+     "profiles [--json]   the catalogue: index, category, name, extension; as JSON with each one's lists",
      &RunProfiles},
     {kReadingCommandNames[2], "subtitles FILE  one JSON line per subtitle event the reader takes from FILE",
      &RunSubtitles},

@@ -110,7 +110,7 @@ TEST_F(CliProcess, TerminationSignalsStopCleanly) {
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     const std::string said = Slurp(log);
     ASSERT_TRUE(WIFEXITED(status)) << "signal " << sig << " killed the program:\n" << said;
-    EXPECT_EQ(WEXITSTATUS(status), 1) << said;
+    EXPECT_EQ(WEXITSTATUS(status), 130) << said;
     EXPECT_NE(said.find(": stopped"), std::string::npos) << said;
     EXPECT_TRUE(PartFiles(out_.path()).empty()) << "signal " << sig;
   }
@@ -144,7 +144,7 @@ TEST_F(CliProcess, TerminationSignalsStopAMergeAndTakeItsPartsAway) {
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     const std::string said = Slurp(log);
     ASSERT_TRUE(WIFEXITED(status)) << "signal " << sig << " killed the merge:\n" << said;
-    EXPECT_EQ(WEXITSTATUS(status), 1) << said;
+    EXPECT_EQ(WEXITSTATUS(status), 130) << said;
     EXPECT_NE(said.find(": stopped"), std::string::npos) << said;
     EXPECT_TRUE(fs::is_empty(out)) << "signal " << sig;
   }

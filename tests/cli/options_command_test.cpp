@@ -115,7 +115,7 @@ TEST_F(CliProgramFolder, OptionsRejectsBadArguments) {
   } cases[] = {
       {{Fixture("av.mp4")}, 2, "--profile"},
       {{"--profile"}, 2, "needs a value"},
-      {{"--profile", "x", Fixture("av.mp4")}, 2, "bad value"},
+      {{"--profile", "x", Fixture("av.mp4")}, 2, "no profile named \"x\""},
       {{"--profile", "0"}, 2, "no file"},
       {{"--profile", "0", "--tasks", "2", Fixture("av.mp4")}, 2, "unknown option --tasks"},
       {{"--profile", "100000", Fixture("av.mp4")}, 2, "no profile"},
