@@ -30,10 +30,11 @@ constexpr Command kEngineCommands[] = {
      &RunOptions},
     {"convert",
      "convert --profile P [--out DIR] [--tasks K] [--from T] [--to T] [--subtitle SRT/ASS] [--no-subtitles] "
-     "[--] FILE...\n"
+     "[--json] [--] FILE...\n"
      "                  convert the files",
      &RunConvert},
-    {"merge", "merge --profile P [--out DIR] [--] FILE...   merge the files, in order, into one", &RunMerge},
+    {"merge", "merge --profile P [--out DIR] [--json] [--] FILE...   merge the files, in order, into one",
+     &RunMerge},
 };
 
 constexpr const char* kOptionsText =
@@ -44,6 +45,9 @@ constexpr const char* kOptionsText =
     "  --tasks K       convert at most K files at once\n"
     "  --from T, --to T  convert only the section between the times T (seconds or HH:MM:SS[.mmm])\n"
     "  --subtitle FILE burn the SRT or ASS file into every output; --no-subtitles: none of the source's\n"
+    "  --json          the progress as one JSON object a line on stdout: \"progress\" (task, file, percent,\n"
+    "                  eta_s), \"done\" (output), \"failed\" (reason), \"stopped\", then \"batch\" with the "
+    "counts\n"
     "  -h, --help      this text; \"quintara-cli help COMMAND\" or \"COMMAND --help\": the command's\n"
     "  --version       the program's version and the FFmpeg libraries'\n"
     "each option is given once; its value may not start with \"--\"; \"--\" ends the options\n";

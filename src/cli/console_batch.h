@@ -1,6 +1,7 @@
 #pragma once
 // The command line's view of a batch: progress lines on stderr, a stop on
 // SIGINT, SIGTERM or SIGHUP, a blocking wait for the end, and the exit code.
+#include <chrono>
 #include <mutex>
 #include <ostream>
 #include <string>
@@ -24,28 +25,59 @@ inline constexpr const char* kExitCodesText =
     "  3 every task finished but some output holds less than its source announced,\n"
     "  130 interrupted (SIGINT, SIGTERM or SIGHUP): the unfinished outputs are removed\n";
 
-// Prints the batch's news as it comes (the encoder's threads): a line per
-// task at every tenth, and one at its end ("done FILE (note)", "failed:
-// reason", "stopped").
+// How the batch's news is shown.
+enum class ProgressStyle {
+  Lines,     // a line per task at every tenth and at its end
+  Terminal,  // a line per task redrawn in place: bar, percent, speed, time left
+  Json,      // one JSON object a line on the output, for job runners
+};
+
+// Terminal when `err` is the standard error on a terminal that draws, else
+// Lines; Json when asked for.
+ProgressStyle StyleFor(bool json, const std::ostream& err);
+
+// Prints the batch's news as it comes (the encoder's threads). The end of
+// a task reads "done FILE (note)", "failed: reason" or "stopped"; as JSON
+// the events "progress", "done", "failed" and "stopped", and "batch" with
+// the counts at the end.
 class ConsoleProgress : public conversion::BatchEvents {
  public:
-  explicit ConsoleProgress(std::ostream& err) : err_(err) {}
-  // Names the tasks of the next batch "[i/n] label"; between batches.
-  // Without `show_outputs` a done line names no file (temporary parts).
-  void Name(const std::vector<std::string>& labels, bool show_outputs = true);
+  explicit ConsoleProgress(std::ostream& err, ProgressStyle style = ProgressStyle::Lines,
+                           std::ostream* json = nullptr);
+  // Names the tasks of the next batch by their files ("[i/n] name");
+  // between batches. Without `show_outputs` an end names no file
+  // (temporary parts).
+  void Name(const std::vector<std::string>& files, bool show_outputs = true);
+  // A file that never became a task, with the reason (already on `err`).
+  void Refused(const std::string& file, const std::string& reason);
+  // The "batch" line with the counts and the exit code, as JSON only.
+  void Summary(int exit_code);
 
   void OnTaskProgress(int task, int64_t position_us, int64_t total_us) override;
   void OnTaskEnd(int task, const conversion::TaskOutcome& outcome) override;
 
+  // The terminal's line of a task: label, bar, percent, speed (media time
+  // per wall time), time left; speed and time left as "--" while unknown.
+  static std::string BarLine(const std::string& label, int64_t position_us, int64_t total_us, double speed);
+
  private:
   struct Task {
-    std::string label;
-    int shown_tenth = -1;
+    std::string file, label;
+    int shown = -1;  // the tenth or percent last shown
+    int row = -1;    // the terminal row, counted from the first drawn
+    std::chrono::steady_clock::time_point started;
+    int64_t start_us = 0;
+    std::chrono::steady_clock::time_point drawn;
   };
-  std::mutex mutex_;  // guards tasks_ and err_
+  void Draw(Task& t, const std::string& text);
+  std::mutex mutex_;  // guards every member below and the streams
   std::vector<Task> tasks_;
   bool show_outputs_ = true;
   std::ostream& err_;
+  ProgressStyle style_;
+  std::ostream* json_;
+  int rows_ = 0;
+  int done_ = 0, partial_ = 0, failed_ = 0, stopped_ = 0, refused_ = 0;
 };
 
 // Catches SIGINT, SIGTERM and SIGHUP while it lives: the first stops the

@@ -20,14 +20,14 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: quintara-cli convert --profile P [--out DIR] [--tasks K] [--from T] [--to T] "
-    "[--subtitle FILE] [--no-subtitles] [--] FILE...\n";
+    "[--subtitle FILE] [--no-subtitles] [--json] [--] FILE...\n";
 
 }  // namespace
 
 int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   TaskArgs a;
   std::string error;
-  if (!ParseTaskArgs(args, TaskArgRules{true, true, true, true}, a, error)) {
+  if (!ParseTaskArgs(args, TaskArgRules{true, true, true, true, true, true}, a, error)) {
     err << error << "\n" << kUsage << kExitCodesText;
     return kExitBadArgs;
   }
@@ -56,7 +56,7 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
     return kExitFailed;
   }
 
-  ConsoleProgress progress(err);
+  ConsoleProgress progress(err, StyleFor(a.Json, err), &out);
   engine::TFFEncoder encoder;
   conversion::BatchRunner runner(encoder, &progress);
   InterruptWatch interrupts(runner);  // from here on a signal stops the batch
@@ -73,6 +73,7 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
       t.Rejection = "already in the list", t.Item.reset();
     if (!t.Item) {
       err << file << ": " << t.Rejection << std::endl;
+      progress.Refused(file, t.Rejection);
       ++refused;
       continue;
     }
@@ -92,25 +93,30 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
   const conversion::RunTable table =
       conversion::PlanBatch(list, runner, build, nullptr, [&](int i, const std::string& message) {
         err << files[size_t(i)] << ": " << message << std::endl;
+        progress.Refused(files[size_t(i)], message);
         ++refused;
       });
+  auto finish = [&](int code) {
+    progress.Summary(code);
+    return code;
+  };
   if (table.empty()) {
     err << "no task to convert\n";
-    return kExitFailed;
+    return finish(kExitFailed);
   }
   std::vector<std::string> labels;
-  for (const conversion::RunEntry& e : table)
-    labels.push_back(std::filesystem::path(files[size_t(e.ListIndex)]).filename().string());
+  for (const conversion::RunEntry& e : table) labels.push_back(files[size_t(e.ListIndex)]);
   progress.Name(labels);
   if (!RunToEnd(runner, a.Tasks.value_or(0), err))
-    return interrupts.Interrupted() ? kExitInterrupted : kExitFailed;
+    return finish(interrupts.Interrupted() ? kExitInterrupted : kExitFailed);
   std::vector<conversion::TaskOutcome> outcomes;
   for (size_t task = 0; task < table.size(); ++task) {
     outcomes.push_back(runner.Outcome(int(task)));
-    if (outcomes.back().Finished()) out << outcomes.back().Output << "\n";
+    // As JSON the "done" lines name the outputs.
+    if (outcomes.back().Finished() && !a.Json) out << outcomes.back().Output << "\n";
   }
   out.flush();
-  return interrupts.Interrupted() ? kExitInterrupted : ExitCodeOf(outcomes, refused);
+  return finish(interrupts.Interrupted() ? kExitInterrupted : ExitCodeOf(outcomes, refused));
 }
 
 }  // namespace cli

@@ -76,6 +76,12 @@ JsonLine& JsonLine::Number(const std::string& key, double value) {
   return *this;
 }
 
+JsonLine& JsonLine::Null(const std::string& key) {
+  Key(key);
+  body_ += "null";
+  return *this;
+}
+
 JsonLine& JsonLine::Bool(const std::string& key, bool value) {
   Key(key);
   body_ += value ? "true" : "false";

@@ -13,6 +13,7 @@ class JsonLine {
   JsonLine& Int(const std::string& key, int64_t value);
   JsonLine& Number(const std::string& key, double value);
   JsonLine& Bool(const std::string& key, bool value);
+  JsonLine& Null(const std::string& key);
   JsonLine& TextList(const std::string& key, const std::vector<std::string>& values);
   // The object, "{...}" without a line break.
   std::string str() const { return "{" + body_ + "}"; }

@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 namespace cli {
 namespace {
 
-constexpr const char* kUsage = "usage: quintara-cli merge --profile P [--out DIR] [--] FILE...\n";
+constexpr const char* kUsage = "usage: quintara-cli merge --profile P [--out DIR] [--json] [--] FILE...\n";
 
 // A hidden folder beside the output holding "MergeVideo/", so the parts
 // need room where the merged file goes; removed with its parts at the end.
@@ -53,7 +53,7 @@ int RunMerge(const std::vector<std::string>& args, std::ostream& out, std::ostre
   TaskArgs a;
   std::string error;
   // Every source is joined whole: a section would be one rule for many files.
-  const bool parsed = ParseTaskArgs(args, TaskArgRules{false, false, false}, a, error);
+  const bool parsed = ParseTaskArgs(args, TaskArgRules{false, false, false, false, true}, a, error);
   if (parsed && a.Files.size() < 2) error = "a merge needs two or more files";
   if (!error.empty()) {
     err << error << "\n" << kUsage << kExitCodesText;
@@ -82,7 +82,7 @@ int RunMerge(const std::vector<std::string>& args, std::ostream& out, std::ostre
     }
     t.Item->Checked = true;
     sources.push_back(std::move(t.Item));
-    labels.push_back(fs::path(file).filename().string());
+    labels.push_back(file);
   }
   WorkFolder work(out_dir);
   if (work.path().empty()) {
@@ -93,11 +93,15 @@ int RunMerge(const std::vector<std::string>& args, std::ostream& out, std::ostre
   list.Append(conversion::MakeMergedItem(0, std::move(sources), catalogue.Profiles[size_t(a.Profile)],
                                          a.Profile, QImage()));
 
-  ConsoleProgress progress(err);
+  ConsoleProgress progress(err, StyleFor(a.Json, err), &out);
   engine::TFFEncoder encoder;
   conversion::BatchRunner runner(encoder, &progress);
   InterruptWatch interrupts(runner);  // from here on a signal stops the batch
-  auto failed = [&] { return interrupts.Interrupted() ? kExitInterrupted : kExitFailed; };
+  auto failed = [&] {
+    const int code = interrupts.Interrupted() ? kExitInterrupted : kExitFailed;
+    progress.Summary(code);
+    return code;
+  };
   conversion::SilentTrackWriter silent;
   conversion::MergeRun merge(list, encoder, silent);
   conversion::BuildContext ctx =
@@ -130,10 +134,12 @@ int RunMerge(const std::vector<std::string>& args, std::ostream& out, std::ostre
   progress.Name({list[0].OutputName});
   if (!RunToEnd(runner, 1, err)) return failed();
   const conversion::TaskOutcome joined = runner.Outcome(0);
-  if (joined.Finished()) out << joined.Output << "\n";
+  if (joined.Finished() && !a.Json) out << joined.Output << "\n";
   out.flush();
   outcomes.push_back(joined);
-  return interrupts.Interrupted() ? kExitInterrupted : ExitCodeOf(outcomes, 0);
+  const int code = interrupts.Interrupted() ? kExitInterrupted : ExitCodeOf(outcomes, 0);
+  progress.Summary(code);
+  return code;
 }
 
 }  // namespace cli

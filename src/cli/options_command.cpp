@@ -103,14 +103,24 @@ bool ParseTaskArgs(const std::vector<std::string>& args, const TaskArgRules& rul
       options_ended = true;
       continue;
     }
-    if (a == "--no-subtitles" && rules.NoSubtitles) {  // a switch: no value
+    // The switches: no value.
+    const struct {
+      const char* name;
+      bool allowed;
+      bool& value;
+    } switches[] = {{"--no-subtitles", rules.NoSubtitles, out.NoSubtitles},
+                    {"--json", rules.Json, out.Json},
+                    {"--skip-existing", rules.SkipExisting, out.SkipExisting}};
+    bool was_switch = false;
+    for (const auto& s : switches) {
+      if (a != s.name || !s.allowed) continue;
       if (!seen.insert(a).second) {
         error = a + " given twice";
         return false;
       }
-      out.NoSubtitles = true;
-      continue;
+      s.value = was_switch = true;
     }
+    if (was_switch) continue;
     const bool known = a == "--profile" || a == "--out" || a == "--from" || a == "--to" || a == "--tasks" ||
                        a == "--subtitle";
     if (!known) {

@@ -26,15 +26,19 @@ struct TaskArgs {
   std::optional<int64_t> From, To;  // --from T, --to T: the section, microseconds
   std::string Subtitle;             // --subtitle FILE
   bool NoSubtitles = false;         // --no-subtitles
+  bool Json = false;                // --json: the progress as JSON lines on stdout
+  bool SkipExisting = false;        // --skip-existing
   std::vector<std::string> Files;
 };
 
 // The options a command takes beside --profile and --out.
 struct TaskArgRules {
-  bool Tasks = false;        // --tasks
-  bool Section = true;       // --from, --to
-  bool Subtitle = false;     // --subtitle
-  bool NoSubtitles = false;  // --no-subtitles
+  bool Tasks = false;         // --tasks
+  bool Section = true;        // --from, --to
+  bool Subtitle = false;      // --subtitle
+  bool NoSubtitles = false;   // --no-subtitles
+  bool Json = false;          // --json
+  bool SkipExisting = false;  // --skip-existing
 };
 
 // A time argument: seconds ("12.5") or "HH:MM:SS" with optional ".mmm"

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -193,6 +194,26 @@ TEST_F(CliProcess, TwoProgramsConvertingOneSourceKeepBothOutputs) {
     EXPECT_NEAR(p.duration, 30.0, 0.5) << f;
   }
   EXPECT_TRUE(PartFiles(out_.path()).empty());
+}
+
+// On a terminal each task has one line, redrawn in place with its bar,
+// percent, speed and time left; a log gets a line per tenth instead.
+TEST_F(CliProcess, ATerminalSeesOneRedrawnLinePerTask) {
+  const std::string program = (testsupport::ProgramDir() / "quintara-cli").string();
+  int status = -1;
+  const std::string shown = testsupport::RunCommand(
+      "TERM=xterm script -qec \"" + program + " convert --profile 0 --out '" + out_.path().string() + "' '" +
+          source_dir_->file("clip1.avi") + "' 2>&1\" /dev/null </dev/null",
+      &status);
+  EXPECT_EQ(status, 0) << shown;
+  EXPECT_NE(shown.find("\x1b[1A\r[1/1] clip1.avi [#"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("[1/1] clip1.avi: done " + out_.file("clip1_avi_Output_1.mp4")), std::string::npos)
+      << shown;
+  EXPECT_EQ(shown.find("clip1.avi: 10%"), std::string::npos) << shown;
+  // A known speed and time left once the run has gone a while.
+  EXPECT_TRUE(
+      std::regex_search(shown, std::regex(R"(\] +[0-9]+%  +[0-9]+\.[0-9]x  [0-9]:[0-9]{2}:[0-9]{2} left)")))
+      << shown;
 }
 
 // The probe runs in quintara-cli itself; every other command line goes,
