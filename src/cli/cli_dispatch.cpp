@@ -29,8 +29,8 @@ constexpr Command kEngineCommands[] = {
      "options --profile P [--out DIR] [--from T] [--to T] FILE   the option strings built for FILE",
      &RunOptions},
     {"convert",
-     "convert --profile P [--out DIR] [--tasks K] [--from T] [--to T] [--subtitle SRT/ASS] [--no-subtitles] "
-     "[--json] [--] FILE...\n"
+     "convert --profile P [--out DIR] [--tasks K] [--from T] [--to T] [--subtitle SRT/ASS] [--no-subtitles]\n"
+     "          [--json] [--skip-existing] [OUTPUT OPTIONS] [--] FILE...\n"
      "                  convert the files",
      &RunConvert},
     {"merge", "merge --profile P [--out DIR] [--json] [--] FILE...   merge the files, in order, into one",
@@ -48,6 +48,12 @@ constexpr const char* kOptionsText =
     "  --json          the progress as one JSON object a line on stdout: \"progress\" (task, file, percent,\n"
     "                  eta_s), \"done\" (output), \"failed\" (reason), \"stopped\", then \"batch\" with the "
     "counts\n"
+    "  --skip-existing convert: leave out a file whose output name exists in the output folder\n"
+    "output options of convert, in place of the profile's, checked against the ranges a profile may hold:\n"
+    "  --size WxH      frame size, each side 16 to 8192      --rate FPS        frames per second, 1 to 240\n"
+    "  --vbitrate K    video kilobits per second             --abitrate K      audio kilobits per second\n"
+    "  --channels N    1 to 8                                --samplerate HZ   8000 to 384000\n"
+    "  --vcodec NAME, --acodec NAME   an encoder of the profile's lists (\"profiles --json\" shows them)\n"
     "  -h, --help      this text; \"quintara-cli help COMMAND\" or \"COMMAND --help\": the command's\n"
     "  --version       the program's version and the FFmpeg libraries'\n"
     "each option is given once; its value may not start with \"--\"; \"--\" ends the options\n";

@@ -68,6 +68,14 @@ void ConsoleProgress::Refused(const std::string& file, const std::string& reason
     *json_ << JsonLine().Text("event", "failed").Text("file", file).Text("reason", reason).str() << std::endl;
 }
 
+void ConsoleProgress::Skipped(const std::string& file, const std::string& output) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  ++skipped_;
+  if (style_ == ProgressStyle::Json)
+    *json_ << JsonLine().Text("event", "skipped").Text("file", file).Text("output", output).str()
+           << std::endl;
+}
+
 void ConsoleProgress::Summary(int exit_code) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (style_ != ProgressStyle::Json) return;
@@ -79,6 +87,7 @@ void ConsoleProgress::Summary(int exit_code) {
                 .Int("failed", failed_ + refused_)
                 .Int("stopped", stopped_)
                 .Int("refused", refused_)
+                .Int("skipped", skipped_)
                 .Int("exit", exit_code)
                 .str()
          << std::endl;

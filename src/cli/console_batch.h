@@ -38,7 +38,7 @@ ProgressStyle StyleFor(bool json, const std::ostream& err);
 
 // Prints the batch's news as it comes (the encoder's threads). The end of
 // a task reads "done FILE (note)", "failed: reason" or "stopped"; as JSON
-// the events "progress", "done", "failed" and "stopped", and "batch" with
+// the events "progress", "done", "failed", "stopped" and "skipped", and "batch" with
 // the counts at the end.
 class ConsoleProgress : public conversion::BatchEvents {
  public:
@@ -50,6 +50,8 @@ class ConsoleProgress : public conversion::BatchEvents {
   void Name(const std::vector<std::string>& files, bool show_outputs = true);
   // A file that never became a task, with the reason (already on `err`).
   void Refused(const std::string& file, const std::string& reason);
+  // A file left out because its output exists (already on `err`).
+  void Skipped(const std::string& file, const std::string& output);
   // The "batch" line with the counts and the exit code, as JSON only.
   void Summary(int exit_code);
 
@@ -77,7 +79,7 @@ class ConsoleProgress : public conversion::BatchEvents {
   ProgressStyle style_;
   std::ostream* json_;
   int rows_ = 0;
-  int done_ = 0, partial_ = 0, failed_ = 0, stopped_ = 0, refused_ = 0;
+  int done_ = 0, partial_ = 0, failed_ = 0, stopped_ = 0, refused_ = 0, skipped_ = 0;
 };
 
 // Catches SIGINT, SIGTERM and SIGHUP while it lives: the first stops the

@@ -9,6 +9,7 @@
 #include "cli/subtitles_command.h"
 #include "conversion/batch_plan.h"
 #include "engine/ff_encoder.h"
+#include "settings/program_folder.h"
 #include "settings/settings_store.h"
 
 extern "C" {
@@ -20,14 +21,17 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: quintara-cli convert --profile P [--out DIR] [--tasks K] [--from T] [--to T] "
-    "[--subtitle FILE] [--no-subtitles] [--json] [--] FILE...\n";
+    "[--subtitle FILE] [--no-subtitles] [--json] [--skip-existing]\n"
+    "  [--size WxH] [--rate FPS] [--vbitrate K] [--abitrate K] [--channels N] [--samplerate HZ] [--vcodec "
+    "NAME]\n"
+    "  [--acodec NAME] [--] FILE...\n";
 
 }  // namespace
 
 int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   TaskArgs a;
   std::string error;
-  if (!ParseTaskArgs(args, TaskArgRules{true, true, true, true, true, true}, a, error)) {
+  if (!ParseTaskArgs(args, TaskArgRules{true, true, true, true, true, true, true}, a, error)) {
     err << error << "\n" << kUsage << kExitCodesText;
     return kExitBadArgs;
   }
@@ -39,6 +43,7 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
     return kExitFailed;
   }
   auto choose = [&](tasks::TDVDItem& item) {
+    a.Output.ApplyTo(item);
     item.KeepSubtitles = !a.NoSubtitles;  // the settings dialog's "Subtitle: Disable"
     if (a.Subtitle.empty() || item.Subtitles.empty()) return;
     item.SubtitleIndex = int(item.Subtitles.size()) - 1;
@@ -48,6 +53,10 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
   profiles::ProfileCatalogue catalogue;
   if (!LoadProgramCatalogue(catalogue, err)) return kExitFailed;
   if (!ChooseProfile(catalogue, a, err)) return kExitBadArgs;
+  if (!a.Output.FitEncoders(catalogue.Profiles[size_t(a.Profile)], error)) {
+    err << error << "\n";
+    return kExitBadArgs;
+  }
   std::string out_dir = a.OutDir.empty() ? settings::SettingsStore().OutputDIR() : a.OutDir;
   std::error_code ec;
   std::filesystem::create_directories(out_dir, ec);
@@ -66,9 +75,13 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
   tasks::TaskList list;
   std::vector<std::string> files;  // the argument of each list item
   std::set<std::string> sources;
-  int refused = 0;
+  int refused = 0, skipped = 0;
+  const profiles::TFormat& profile = catalogue.Profiles[size_t(a.Profile)];
   for (const std::string& file : a.Files) {
-    PreparedTask t = ProbeTask(decoder, catalogue, a.Profile, file, list.count(), a.From, a.To, choose);
+    // A skipped file keeps its number, so that a run again over the same
+    // files names each output as the first run did.
+    PreparedTask t =
+        ProbeTask(decoder, catalogue, a.Profile, file, list.count() + skipped, a.From, a.To, choose);
     if (t.Item && !sources.insert(t.Item->SourcePath).second)
       t.Rejection = "already in the list", t.Item.reset();
     if (!t.Item) {
@@ -77,12 +90,21 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
       ++refused;
       continue;
     }
+    if (a.SkipExisting) {
+      const std::string existing = settings::WithSlash(out_dir) +
+                                   std::filesystem::path(t.Item->OutputNameW).stem().string() + profile.Ext;
+      if (std::filesystem::exists(existing, ec)) {
+        err << file << ": skipped, " << existing << " exists" << std::endl;
+        progress.Skipped(file, existing);
+        ++skipped;
+        continue;
+      }
+    }
     t.Item->Checked = true;
     list.Append(std::move(t.Item));
     files.push_back(file);
   }
   std::set<std::string> taken;
-  const profiles::TFormat& profile = catalogue.Profiles[size_t(a.Profile)];
   auto build = [&](int i, conversion::BuiltTask& built) {
     conversion::BuildContext ctx = DefaultContext(profile, list[i], out_dir);
     ctx.TakenOutputs = &taken;
@@ -101,6 +123,7 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
     return code;
   };
   if (table.empty()) {
+    if (skipped > 0 && refused == 0) return finish(kExitDone);  // every output is there already
     err << "no task to convert\n";
     return finish(kExitFailed);
   }

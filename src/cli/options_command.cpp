@@ -1,10 +1,13 @@
 #include "cli/options_command.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <filesystem>
 
 #include "cli/profiles_command.h"
 #include "editing/trim_section.h"
+#include "profiles/value_ranges.h"
 #include "settings/settings_store.h"
 #include "tasks/output_settings_fill.h"
 #include "tasks/source_probe.h"
@@ -82,7 +85,119 @@ conversion::BuildSettings DefaultSettings(const profiles::TFormat& profile, task
   return s;
 }
 
+// A whole number inside the range's Low..High, scaled: "128" kilobits.
+bool InRange(const std::string& text, const profiles::ValueRange& range, int64_t scale, int64_t& value) {
+  int64_t n = 0;
+  if (!ReadUnsigned(text.data(), text.data() + text.size(), n) || n > range.High / scale) return false;
+  value = n * scale;
+  return value >= range.Low && value <= range.High;
+}
+
+std::string RangeText(const profiles::ValueRange& range, int64_t scale) {
+  return std::to_string((range.Low + scale - 1) / scale) + " to " + std::to_string(range.High / scale);
+}
+
+bool ParseOutputChoice(const std::string& option, const std::string& v, OutputChoices& c,
+                       std::string& error) {
+  int64_t n = 0, m = 0;
+  std::string expected;
+  if (option == "--size") {
+    const size_t x = v.find_first_of("xX*");
+    if (x != std::string::npos && InRange(v.substr(0, x), profiles::kSizeRange, 1, n) &&
+        InRange(v.substr(x + 1), profiles::kSizeRange, 1, m)) {
+      c.Width = int(n), c.Height = int(m);
+      return true;
+    }
+    expected = "WxH, each " + RangeText(profiles::kSizeRange, 1);
+  } else if (option == "--rate") {
+    // Frames per second with up to three decimals, as the range counts thousandths.
+    const size_t point = v.find('.');
+    std::string digits = v.substr(0, point), fraction = point == std::string::npos ? "" : v.substr(point + 1);
+    if (fraction.size() <= 3 && (point == std::string::npos || !fraction.empty())) {
+      fraction.resize(3, '0');
+      if (InRange(digits + fraction, profiles::kFrameRateRange, 1, n)) {
+        c.FrameRate = double(n) / 1000.0;
+        return true;
+      }
+    }
+    expected = "frames per second, " + RangeText(profiles::kFrameRateRange, 1000);
+  } else if (option == "--vbitrate" || option == "--abitrate") {
+    const bool video = option == "--vbitrate";
+    const profiles::ValueRange& range = video ? profiles::kVideoBitrateRange : profiles::kAudioBitrateRange;
+    if (InRange(v, range, 1000, n)) {
+      (video ? c.VideoBitrate : c.AudioBitrate) = n;
+      return true;
+    }
+    expected = "kilobits per second, " + RangeText(range, 1000);
+  } else if (option == "--channels") {
+    if (InRange(v, profiles::kChannelsRange, 1, n)) {
+      c.Channels = int(n);
+      return true;
+    }
+    expected = RangeText(profiles::kChannelsRange, 1);
+  } else if (option == "--samplerate") {
+    if (InRange(v, profiles::kSampleRateRange, 1, n)) {
+      c.SampleRate = n;
+      return true;
+    }
+    expected = "Hz, " + RangeText(profiles::kSampleRateRange, 1);
+  } else {
+    (option == "--vcodec" ? c.VideoEncoder : c.AudioEncoder) = v;
+    return true;
+  }
+  error = "bad value " + v + " for " + option + " (" + expected + ")";
+  return false;
+}
+
+// The entry of a profile's encoder list that `name` spells, whatever the
+// letter case; empty when none.
+std::string ListEntry(const std::string& list, const std::string& name, std::string& choices) {
+  std::string found;
+  for (const std::string& e : tasks::SplitList(list)) {
+    if (e == "Smart Fit" || e == "-1" || e == "Default") continue;
+    choices += (choices.empty() ? "" : ", ") + e;
+    if (found.empty() && e.size() == name.size() &&
+        std::equal(e.begin(), e.end(), name.begin(), [](char a, char b) {
+          return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+        }))
+      found = e;
+  }
+  return found;
+}
+
 }  // namespace
+
+bool OutputChoices::FitEncoders(const profiles::TFormat& profile, std::string& error) {
+  const struct {
+    const char* option;
+    std::string& name;
+    const std::string& list;
+  } encoders[] = {{"--vcodec", VideoEncoder, profile.VideoEnclist},
+                  {"--acodec", AudioEncoder, profile.AudioEnclist}};
+  for (const auto& e : encoders) {
+    if (e.name.empty()) continue;
+    std::string choices;
+    const std::string entry = ListEntry(e.list, e.name, choices);
+    if (entry.empty()) {
+      error = "the profile " + profile.Name + " has no encoder " + e.name + " for " + e.option +
+              (choices.empty() ? " (it offers none to choose)" : " (it offers " + choices + ")");
+      return false;
+    }
+    e.name = entry;
+  }
+  return true;
+}
+
+void OutputChoices::ApplyTo(tasks::TDVDItem& item) const {
+  if (Width) item.OutWidth = *Width, item.OutHeight = *Height;
+  if (FrameRate) item.FrameRate = *FrameRate;
+  if (VideoBitrate) item.VideoBitrate = *VideoBitrate;
+  if (AudioBitrate) item.AudioBitrate = *AudioBitrate;
+  if (SampleRate) item.SampleRate = *SampleRate;
+  if (Channels) item.Channels = *Channels;
+  if (!VideoEncoder.empty()) item.VideoEncoder = VideoEncoder;
+  if (!AudioEncoder.empty()) item.AudioEncoder = AudioEncoder;
+}
 
 conversion::BuildContext DefaultContext(const profiles::TFormat& profile, tasks::TDVDItem& item,
                                         const std::string& out_dir) {
@@ -121,14 +236,16 @@ bool ParseTaskArgs(const std::vector<std::string>& args, const TaskArgRules& rul
       s.value = was_switch = true;
     }
     if (was_switch) continue;
+    const bool output = a == "--size" || a == "--rate" || a == "--vbitrate" || a == "--abitrate" ||
+                        a == "--channels" || a == "--samplerate" || a == "--vcodec" || a == "--acodec";
     const bool known = a == "--profile" || a == "--out" || a == "--from" || a == "--to" || a == "--tasks" ||
-                       a == "--subtitle";
+                       a == "--subtitle" || output;
     if (!known) {
       error = "unknown option " + a;
       return false;
     }
     if ((a == "--tasks" && !rules.Tasks) || ((a == "--from" || a == "--to") && !rules.Section) ||
-        (a == "--subtitle" && !rules.Subtitle)) {
+        (a == "--subtitle" && !rules.Subtitle) || (output && !rules.Output)) {
       error = "unknown option " + a + " for this command";
       return false;
     }
@@ -144,7 +261,9 @@ bool ParseTaskArgs(const std::vector<std::string>& args, const TaskArgRules& rul
     const std::string& v = args[++i];
     int n = 0;
     int64_t t = 0;
-    if (a == "--out") {
+    if (output) {
+      if (!ParseOutputChoice(a, v, out.Output, error)) return false;
+    } else if (a == "--out") {
       out.OutDir = v;
     } else if (a == "--subtitle") {
       out.Subtitle = v;

@@ -17,6 +17,23 @@
 
 namespace cli {
 
+// Output values for one run in place of the profile's: --size WxH,
+// --rate FPS, --vbitrate K, --abitrate K (kilobits), --channels N,
+// --samplerate HZ, --vcodec NAME, --acodec NAME. Unset: the profile's.
+struct OutputChoices {
+  std::optional<int> Width, Height;
+  std::optional<double> FrameRate;
+  std::optional<int64_t> VideoBitrate, AudioBitrate, SampleRate;  // bits per second, Hz
+  std::optional<int> Channels;
+  std::string VideoEncoder, AudioEncoder;
+
+  // Checks the encoders against the profile's lists, taking the list's
+  // spelling; false with the reason and the choices in `error`.
+  bool FitEncoders(const profiles::TFormat& profile, std::string& error);
+  // Writes the values into a probed item, as the settings dialog would.
+  void ApplyTo(tasks::TDVDItem& item) const;
+};
+
 // The arguments of "options", "convert" and "merge".
 struct TaskArgs {
   std::string ProfileArg;           // --profile N|NAME (required)
@@ -28,6 +45,7 @@ struct TaskArgs {
   bool NoSubtitles = false;         // --no-subtitles
   bool Json = false;                // --json: the progress as JSON lines on stdout
   bool SkipExisting = false;        // --skip-existing
+  OutputChoices Output;
   std::vector<std::string> Files;
 };
 
@@ -39,6 +57,7 @@ struct TaskArgRules {
   bool NoSubtitles = false;   // --no-subtitles
   bool Json = false;          // --json
   bool SkipExisting = false;  // --skip-existing
+  bool Output = false;        // the OutputChoices options
 };
 
 // A time argument: seconds ("12.5") or "HH:MM:SS" with optional ".mmm"

@@ -201,3 +201,85 @@ TEST_F(ConvertCommand, NoSubtitlesDropsTheSubtitleStreams) {
       << err_.str();
   EXPECT_EQ(subtitle_streams(dir_.file("none") + "/subs_mkv_Output_1.mkv"), "");
 }
+
+namespace {
+
+// Output options for one run: each reaches the output, as ffprobe reads
+// it; a value outside what a profile may hold, or an encoder the profile
+// does not list, stops the run before it starts.
+TEST_F(ConvertCommand, OutputOptionsReachTheOutputAndBadOnesAreRefused) {
+  const std::string out_dir = dir_.file("out");
+  ASSERT_EQ(Convert({"--profile",  "0",    "--out",          out_dir, "--size",     "160x96",
+                     "--rate",     "12.5", "--vbitrate",     "300",   "--abitrate", "64",
+                     "--channels", "1",    "--samplerate",   "22050", "--vcodec",   "MPEG4",
+                     "--acodec",   "AAC",  Fixture("av.mp4")}),
+            0)
+      << err_.str();
+  const std::string output = out_dir + "/av_mp4_Output_1.mp4";
+  EXPECT_EQ(out_.str(), output + "\n");
+  enctest::ProbeResult p = enctest::Probe(output);
+  ASSERT_TRUE(p.ok && p.First("video") && p.First("audio")) << output;
+  EXPECT_EQ(p.First("video")->codec, "mpeg4");
+  EXPECT_EQ(p.First("video")->width, 160);
+  EXPECT_EQ(p.First("video")->height, 96);
+  EXPECT_EQ(p.First("audio")->codec, "aac");
+  EXPECT_EQ(p.First("audio")->sample_rate, 22050);
+  EXPECT_EQ(p.First("audio")->channels, 1);
+  const std::string rate = testsupport::RunCommand(
+      "ffprobe -v error -select_streams v -show_entries stream=r_frame_rate -of csv=p=0 '" + output + "'");
+  EXPECT_EQ(rate, "25/2\n");
+
+  struct Bad {
+    std::vector<std::string> option;
+    std::string says;
+  };
+  const Bad cases[] = {
+      {{"--size", "15x100"}, "bad value 15x100 for --size (WxH, each 16 to 8192)"},
+      {{"--size", "640"}, "bad value 640 for --size"},
+      {{"--size", "8193x480"}, "bad value 8193x480 for --size"},
+      {{"--rate", "0.5"}, "bad value 0.5 for --rate (frames per second, 1 to 240)"},
+      {{"--rate", "29.9701"}, "bad value 29.9701 for --rate"},
+      {{"--rate", "241"}, "bad value 241 for --rate"},
+      {{"--vbitrate", "0"}, "bad value 0 for --vbitrate (kilobits per second, 1 to 1000000)"},
+      {{"--abitrate", "-64"}, "bad value -64 for --abitrate"},
+      {{"--abitrate", "10001"}, "bad value 10001 for --abitrate (kilobits per second, 1 to 10000)"},
+      {{"--channels", "9"}, "bad value 9 for --channels (1 to 8)"},
+      {{"--samplerate", "7999"}, "bad value 7999 for --samplerate (Hz, 8000 to 384000)"},
+      {{"--vcodec", "vp9"}, "has no encoder vp9 for --vcodec (it offers h264, mpeg4, xvid)"},
+      {{"--acodec", "Smart Fit"}, "has no encoder Smart Fit for --acodec (it offers aac)"},
+      {{"--channels", "2", "--channels", "2"}, "--channels given twice"},
+  };
+  for (const Bad& c : cases) {
+    std::vector<std::string> args = {"--profile", "0", "--out", dir_.file("bad")};
+    args.insert(args.end(), c.option.begin(), c.option.end());
+    args.push_back(Fixture("av.mp4"));
+    EXPECT_EQ(Convert(args), 2) << c.says;
+    EXPECT_TRUE(Has(err_, c.says)) << err_.str();
+    EXPECT_EQ(out_.str(), "");
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir_.file("bad/av_mp4_Output_1.mp4")));
+}
+
+// A run again over the same files converts only those whose output is
+// missing, each under the name the first run gave it.
+TEST_F(ConvertCommand, SkipExistingLeavesOutFilesWhoseOutputIsThere) {
+  const std::string out_dir = dir_.file("out");
+  const std::vector<std::string> files = {Fixture("av.mp4"), Fixture("av.avi")};
+  ASSERT_EQ(Convert({"--profile", "0", "--out", out_dir, files[0], files[1]}), 0) << err_.str();
+  const std::string first = out_dir + "/av_mp4_Output_1.mp4", second = out_dir + "/av_avi_Output_2.mp4";
+  ASSERT_TRUE(std::filesystem::remove(first));
+  ASSERT_EQ(Convert({"--skip-existing", "--profile", "0", "--out", out_dir, files[0], files[1]}), 0)
+      << err_.str();
+  EXPECT_EQ(out_.str(), first + "\n");
+  EXPECT_TRUE(Has(err_, files[1] + ": skipped, " + second + " exists")) << err_.str();
+  // Everything there already: nothing to do is no failure.
+  ASSERT_EQ(Convert({"--skip-existing", "--json", "--profile", "0", "--out", out_dir, files[0], files[1]}), 0)
+      << err_.str();
+  EXPECT_TRUE(Has(out_, "{\"event\":\"skipped\",\"file\":")) << out_.str();
+  EXPECT_TRUE(Has(
+      out_, "\"done\":0,\"partial\":0,\"failed\":0,\"stopped\":0,\"refused\":0,\"skipped\":2,\"exit\":0}"))
+      << out_.str();
+  EXPECT_FALSE(std::filesystem::exists(out_dir + "/av_mp4_Output_1_(new_1).mp4"));
+}
+
+}  // namespace
