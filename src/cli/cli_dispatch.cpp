@@ -131,7 +131,8 @@ int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
   if (name == "help") {
     const Command* c = args.size() == 1 ? Find(args[0]) : nullptr;
     if (!c) {
-      err << "unknown command: " << args[0] << "\n";
+      err << (args.size() == 1 ? "unknown command: " + args[0] : std::string("help takes one command"))
+          << "\n";
       Usage(err);
       return kExitBadArgs;
     }

@@ -57,6 +57,7 @@ TEST(CliUsage, CommandLinesAnswerWithTheirStatusAndFirstLines) {
       {"--frobnicate", 2, "", "unknown option: --frobnicate"},
       {"frobnicate", 2, "", "unknown command: frobnicate"},
       {"help frobnicate", 2, "", "unknown command: frobnicate"},
+      {"help convert merge", 2, "", "help takes one command"},
       {"convert --profile 0 --frobnicate x", 2, "", "unknown option --frobnicate"},
       {"profiles --frobnicate", 2, "", "usage: quintara-cli profiles [--json]"},
       {"convert --profile 9999 x", 2, "", "no profile 9999 (the catalogue has "},
