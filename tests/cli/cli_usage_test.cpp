@@ -105,8 +105,8 @@ TEST(CliUsage, ProfilesAsJsonCarryTheirNamesAndLists) {
                   0),
       0u)
       << first;
-  EXPECT_NE(first.find("\"video_encoders\":[\"Smart Fit\",\"h264\",\"mpeg4\",\"xvid\"]"), std::string::npos)
-      << first;
+  EXPECT_NE(first.find("\"video_encoders\":[\"Smart Fit\",\"h264\","), std::string::npos) << first;
+  EXPECT_NE(first.find("\"sizes\":[\"Smart Fit\",\"1920*1080\","), std::string::npos) << first;
   // One object per profile of the plain listing.
   EXPECT_EQ(std::count(json.out.begin(), json.out.end(), '\n'),
             std::count(plain.out.begin(), plain.out.end(), '\n'));

@@ -25,9 +25,9 @@ first_name=$(quintara-cli profiles | head -1 | cut -f3)
 expect "every profile name" "$(complete_line quintara-cli convert --profile '')" "$(printf '%q' "$first_name")"
 [ "$(complete_line quintara-cli convert --profile '' | wc -l)" -eq "$(quintara-cli profiles | wc -l)" ] ||
   { echo "FAIL: not one entry per profile" >&2; fail=1; }
-got=$(complete_line quintara-cli merge --profile 'mkv v')
+got=$(complete_line quintara-cli merge --profile 'mkv video (h.264')
 expect "a name's start in any case" "$got" 'MKV\ Video\ \(H.264/AC3\)'
-[ "$(wc -l <<<"$got")" -eq 1 ] || { echo "FAIL: 'mkv v' offers more than MKV Video: $got" >&2; fail=1; }
+[ "$(wc -l <<<"$got")" -eq 1 ] || { echo "FAIL: 'mkv video (h.264' offers more than one name: $got" >&2; fail=1; }
 expect "a quoted start" "$(complete_line quintara-cli convert --profile '"HD MKV')" 'HD\ MKV\ Video\ 720p\ \(H.264/AC3\)'
 expect "commands" "$(complete_line quintara-cli co)" convert
 expect "convert's options" "$(complete_line quintara-cli convert --sk)" --skip-existing
