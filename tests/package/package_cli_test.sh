@@ -27,7 +27,10 @@ convert_into_home() {
 }
 
 convert_into_home "a user who may not write the program folder"
-run_as_user "$scratch/root/usr/bin/quintara-cli" profiles | grep -q "MP4" || fail "profiles through /usr/bin"
+# Into a file: "grep -q" in a pipe ends before a long listing does and its
+# writer dies of SIGPIPE, which pipefail counts as a failure.
+run_as_user "$scratch/root/usr/bin/quintara-cli" profiles >"$scratch/profiles" && grep -q "MP4" "$scratch/profiles" ||
+  fail "profiles through /usr/bin"
 
 if [ "$(id -u)" -eq 0 ]; then
   # Root may write the folder: the mark alone keeps the user's files out of it.
