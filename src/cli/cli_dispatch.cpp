@@ -52,6 +52,7 @@ constexpr const char* kOptionsText =
     "output options of convert, in place of the profile's, checked against the ranges a profile may hold:\n"
     "  --size WxH      frame size, each side 16 to 8192      --rate FPS        frames per second, 1 to 240\n"
     "  --vbitrate K    video kilobits per second             --abitrate K      audio kilobits per second\n"
+    "  --quality Q     high, standard or small: a constant quality in place of a video bit rate\n"
     "  --channels N    1 to 8                                --samplerate HZ   8000 to 384000\n"
     "  --vcodec NAME, --acodec NAME   an encoder of the profile's lists (\"profiles --json\" shows them)\n"
     "  -h, --help      this text; \"quintara-cli help COMMAND\" or \"COMMAND --help\": the command's\n"

@@ -7,9 +7,11 @@
 
 #include "cli/profiles_command.h"
 #include "editing/trim_section.h"
+#include "profiles/quality.h"
 #include "profiles/value_ranges.h"
 #include "settings/settings_store.h"
 #include "tasks/output_settings_fill.h"
+#include "tasks/quality_encoder.h"
 #include "tasks/source_probe.h"
 #include "tasks/text_helpers.h"
 
@@ -141,6 +143,10 @@ bool ParseOutputChoice(const std::string& option, const std::string& v, OutputCh
       return true;
     }
     expected = "Hz, " + RangeText(profiles::kSampleRateRange, 1);
+  } else if (option == "--quality") {
+    c.Quality = profiles::QualityOfWord(v);
+    if (profiles::ValidQuality(c.Quality)) return true;
+    expected = "high, standard or small";
   } else {
     (option == "--vcodec" ? c.VideoEncoder : c.AudioEncoder) = v;
     return true;
@@ -185,13 +191,23 @@ bool OutputChoices::FitEncoders(const profiles::TFormat& profile, std::string& e
     }
     e.name = entry;
   }
+  if (Quality && VideoBitrate) {
+    error = "--quality and --vbitrate exclude each other";
+    return false;
+  }
+  const std::string& video = VideoEncoder.empty() ? profile.VideoEncoder : VideoEncoder;
+  if (Quality && tasks::QualityEncoderFor(profile.Ext, video) == tasks::QualityEncoder::None) {
+    error = "--quality: the video encoder " + video + " of " + profile.Name + " offers no constant quality";
+    return false;
+  }
   return true;
 }
 
 void OutputChoices::ApplyTo(tasks::TDVDItem& item) const {
   if (Width) item.OutWidth = *Width, item.OutHeight = *Height;
   if (FrameRate) item.FrameRate = *FrameRate;
-  if (VideoBitrate) item.VideoBitrate = *VideoBitrate;
+  if (VideoBitrate) item.VideoBitrate = *VideoBitrate, item.Quality = profiles::kQualityNone;
+  if (Quality) item.Quality = Quality;
   if (AudioBitrate) item.AudioBitrate = *AudioBitrate;
   if (SampleRate) item.SampleRate = *SampleRate;
   if (Channels) item.Channels = *Channels;
@@ -237,7 +253,8 @@ bool ParseTaskArgs(const std::vector<std::string>& args, const TaskArgRules& rul
     }
     if (was_switch) continue;
     const bool output = a == "--size" || a == "--rate" || a == "--vbitrate" || a == "--abitrate" ||
-                        a == "--channels" || a == "--samplerate" || a == "--vcodec" || a == "--acodec";
+                        a == "--channels" || a == "--samplerate" || a == "--vcodec" || a == "--acodec" ||
+                        a == "--quality";
     const bool known = a == "--profile" || a == "--out" || a == "--from" || a == "--to" || a == "--tasks" ||
                        a == "--subtitle" || output;
     if (!known) {

@@ -25,10 +25,12 @@ struct OutputChoices {
   std::optional<double> FrameRate;
   std::optional<int64_t> VideoBitrate, AudioBitrate, SampleRate;  // bits per second, Hz
   std::optional<int> Channels;
+  int Quality = 0;  // --quality high|standard|small (profiles/quality.h); 0 none
   std::string VideoEncoder, AudioEncoder;
 
   // Checks the encoders against the profile's lists, taking the list's
-  // spelling; false with the reason and the choices in `error`.
+  // spelling, and that the video encoder offers a quality asked for; false
+  // with the reason and the choices in `error`.
   bool FitEncoders(const profiles::TFormat& profile, std::string& error);
   // Writes the values into a probed item, as the settings dialog would.
   void ApplyTo(tasks::TDVDItem& item) const;

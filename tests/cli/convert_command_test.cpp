@@ -248,6 +248,9 @@ TEST_F(ConvertCommand, OutputOptionsReachTheOutputAndBadOnesAreRefused) {
       {{"--vcodec", "vp9"}, "has no encoder vp9 for --vcodec (it offers h264, "},
       {{"--acodec", "Smart Fit"}, "has no encoder Smart Fit for --acodec (it offers aac"},
       {{"--channels", "2", "--channels", "2"}, "--channels given twice"},
+      {{"--quality", "best"}, "bad value best for --quality (high, standard or small)"},
+      {{"--quality", "small", "--vbitrate", "800"}, "--quality and --vbitrate exclude each other"},
+      {{"--quality", "small", "--vcodec", "xvid"}, "--quality: the video encoder xvid of"},
   };
   for (const Bad& c : cases) {
     std::vector<std::string> args = {"--profile", "0", "--out", dir_.file("bad")};
@@ -258,6 +261,20 @@ TEST_F(ConvertCommand, OutputOptionsReachTheOutputAndBadOnesAreRefused) {
     EXPECT_EQ(out_.str(), "");
   }
   EXPECT_FALSE(std::filesystem::exists(dir_.file("bad/av_mp4_Output_1.mp4")));
+}
+
+// --quality reaches the encoder: "small" writes fewer bytes than "high".
+TEST_F(ConvertCommand, QualityChoosesTheEncodersConstantQuality) {
+  std::uintmax_t size[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    const std::string out_dir = dir_.file(i == 0 ? "high" : "small");
+    ASSERT_EQ(Convert({"--profile", "0", "--out", out_dir, "--quality", i == 0 ? "high" : "small",
+                       Fixture("av.mp4")}),
+              0)
+        << err_.str();
+    size[i] = std::filesystem::file_size(out_dir + "/av_mp4_Output_1.mp4");
+  }
+  EXPECT_LT(size[1], size[0]);
 }
 
 // A run again over the same files converts only those whose output is
