@@ -12,6 +12,20 @@ extern "C" {
 namespace engine {
 namespace {
 
+void ChooseLayout(const AVCodec* c, int channels, AVChannelLayout& out) {
+  av_channel_layout_default(&out, channels);
+  if (!c->ch_layouts) return;
+  const AVChannelLayout* best = nullptr;
+  for (const AVChannelLayout* l = c->ch_layouts; l->nb_channels; ++l) {
+    if (!av_channel_layout_compare(l, &out)) return;
+    if (l->nb_channels <= channels && (!best || l->nb_channels > best->nb_channels)) best = l;
+  }
+  av_channel_layout_uninit(&out);
+  av_channel_layout_copy(&out, best ? best : &c->ch_layouts[0]);
+}
+
+}  // namespace
+
 AVSampleFormat ChooseFormat(const AVCodec* c, AVSampleFormat wanted, AVSampleFormat source) {
   if (!c->sample_fmts) return wanted != AV_SAMPLE_FMT_NONE ? wanted : source;
   for (const AVSampleFormat* f = c->sample_fmts; *f != AV_SAMPLE_FMT_NONE; ++f)
@@ -28,20 +42,6 @@ int ChooseRate(const AVCodec* c, int wanted) {
     if (std::abs(*r - wanted) < std::abs(best - wanted)) best = *r;
   return best;
 }
-
-void ChooseLayout(const AVCodec* c, int channels, AVChannelLayout& out) {
-  av_channel_layout_default(&out, channels);
-  if (!c->ch_layouts) return;
-  const AVChannelLayout* best = nullptr;
-  for (const AVChannelLayout* l = c->ch_layouts; l->nb_channels; ++l) {
-    if (!av_channel_layout_compare(l, &out)) return;
-    if (l->nb_channels <= channels && (!best || l->nb_channels > best->nb_channels)) best = l;
-  }
-  av_channel_layout_uninit(&out);
-  av_channel_layout_copy(&out, best ? best : &c->ch_layouts[0]);
-}
-
-}  // namespace
 
 TranscodeAudio::TranscodeAudio(const StageSetup& setup, int out_index)
     : TranscodeDecodeStage(setup, "audio"), index_(out_index) {}

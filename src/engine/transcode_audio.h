@@ -6,6 +6,12 @@
 
 namespace engine {
 
+// What an audio encoder takes: `wanted` when it can (AV_SAMPLE_FMT_NONE:
+// no wish), else the source's format, else its first; the rate it offers
+// nearest to `wanted`. Pure.
+AVSampleFormat ChooseFormat(const AVCodec* c, AVSampleFormat wanted, AVSampleFormat source);
+int ChooseRate(const AVCodec* c, int wanted);
+
 class TranscodeAudio : public TranscodeDecodeStage {
  public:
   TranscodeAudio(const StageSetup& setup, int out_index);

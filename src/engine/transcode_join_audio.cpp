@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/transcode_audio.h"
 #include "engine/transcode_stage.h"
 
 extern "C" {
@@ -10,21 +11,6 @@ extern "C" {
 
 namespace engine {
 namespace {
-
-AVSampleFormat EncoderFormat(const AVCodec* c, AVSampleFormat source) {
-  if (!c->sample_fmts) return source;
-  for (const AVSampleFormat* f = c->sample_fmts; *f != AV_SAMPLE_FMT_NONE; ++f)
-    if (*f == source) return *f;
-  return c->sample_fmts[0];
-}
-
-int EncoderRate(const AVCodec* c, int wanted) {
-  if (!c->supported_samplerates) return wanted;
-  int best = c->supported_samplerates[0];
-  for (const int* r = c->supported_samplerates; *r; ++r)
-    if (std::abs(*r - wanted) < std::abs(best - wanted)) best = *r;
-  return best;
-}
 
 void LayoutOf(const AVChannelLayout& in, AVChannelLayout& out) {
   if (in.order == AV_CHANNEL_ORDER_UNSPEC || in.order == AV_CHANNEL_ORDER_CUSTOM)
@@ -47,8 +33,8 @@ bool JoinAudio::Open(const AVCodecParameters* first, const std::string& encoder,
   enc_.reset(avcodec_alloc_context3(codec));
   if (!enc_) return ctx_.Fail("join", "out of memory"), false;
   AVCodecContext* e = enc_.get();
-  e->sample_fmt = EncoderFormat(codec, AVSampleFormat(first->format));
-  e->sample_rate = EncoderRate(codec, first->sample_rate > 0 ? first->sample_rate : 44100);
+  e->sample_fmt = ChooseFormat(codec, AV_SAMPLE_FMT_NONE, AVSampleFormat(first->format));
+  e->sample_rate = ChooseRate(codec, first->sample_rate > 0 ? first->sample_rate : 44100);
   LayoutOf(first->ch_layout, e->ch_layout);
   e->bit_rate = bit_rate > 0 ? bit_rate : first->bit_rate > 0 ? first->bit_rate : 128000;
   e->time_base = AVRational{1, e->sample_rate};

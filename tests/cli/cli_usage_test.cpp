@@ -76,8 +76,12 @@ TEST(CliUsage, CommandLinesAnswerWithTheirStatusAndFirstLines) {
     EXPECT_EQ(r.status, c.status) << r.err;
     EXPECT_EQ(FirstLine(r.out).substr(0, c.out_first.size()), c.out_first) << r.out;
     EXPECT_EQ(FirstLine(r.err).substr(0, c.err_first.size()), c.err_first) << r.err;
-    if (c.out_first.empty()) EXPECT_EQ(r.out, "");
-    if (c.err_first.empty()) EXPECT_EQ(r.err, "");
+    if (c.out_first.empty()) {
+      EXPECT_EQ(r.out, "");
+    }
+    if (c.err_first.empty()) {
+      EXPECT_EQ(r.err, "");
+    }
   }
 }
 
