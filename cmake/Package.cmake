@@ -109,7 +109,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${QUINTARA_PACKAGE_MAINTAINER})
 # Depends: the libraries the executables link, from dpkg-shlibdeps; Qt
 # WebEngine's shlibs bring its helper process (libqt6webenginecore6-bin),
-# which no executable links.
+# which no executable links. libavdevice is loaded when first needed, so
+# no executable names it either.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libavdevice59")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "yt-dlp, xdg-utils")
 include(CPack)

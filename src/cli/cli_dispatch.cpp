@@ -8,12 +8,12 @@
 #include "cli/merge_command.h"
 #include "cli/options_command.h"
 #include "cli/reading_commands.h"
+#include "engine/device_library.h"
 #include "maintenance/installed_version.h"
 #include "settings/program_folder.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
-#include <libavdevice/avdevice.h>
 #include <libavfilter/avfilter.h>
 #include <libavformat/avformat.h>
 #include <libavutil/avutil.h>
@@ -101,9 +101,12 @@ void Version(std::ostream& out) {
     unsigned version;
   };
   const Library libraries[] = {
-      {"libavutil", avutil_version()},         {"libavcodec", avcodec_version()},
-      {"libavformat", avformat_version()},     {"libavfilter", avfilter_version()},
-      {"libavdevice", avdevice_version()},     {"libswscale", swscale_version()},
+      {"libavutil", avutil_version()},
+      {"libavcodec", avcodec_version()},
+      {"libavformat", avformat_version()},
+      {"libavfilter", avfilter_version()},
+      {"libavdevice", engine::DeviceLibraryVersion()},
+      {"libswscale", swscale_version()},
       {"libswresample", swresample_version()},
   };
   for (const Library& l : libraries)

@@ -10,7 +10,6 @@
 #include "engine/filter_names.h"
 
 extern "C" {
-#include <libavdevice/avdevice.h>
 #include <libavutil/log.h>
 }
 
@@ -53,7 +52,6 @@ bool LoadEngineLibraries(const std::string& data_folder) {
   }
   if (!engine_loaded) {
     av_log_set_level(AV_LOG_QUIET);
-    avdevice_register_all();
   }
   engine_loaded = true;
   return true;

@@ -1,12 +1,7 @@
 #include "engine/media_open.h"
 
-#include <mutex>
-
+#include "engine/device_library.h"
 #include "engine/stream_info_cache.h"
-
-extern "C" {
-#include <libavdevice/avdevice.h>
-}
 
 namespace engine {
 
@@ -24,9 +19,9 @@ int ReadBounds::Interrupt(void* opaque) {
 }
 
 const AVInputFormat* FindInputFormat(const std::string& name) {
-  static std::once_flag devices;
-  std::call_once(devices, [] { avdevice_register_all(); });
-  return av_find_input_format(name.c_str());
+  if (const AVInputFormat* f = av_find_input_format(name.c_str())) return f;
+  // Not a file format: perhaps a device's.
+  return RegisterDevices() ? av_find_input_format(name.c_str()) : nullptr;
 }
 
 InputContextPtr OpenMediaFile(const std::string& path, MediaOpenOptions& o, std::string& error) {

@@ -93,8 +93,11 @@ TEST(CliUsage, HelpListsTheExitCodesAndVersionTheLibraries) {
                            "3 every task finished but", "130 interrupted"})
     EXPECT_NE(help.out.find(code), std::string::npos) << code;
   const Answer version = Cli("--version");
-  for (const char* library : {"\nlibavcodec ", "\nlibavformat ", "\nlibavutil ", "\nFFmpeg "})
+  for (const char* library :
+       {"\nlibavcodec ", "\nlibavformat ", "\nlibavutil ", "\nlibavdevice ", "\nFFmpeg "})
     EXPECT_NE(version.out.find(library), std::string::npos) << version.out;
+  // libavdevice is loaded only when asked for: its version is still the real one.
+  EXPECT_EQ(version.out.find("\nlibavdevice 0.0.0"), std::string::npos) << version.out;
 }
 
 TEST(CliUsage, ProfilesAsJsonCarryTheirNamesAndLists) {

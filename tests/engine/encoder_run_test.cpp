@@ -12,10 +12,6 @@
 
 #include "encoder_test_support.h"
 
-extern "C" {
-#include <libavdevice/avdevice.h>
-}
-
 namespace {
 namespace fs = std::filesystem;
 using enctest::Recorder;
@@ -31,9 +27,10 @@ TOutputOptions Output(const std::string& file, const std::string& options) {
   return o;
 }
 
+// The "-f lavfi" inputs below also show that a device's format is found
+// without anyone registering the devices first.
 class EncoderRun : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { avdevice_register_all(); }
   testsupport::TempDir dir;
 };
 
