@@ -177,9 +177,10 @@ ProbeOutcome Probe(engine::TFFDecoder& d, const std::string& file, const ProbeIn
   item->SourceSizeText = SourceSizeTextOf(info);
   FillStreamLists(StreamLists(info), StreamKinds(d), *item);
   // The thumbnail: the key frame at or before 2 % into the source.
-  item->Thumbnail = d.VideoStreamCount() == 0
-                        ? AudioThumbnail(in.AudioPicture)
-                        : VideoThumbnail(d, RoundHalfEven(double(item->Duration) * 0.02));
+  if (in.WithThumbnail)
+    item->Thumbnail = d.VideoStreamCount() == 0
+                          ? AudioThumbnail(in.AudioPicture)
+                          : VideoThumbnail(d, RoundHalfEven(double(item->Duration) * 0.02));
   CopyProfileValues(*item, *in.Profile, in.ProfileIndex);
   item->OutWidth = in.Profile->Width;
   item->OutHeight = in.Profile->Height;

@@ -17,6 +17,9 @@ struct ProbeInput {
   int TaskCount = 0;                           // items already in the list
   QImage AudioPicture;                         // null: the drawn fallback
   std::string ForcedFormat;                    // demuxer to open with; empty: found from the file
+  // Off where no view shows the row's picture (the command line): the item
+  // keeps a null Thumbnail and no picture is decoded or scaled for it.
+  bool WithThumbnail = true;
 };
 
 struct ProbeOutcome {
@@ -27,8 +30,9 @@ struct ProbeOutcome {
 // Probes `file` with `decoder` (closed again afterwards, whatever happens).
 // Rejected: a file that does not open, whose first picture does not decode
 // while it has video, or that is a single still picture. A rejected file
-// never yields a partly filled item. UI thread (or the thread that owns the
-// decoder); never throws.
+// never yields a partly filled item. With or without the thumbnail the
+// item's other values and the files refused are the same. UI thread (or the
+// thread that owns the decoder); never throws.
 ProbeOutcome Probe(engine::TFFDecoder& decoder, const std::string& file, const ProbeInput& input);
 
 // The thumbnail (130 x 99) of the picture at or after `position_us` of the

@@ -11,6 +11,8 @@
 
 #include "support/fixtures.h"
 #include "tasks/source_probe.h"
+#include "tasks/task_list.h"
+#include "tasks/task_list_file.h"
 #include "tasks/thumbnail.h"
 
 using namespace tasks;
@@ -236,6 +238,38 @@ TEST(Probe, ThumbnailsAreLetterboxedOrTheAudioPicture) {
   ASSERT_TRUE(fallback.Item);
   EXPECT_EQ(fallback.Item->Thumbnail, AudioThumbnail(QImage()));
   EXPECT_FALSE(fallback.Item->Thumbnail.isNull());
+}
+
+// The command line's probe leaves the picture out and nothing else: the
+// item saves exactly as the window's does once its thumbnail is dropped,
+// and the same files are refused for the same reasons.
+TEST(Probe, WithoutTheThumbnailOnlyThePictureIsMissing) {
+  static profiles::TFormat profile = Mp4Profile();
+  auto probe = [](const std::string& path, bool thumbnail) {
+    engine::TFFDecoder decoder;
+    ProbeInput in;
+    in.Profile = &profile;
+    in.WithThumbnail = thumbnail;
+    ProbeOutcome out = Probe(decoder, path, in);
+    EXPECT_FALSE(decoder.IsOpen());
+    return out;
+  };
+  for (const char* name : {"av.avi", "wide.mkv", "video_only.mp4", "audio.mp3", "audio.wav", "subs.mkv",
+                           "unknown.h264", "still.png", "truncated.mp4", "random.avi"}) {
+    SCOPED_TRACE(name);
+    ProbeOutcome window = probe(Fixture(name), true);
+    ProbeOutcome command_line = probe(Fixture(name), false);
+    ASSERT_EQ(bool(window.Item), bool(command_line.Item));
+    EXPECT_EQ(window.Rejection, command_line.Rejection);
+    if (!window.Item) continue;
+    EXPECT_EQ(window.Item->Thumbnail.size(), QSize(130, 99));
+    EXPECT_TRUE(command_line.Item->Thumbnail.isNull());
+    window.Item->Thumbnail = QImage();
+    TaskList a, b;
+    a.Append(std::move(window.Item));
+    b.Append(std::move(command_line.Item));
+    EXPECT_EQ(TaskListToJson(a), TaskListToJson(b));
+  }
 }
 
 TEST(ProbeRules, VideoBitrateSizeTextAndDuration) {
