@@ -324,6 +324,7 @@ PreparedTask ProbeTask(engine::TFFDecoder& decoder, profiles::ProfileCatalogue& 
   in.Profile = &catalogue.Profiles.at(size_t(profile));
   in.ProfileIndex = profile;
   in.TaskCount = task_count;
+  in.WithThumbnail = false;  // no row shows it here
   tasks::ProbeOutcome probed = tasks::Probe(decoder, Absolute(file), in);
   if (!probed.Item) {
     t.Rejection = probed.Rejection.empty() ? "not a media file" : probed.Rejection;

@@ -95,9 +95,9 @@ struct PreparedTask {
 };
 
 // Probes `file` (made absolute) as the add command does with profile
-// `profile` current and applies the section from..to and `choose` as
-// PrepareTask does, without building: Input, Output and RequestedThreads
-// stay empty.
+// `profile` current, but without the row's thumbnail, and applies the
+// section from..to and `choose` as PrepareTask does, without building:
+// Input, Output and RequestedThreads stay empty.
 PreparedTask ProbeTask(engine::TFFDecoder& decoder, profiles::ProfileCatalogue& catalogue, int profile,
                        const std::string& file, int task_count, std::optional<int64_t> from = std::nullopt,
                        std::optional<int64_t> to = std::nullopt,

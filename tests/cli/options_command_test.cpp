@@ -107,6 +107,22 @@ TEST_F(CliProgramFolder, OptionsKeepTheStoredCoreIndexInsideTheList) {
   }
 }
 
+// No row shows a picture on the command line: the probe behind convert,
+// options and merge leaves the item's thumbnail out, for video and for audio.
+TEST_F(CliProgramFolder, TheCommandLineProbeMakesNoThumbnail) {
+  profiles::ProfileCatalogue catalogue;
+  ASSERT_TRUE(cli::LoadProgramCatalogue(catalogue, err_)) << err_.str();
+  engine::TFFDecoder decoder;
+  for (const char* name : {"av.avi", "audio.wav"}) {
+    SCOPED_TRACE(name);
+    cli::PreparedTask t =
+        cli::PrepareTask(decoder, catalogue, 0, Fixture(name), 0, dir_.file("OutputVideo"), nullptr);
+    ASSERT_TRUE(t.Item) << t.Rejection;
+    EXPECT_TRUE(t.Item->Thumbnail.isNull());
+    EXPECT_FALSE(t.Output.Options.empty());
+  }
+}
+
 TEST_F(CliProgramFolder, OptionsRejectsBadArguments) {
   struct Bad {
     std::vector<std::string> args;
