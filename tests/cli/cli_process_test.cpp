@@ -302,4 +302,34 @@ TEST_F(CliProcess, SubtitleCommandsWithoutARuntimeFolderOrAWriter) {
   }
 }
 
+// libavdevice, and the forty libraries it brings, load only for a format
+// that needs it: neither program of the command line loads it at start,
+// and a conversion with a generated input (the silence "-f lavfi" gives a
+// PSP output of a soundless source) opens it then.
+TEST_F(CliProcess, TheDeviceLibraryLoadsOnlyForAGeneratedInput) {
+  for (const char* program : {"quintara-cli-read", "quintara-cli-engine"}) {
+    SCOPED_TRACE(program);
+    int status = 0;
+    // What the dynamic loader maps at start, as ldd lists it.
+    const std::string loaded = testsupport::RunCommand(
+        "LD_TRACE_LOADED_OBJECTS=1 '" + (testsupport::ProgramDir() / program).string() + "'", &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(loaded.find("libavformat"), std::string::npos) << loaded;
+    EXPECT_EQ(loaded.find("libavdevice"), std::string::npos) << loaded;
+  }
+  const std::string log = logs_.file("generated");
+  pid_t pid = Spawn({"convert", "--profile", "PSP 320x240", "--out", out_.path().string(),
+                     testsupport::Fixture("video_only.mp4")},
+                    log);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0) << Slurp(log);
+  std::string output = Slurp(log + ".out");
+  output = output.substr(0, output.find('\n'));
+  enctest::ProbeResult r = enctest::Probe(output);
+  ASSERT_TRUE(r.ok) << output;
+  EXPECT_TRUE(r.First("audio")) << output;
+}
+
 }  // namespace
