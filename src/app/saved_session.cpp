@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "app/main_window.h"
+#include "app/task_list_keeper.h"
 #include "tasks/task_list_file.h"
 #include "ui/message_dialog.h"
 
@@ -56,6 +57,12 @@ void OfferSavedTasks(TOrvane& window, const std::string& folder) {
   }
   tasks::ReviewRestoredItems(saved.Items, window.Settings().OutputDIR());
   window.AddRestoredTasks(std::move(saved.Items));
+}
+
+void NoticeUnsavedTasks(TaskListKeeper& keeper, TOrvane& window) {
+  QObject::connect(&keeper, &TaskListKeeper::WriteFailed, &window, [](const QString& reason) {
+    ui::ShowMessage(ui::TForm_Tips::kNotice, QString(kTaskListNotSaved) + "\n(" + reason + ")");
+  });
 }
 
 }  // namespace app

@@ -5,6 +5,10 @@
 namespace app {
 
 class TOrvane;
+class TaskListKeeper;
+
+inline constexpr const char* kTaskListNotSaved =
+    "The task list cannot be saved; the tasks will not come back at the next start.";
 
 // The saved list's file in `folder` (the folder that holds Se001.ini).
 std::string TaskListFile(const std::string& folder);
@@ -14,5 +18,9 @@ std::string TaskListFile(const std::string& folder);
 // TaskList.previous.json. A file that cannot be read is set aside as
 // TaskList.damaged.json with a notice. UI thread, before the keeper starts.
 void OfferSavedTasks(TOrvane& window, const std::string& folder);
+
+// The first time `keeper` cannot write the list, a notice on `window`'s
+// thread says so and why.
+void NoticeUnsavedTasks(TaskListKeeper& keeper, TOrvane& window);
 
 }  // namespace app

@@ -108,6 +108,7 @@ int RunApplication(QApplication& application) {
   const std::string settings_folder = main_window->Settings().folders().Config;
   OfferSavedTasks(*main_window, settings_folder);
   TaskListKeeper keeper(main_window->TaskList(), TaskListFile(settings_folder));
+  NoticeUnsavedTasks(keeper, *main_window);
   keeper.Start();
   main_window->AddHandedFiles(PathList(handed));
   // An update the upgrader could not install, or that was cut short, says so once.

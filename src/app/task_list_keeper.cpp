@@ -65,8 +65,15 @@ void TaskListKeeper::Write() {
     const bool written = tasks::WriteFileAtomically(path_, bytes, &error);
     lock.lock();
     writing_ = false;
-    if (!written && error_.empty()) error_ = error;
+    const bool first_failure = !written && error_.empty();
+    if (first_failure) error_ = error.empty() ? "the file cannot be written" : error;
     wake_.notify_all();
+    if (first_failure) {
+      const QString reason = QString::fromStdString(error_);
+      lock.unlock();
+      emit WriteFailed(reason);
+      lock.lock();
+    }
   }
 }
 

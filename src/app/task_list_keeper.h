@@ -29,6 +29,10 @@ class TaskListKeeper : public QObject {
   // The first write failure, for a notice; empty while every write worked.
   std::string LastError() const;
 
+ signals:
+  // Once, at the first write that fails (from the writer's thread).
+  void WriteFailed(const QString& reason);
+
  private:
   void Look();
   void Write();

@@ -141,4 +141,29 @@ TEST(SavedSession, HandedFilesWaitForAModalWindowToClose) {
   EXPECT_TRUE(w.TaskList()[0].Checked);
 }
 
+// A list that cannot be written (here its folder is a file) is told once,
+// however many writes fail, and the window goes on.
+TEST(SavedSession, AListThatCannotBeSavedIsToldOnce) {
+  ProgramFolderScope dir(kParts);
+  std::ofstream(dir.file("not_a_folder")) << "x";
+  testsupport::RecordedMessages recorded;
+  app::TOrvane w;
+  ASSERT_EQ(w.Initialise(), "");
+  w.show();
+  app::TaskListKeeper keeper(w.TaskList(), app::TaskListFile(Folder(dir) + "not_a_folder/"));
+  app::NoticeUnsavedTasks(keeper, w);
+  keeper.Start(20);
+  w.AddFiles({testsupport::Fixture("av.mp4")});
+  keeper.Flush();
+  w.AddFiles({testsupport::Fixture("wide.mkv")});
+  keeper.Flush();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !recorded.texts.empty(); }, 5000));
+  QTest::qWait(50);
+  ASSERT_EQ(recorded.texts.size(), 1u);
+  EXPECT_EQ(recorded.texts[0].rfind(app::kTaskListNotSaved, 0), 0u) << recorded.texts[0];
+  EXPECT_NE(recorded.texts[0].find("\n("), std::string::npos) << "with its reason: " << recorded.texts[0];
+  EXPECT_FALSE(keeper.LastError().empty());
+  EXPECT_EQ(w.TaskList().count(), 2);
+}
+
 }  // namespace
