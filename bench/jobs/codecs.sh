@@ -7,15 +7,15 @@
 #    rounds) and each output's PSNR against the source.
 # 2. H.265 and SVT-AV1 against HandBrakeCLI (-e x265 -q 26; -e svt_av1 -q 35
 #    --encoder-preset 8; same size and audio): the engine's rate factor is
-#    stepped until its PSNR is within 0.1 dB of HandBrake's, then wall and
-#    size ratios at that rate factor.
+#    stepped until its PSNR is within 0.1 dB of HandBrake's, then the size
+#    ratio and the median wall ratio of the rounds at that rate factor.
 # The machine's load average is printed beside the figures.
 # Usage: codecs.sh BUILD_DIR [ROUNDS [VP9_ROUNDS]]; CODECS_PARTS="ffmpeg handbrake"
 # (the default) picks the comparisons to run.
 set -euo pipefail
 build=$(cd "${1:?build folder}" && pwd)
 rounds=${2:-3}
-vp9_rounds=${3:-1}
+vp9_rounds=${3:-$rounds}
 driver=$build/bench/encoder_driver
 [ -x "$driver" ] || { echo "missing $driver"; exit 1; }
 if ! command -v HandBrakeCLI >/dev/null; then
@@ -34,8 +34,11 @@ cpu() { awk -v u="$1" -v s="$2" 'BEGIN { print u + s }'; }
 load() { cut -d' ' -f1-3 /proc/loadavg; }
 psnr() {
   # Both from their first picture: HandBrake's output starts a little late.
+  # Only the pictures both have: HandBrake's ends one picture short, and the
+  # filter would otherwise hold its last picture against the source's next
+  # (one picture at 25 dB takes 0.2 dB off the average).
   ffmpeg -hide_banner -nostdin -i "$1" -i "$src" \
-    -lavfi "[0:v]setpts=PTS-STARTPTS[a];[1:v]setpts=PTS-STARTPTS[b];[a][b]psnr" -f null - 2>&1 |
+    -lavfi "[0:v]setpts=PTS-STARTPTS[a];[1:v]setpts=PTS-STARTPTS[b];[a][b]psnr=shortest=1" -f null - 2>&1 |
     sed -n 's/.*PSNR.* average:\([0-9.inf]*\).*/\1/p' | tail -1
 }
 size() { stat -c %s "$1"; }
@@ -87,16 +90,18 @@ hb_audio=(-E av_aac -B 128 --mixdown stereo -R 48)
 hb_size=(--width 1280 --height 720 --crop 0:0:0:0 --non-anamorphic)
 declare -A hb=([x265]="-e x265 -q 26" [svtav1]="-e svt_av1 -q 35 --encoder-preset 8")
 declare -A crf=([x265]=26 [svtav1]=35)
+hb_run() { # ENCODER -> $work/hb.mkv
+  # shellcheck disable=SC2086
+  HandBrakeCLI -i "$src" -o "$work/hb.mkv" -f av_mkv ${hb[$1]} "${hb_size[@]}" "${hb_audio[@]}"
+}
 for enc in x265 svtav1; do
   l0=$(load)
-  # shellcheck disable=SC2086
-  read -r hw hu hs < <(measure HandBrakeCLI -i "$src" -o "$work/hb.mkv" -f av_mkv ${hb[$enc]} "${hb_size[@]}" \
-    "${hb_audio[@]}")
+  read -r hw hu hs < <(measure hb_run "$enc")
   ph=$(psnr "$work/hb.mkv") sh=$(size "$work/hb.mkv")
   echo "$enc HandBrake: wall ${hw}s cpu $(cpu "$hu" "$hs")s, PSNR $ph dB, $sh bytes; load $l0"
   # The rate factor is stepped by the secant through the last two tries
   # (x265 takes tenths, SVT-AV1 whole numbers), from a slope of 0.3 dB.
-  c=${crf[$enc]} tried="" pc="" pd=""
+  c=${crf[$enc]} tried="" pc="" pd="" found=""
   unit=$([ "$enc" = x265 ] && echo 0.1 || echo 1)
   for step in 1 2 3 4 5; do
     o=${opts[$enc]/-crf ${crf[$enc]}/-crf $c}
@@ -105,11 +110,10 @@ for enc in x265 svtav1; do
     pe=$(psnr "$work/e/out0.mkv") se=$(size "$work/e/out0.mkv")
     d=$(awk -v a="$pe" -v b="$ph" 'BEGIN { printf "%.3f", a - b }')
     echo "$enc engine -crf $c: wall ${ew}s cpu $(cpu "$eu" "$es")s, PSNR $pe dB ($d against HandBrake)," \
-         "$se bytes; wall ratio $(ratio "$ew" "$hw"), size ratio $(ratio "$se" "$sh"); load $l0"
+         "$se bytes; size ratio $(ratio "$se" "$sh"); load $l0"
     tried="$tried $c"
     if awk -v d="$d" 'BEGIN { exit !(d >= -0.1 && d <= 0.1) }'; then
-      echo "$enc at equal quality (-crf $c): wall ratio $(ratio "$ew" "$hw") (goal <= 0.9)," \
-           "size ratio $(ratio "$se" "$sh") (goal <= 1.05)"
+      found=$c
       break
     fi
     next=$(awk -v c="$c" -v d="$d" -v pc="$pc" -v pd="$pd" -v u="$unit" 'BEGIN {
@@ -120,4 +124,17 @@ for enc in x265 svtav1; do
     case " $tried " in *" $next "*) echo "$enc: no rate factor within 0.1 dB (tried$tried)"; break ;; esac
     pc=$c pd=$d c=$next
   done
+  [ -n "$found" ] || continue
+  # Wall time at that rate factor: the engine and HandBrake in turns.
+  walls=()
+  for round in $(seq 1 "$rounds"); do
+    l0=$(load)
+    read -r ew eu es < <(measure engine_run "$o" .mkv)
+    read -r hw hu hs < <(measure hb_run "$enc")
+    walls+=("$(ratio "$ew" "$hw")")
+    echo "$enc round $round at -crf $c: engine wall ${ew}s cpu $(cpu "$eu" "$es")s; HandBrake wall ${hw}s" \
+         "cpu $(cpu "$hu" "$hs")s; wall ratio ${walls[-1]}; load $l0"
+  done
+  echo "$enc at equal quality (-crf $c, $d dB): wall ratio $(median "${walls[@]}") (goal <= 0.9)," \
+       "size ratio $(ratio "$se" "$sh") (goal <= 1.05)"
 done
