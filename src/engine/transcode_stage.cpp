@@ -21,6 +21,14 @@ CodecContextPtr OpenDecoder(const InputStreamInfo& in, int threads, std::string&
   return dec;
 }
 
+std::map<std::string, std::string> EncoderThreadDefaults(const std::string& encoder, int threads, int height,
+                                                         int processors) {
+  // The libx265 wrapper does not pass the thread count on; x265 runs its own pool.
+  if (encoder == "libx265" && threads == 0)
+    return {{"x265-params", "frame-threads=" + std::to_string(X265FrameThreads(height, processors))}};
+  return {};
+}
+
 DictPtr EncoderOptions(const std::map<std::string, std::string>& opts,
                        const std::map<std::string, std::string>& defaults) {
   AVDictionary* d = nullptr;

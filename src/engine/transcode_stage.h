@@ -2,6 +2,8 @@
 // What a decoding stage needs to know about its place in a task.
 #include <algorithm>
 #include <cstdint>
+#include <map>
+#include <string>
 
 #include "engine/option_parser.h"
 #include "engine/transcode_context.h"
@@ -94,6 +96,23 @@ inline int DecoderThreads(int width, int height, int budget, int processors) {
   processors = std::max(processors, 1);
   return std::max(1, std::min(std::max(processors / 2, 2 * PictureThreads(width, height)), processors + 1));
 }
+
+// Frames x265 encodes at once when its threads are left to it. x265 itself
+// picks 3 from 8 to 15 processors and leaves half of a 15-processor machine
+// idle; in constant-quality mode the pictures come out the same with more.
+// One frame per three processors, no more than half the picture's rows of
+// 64 pixels (a frame waits on the rows its references need) and no more
+// than 6, past which they only take memory.
+inline int X265FrameThreads(int height, int processors) {
+  const int rows = (std::max(height, 1) + 63) / 64;
+  return std::max(1, std::min({(std::max(processors, 1) + 2) / 3, (rows + 1) / 2, 6}));
+}
+
+// Threading defaults of one encoder (by its name) whose thread count is
+// `threads` (0 = automatic), for pictures `height` high: AVOptions taken
+// only where the options do not set them.
+std::map<std::string, std::string> EncoderThreadDefaults(const std::string& encoder, int threads, int height,
+                                                         int processors);
 
 // Encoder AVOptions: explicit values first, preset defaults only where unset.
 DictPtr EncoderOptions(const std::map<std::string, std::string>& opts,

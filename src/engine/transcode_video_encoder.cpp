@@ -43,7 +43,10 @@ bool TranscodeVideoEncoder::OpenEncoder(const AVFrame& first) {
     e->global_quality = int(FF_QP2LAMBDA * *o.qscale);
   }
   if (o.video_tag) e->codec_tag = o.video_tag;
-  DictPtr dict = EncoderOptions(o.video_opts, o.video_defaults);
+  std::map<std::string, std::string> defaults = o.video_defaults;
+  defaults.merge(
+      EncoderThreadDefaults(s_.encoder->name, e->thread_count, e->height, settings::ProcessorCount()));
+  DictPtr dict = EncoderOptions(o.video_opts, defaults);
   int rc = 0;
   {
     std::unique_lock<std::shared_mutex> tables(GlobalTablesLock(), std::defer_lock);

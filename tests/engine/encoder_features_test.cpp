@@ -331,4 +331,36 @@ TEST(EncoderThreads, DecoderThreadsLeaveTheEncoderItsProcessors) {
         << c.width << "x" << c.height << " " << c.budget << " " << c.processors;
 }
 
+// x265 is given frame threads by the processors and the picture's rows
+// when its threads are left to it; every other encoder keeps its own
+// choice, and so does x265 under "-threads" or beside other tasks.
+TEST(EncoderThreads, X265FramesFollowTheProcessorsAndThePicture) {
+  struct Case {
+    const char* encoder;
+    int threads, height, processors;
+    const char* x265_params;  // null: no default
+  } cases[] = {
+      {"libx265", 0, 720, 15, "frame-threads=5"},   // x265 alone would take 3
+      {"libx265", 0, 1080, 8, "frame-threads=3"},   //
+      {"libx265", 0, 2160, 32, "frame-threads=6"},  // no more than 6
+      {"libx265", 0, 240, 15, "frame-threads=2"},   // 4 rows of 64
+      {"libx265", 0, 64, 15, "frame-threads=1"},    //
+      {"libx265", 0, 720, 1, "frame-threads=1"},    //
+      {"libx265", 0, 720, 0, "frame-threads=1"},    // the processor count unknown
+      {"libx265", 4, 720, 15, nullptr},             // a budget or "-threads"
+      {"libx264", 0, 720, 15, nullptr},             //
+      {"libsvtav1", 0, 720, 15, nullptr},           //
+      {"libvpx-vp9", 0, 720, 15, nullptr},          //
+  };
+  for (const Case& c : cases) {
+    const auto defaults = engine::EncoderThreadDefaults(c.encoder, c.threads, c.height, c.processors);
+    if (!c.x265_params) {
+      EXPECT_TRUE(defaults.empty()) << c.encoder << " " << c.threads;
+      continue;
+    }
+    ASSERT_EQ(defaults.size(), 1u) << c.encoder;
+    EXPECT_EQ(defaults.at("x265-params"), c.x265_params) << c.height << " " << c.processors;
+  }
+}
+
 }  // namespace
