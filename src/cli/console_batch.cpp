@@ -1,6 +1,7 @@
 #include "cli/console_batch.h"
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -43,10 +44,15 @@ ProgressStyle StyleFor(bool json, const std::ostream& err) {
                                                                 : ProgressStyle::Lines;
 }
 
-ConsoleProgress::ConsoleProgress(std::ostream& err, ProgressStyle style, std::ostream* json)
+ConsoleProgress::ConsoleProgress(std::ostream& err, ProgressStyle style, std::ostream* json,
+                                 std::function<int()> terminal_rows)
     : err_(err),
       style_(json ? style : (style == ProgressStyle::Json ? ProgressStyle::Lines : style)),
-      json_(json) {}
+      json_(json),
+      terminal_rows_(terminal_rows ? std::move(terminal_rows) : [] {
+        winsize size{};
+        return ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 ? int(size.ws_row) : 0;
+      }) {}
 
 void ConsoleProgress::Name(const std::vector<std::string>& files, bool show_outputs) {
   std::lock_guard<std::mutex> lock(mutex_);
@@ -111,6 +117,10 @@ std::string ConsoleProgress::BarLine(const std::string& label, int64_t position_
 }
 
 void ConsoleProgress::Draw(Task& t, const std::string& text) {
+  // A row that has scrolled off the top cannot be reached: the task goes
+  // on in a new row at the bottom.
+  const int height = terminal_rows_();
+  if (t.row >= 0 && height > 0 && rows_ - t.row >= height) t.row = -1;
   if (t.row < 0) {
     t.row = rows_++;
     err_ << text << "\x1b[K\n";

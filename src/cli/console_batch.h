@@ -2,6 +2,7 @@
 // The command line's view of a batch: progress lines on stderr, a stop on
 // SIGINT, SIGTERM or SIGHUP, a blocking wait for the end, and the exit code.
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <ostream>
 #include <string>
@@ -42,8 +43,10 @@ ProgressStyle StyleFor(bool json, const std::ostream& err);
 // the counts at the end.
 class ConsoleProgress : public conversion::BatchEvents {
  public:
+  // `terminal_rows` gives the terminal's height for the Terminal style
+  // (by default that of the standard error; 0 when unknown).
   explicit ConsoleProgress(std::ostream& err, ProgressStyle style = ProgressStyle::Lines,
-                           std::ostream* json = nullptr);
+                           std::ostream* json = nullptr, std::function<int()> terminal_rows = nullptr);
   // Names the tasks of the next batch by their files ("[i/n] name");
   // between batches. Without `show_outputs` an end names no file
   // (temporary parts).
@@ -78,6 +81,7 @@ class ConsoleProgress : public conversion::BatchEvents {
   std::ostream& err_;
   ProgressStyle style_;
   std::ostream* json_;
+  std::function<int()> terminal_rows_;
   int rows_ = 0;
   int done_ = 0, partial_ = 0, failed_ = 0, stopped_ = 0, refused_ = 0, skipped_ = 0;
 };

@@ -3,8 +3,10 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 #include <filesystem>
 #include <map>
+#include <regex>
 #include <sstream>
 
 #include "cli/console_batch.h"
@@ -31,6 +33,27 @@ TEST(ConsoleProgress, TheTerminalLineHoldsBarPercentSpeedAndTimeLeft) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(cli::ConsoleProgress::BarLine("[1/2] a.avi", c.position_us, c.total_us, c.speed), c.line);
+}
+
+// More tasks than the terminal has rows: a row is redrawn only while it is
+// on the screen; one that scrolled off goes on in a new row at the bottom.
+TEST(ConsoleProgress, RowsThatScrolledOffAreNotRedrawn) {
+  constexpr int kScreenRows = 4;
+  std::ostringstream err;
+  cli::ConsoleProgress progress(err, cli::ProgressStyle::Terminal, nullptr, [] { return kScreenRows; });
+  progress.Name({"a.avi", "b.avi", "c.avi", "d.avi", "e.avi", "f.avi"});
+  for (int task = 0; task < 6; ++task) progress.OnTaskProgress(task, 0, 10'000'000);
+  for (int task = 5; task >= 0; --task) progress.OnTaskProgress(task, 9'000'000, 10'000'000);
+  const std::string shown = err.str();
+  std::smatch up;
+  for (auto it = shown.cbegin(); std::regex_search(it, shown.cend(), up, std::regex(R"(\x1b\[([0-9]+)A)"));
+       it = up.suffix().first)
+    EXPECT_LT(std::stoi(up[1]), kScreenRows) << "a cursor move above the screen";
+  // The three rows still on the screen were redrawn in place, the other
+  // three drawn again below them.
+  for (const char* file : {"a.avi", "b.avi", "c.avi", "d.avi", "e.avi", "f.avi"})
+    EXPECT_NE(shown.find(std::string(file) + " [#####"), std::string::npos) << file;
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), '\n'), 9) << shown;
 }
 
 // A batch of three, one refused: every line on the output is one JSON
