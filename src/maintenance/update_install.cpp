@@ -34,24 +34,6 @@ std::string JournalPath(const std::string& folder) { return (fs::path(folder) / 
 // Held while files are installed or put back, so a program started in the
 // middle of an install waits for it instead of undoing it half-way. The
 // system lets go of it when its holder ends, however it ends.
-class InstallLock {
- public:
-  explicit InstallLock(const std::string& folder)
-      : fd_(::open((fs::path(folder) / kLock).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)) {
-    if (fd_ >= 0)
-      while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-      }
-  }
-  ~InstallLock() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  InstallLock(const InstallLock&) = delete;
-  InstallLock& operator=(const InstallLock&) = delete;
-
- private:
-  int fd_;
-};
-
 std::vector<std::string> ReadLines(const std::string& path) {
   std::vector<std::string> lines;
   std::ifstream in(path);
@@ -191,6 +173,30 @@ bool KeepOld(const std::string& target) {
 
 }  // namespace
 
+// The lock is the process's once one of its threads holds it: the same
+// thread takes it again without waiting (the upgrader holds it across its
+// whole run, and the steps it calls take it too).
+namespace {
+thread_local int held_fd = -1;
+thread_local int held_depth = 0;
+}  // namespace
+
+UpdateLock::UpdateLock(const std::string& folder) {
+  if (held_depth++ > 0) return;
+  held_fd = ::open((fs::path(folder) / kLock).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (held_fd < 0) return;
+  if (::flock(held_fd, LOCK_EX | LOCK_NB) == 0) return;
+  waited_ = true;
+  while (::flock(held_fd, LOCK_EX) != 0 && errno == EINTR) {
+  }
+}
+
+UpdateLock::~UpdateLock() {
+  if (--held_depth > 0) return;
+  if (held_fd >= 0) ::close(held_fd);
+  held_fd = -1;
+}
+
 std::string StagingFolder(const std::string& program_folder) {
   return (fs::path(program_folder) / "UpdateStaging").string();
 }
@@ -243,7 +249,7 @@ std::optional<std::string> TakeUpdateFailureNote(const std::string& folder) {
 
 InstallOutcome InstallStagedUpdate(const std::string& folder, const std::string& key_text, int stop_after,
                                    int pause_ms) {
-  InstallLock lock(folder);
+  UpdateLock lock(folder);
   std::vector<std::string> targets = ListedTargets(folder);
   if (targets.empty()) {
     RemoveLeftovers(folder, targets);
@@ -307,7 +313,7 @@ InstallOutcome InstallStagedUpdate(const std::string& folder, const std::string&
 }
 
 bool RollBackInterruptedInstall(const std::string& folder) {
-  InstallLock lock(folder);
+  UpdateLock lock(folder);
   std::error_code ec;
   if (!fs::exists(JournalPath(folder), ec)) return false;
   std::vector<std::string> targets = RollBack(ReadLines(JournalPath(folder)));
@@ -320,8 +326,11 @@ bool RollBackInterruptedInstall(const std::string& folder) {
 
 bool RecoverInterruptedUpdate(const std::string& folder) {
   std::error_code ec;
+  UpdateLock lock(folder);
   if (RollBackInterruptedInstall(folder)) return true;
-  InstallLock lock(folder);
+  // An upgrader was at work (waiting for the old program to end, or
+  // installing): the files on disk may now be another version's.
+  if (lock.Waited()) return true;
   if (fs::exists(UpdateDatPath(folder), ec) || fs::exists(StagingFolder(folder), ec) ||
       fs::exists(StagedReleasePath(folder), ec))
     RemoveLeftovers(folder, ListedTargets(folder));

@@ -43,11 +43,28 @@ struct InstallOutcome {
 InstallOutcome InstallStagedUpdate(const std::string& program_folder, const std::string& publisher_key_text,
                                    int stop_after = -1, int pause_ms = 0);
 
+// Update.lock in the program folder, held by the upgrader from its start
+// (while it waits for the program to end) to its end, and by every step of
+// an install. A thread that holds it takes it again at once.
+class UpdateLock {
+ public:
+  explicit UpdateLock(const std::string& program_folder);
+  ~UpdateLock();
+  UpdateLock(const UpdateLock&) = delete;
+  UpdateLock& operator=(const UpdateLock&) = delete;
+  // Whether another process held it and was waited for.
+  bool Waited() const { return waited_; }
+
+ private:
+  bool waited_ = false;
+};
+
 // At start-up (of the program and of the upgrader): an install that was cut
-// short gets its old files back and leaves a note saying so (an install
-// still running is waited for first); the leftovers
-// of a finished or refused one are removed. True when old files were put
-// back (the running program may then be a new one: start again).
+// short gets its old files back and leaves a note saying so; an upgrader at
+// work (waiting for the program it replaces, or installing) is waited for
+// first; the leftovers of a finished or refused install are removed. True
+// when old files were put back or an upgrader was waited for (the files on
+// disk may then be another version's: start again).
 bool RecoverInterruptedUpdate(const std::string& program_folder);
 // Only the first half of it, for the upgrader: an install cut short is
 // rolled back (true), a staged update waiting for it stays.

@@ -53,20 +53,26 @@ int main(int argc, char** argv) {
   }
 
   std::string folder = OwnFolder();
-  if (!WaitForExit(pid)) return 1;
-  // An upgrader cut short before this one gets its old files back first.
-  if (maintenance::RollBackInterruptedInstall(folder)) {
-    std::fprintf(stderr, "upgrade: an interrupted update was rolled back\n");
-    StartProgram(folder);
-    return 1;
-  }
-  settings::SettingsStore store(folder);
-  maintenance::InstallOutcome outcome = maintenance::InstallStagedUpdate(
-      folder, store.Link(settings::links::kPublisherKey), stop_after, pause_ms);
-  if (outcome.Result == maintenance::InstallResult::kRefused ||
-      outcome.Result == maintenance::InstallResult::kRolledBack) {
-    std::fprintf(stderr, "upgrade: the update was not installed: %s\n", outcome.Reason.c_str());
-    maintenance::WriteUpdateFailureNote(folder, outcome.Reason);
+  maintenance::InstallOutcome outcome;
+  {
+    // Held from here: a program started while the old one is still ending
+    // waits for the install instead of taking the staged files for leftovers.
+    maintenance::UpdateLock lock(folder);
+    if (!WaitForExit(pid)) return 1;
+    // An upgrader cut short before this one gets its old files back first.
+    if (maintenance::RollBackInterruptedInstall(folder)) {
+      std::fprintf(stderr, "upgrade: an interrupted update was rolled back\n");
+      outcome.Result = maintenance::InstallResult::kRolledBack;
+    } else {
+      settings::SettingsStore store(folder);
+      outcome = maintenance::InstallStagedUpdate(folder, store.Link(settings::links::kPublisherKey),
+                                                 stop_after, pause_ms);
+      if (outcome.Result == maintenance::InstallResult::kRefused ||
+          outcome.Result == maintenance::InstallResult::kRolledBack) {
+        std::fprintf(stderr, "upgrade: the update was not installed: %s\n", outcome.Reason.c_str());
+        maintenance::WriteUpdateFailureNote(folder, outcome.Reason);
+      }
+    }
   }
   StartProgram(folder);
   return outcome.Result == maintenance::InstallResult::kInstalled ? 0 : 1;

@@ -1,7 +1,9 @@
 #include "maintenance/update_install.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -104,6 +106,58 @@ TEST(Upgrader, AProgramStartedDuringTheInstallWaitsForItInsteadOfUndoingIt) {
   EXPECT_EQ(u.StartProgram(), "1.1");
   int status = -1;
   waitpid(child, &status, 0);
+  EXPECT_EQ(u.Version(), "1.1");
+  EXPECT_TRUE(u.Clean());
+  EXPECT_FALSE(TakeUpdateFailureNote(u.folder));
+}
+
+// The upgrader waits for the program it replaces to end. A program the user
+// starts in that while waits for the install and then starts as the new
+// version, instead of taking the staged files for leftovers.
+TEST(Upgrader, AProgramStartedWhileTheUpgraderWaitsGetsTheUpdate) {
+  Update u;
+  ASSERT_EQ(u.Stage(), State::kDone) << u.reason;
+  pid_t old_program = fork();
+  if (old_program == 0) {
+    pause();
+    _exit(0);
+  }
+  pid_t upgrader = fork();
+  if (upgrader == 0) {
+    const std::string path = u.folder + "upgrade", pid = std::to_string(old_program);
+    execl(path.c_str(), path.c_str(), pid.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // Whatever fails, neither child outlives the test (the upgrader would wait
+  // ten minutes for the other).
+  struct Reap {
+    pid_t& pid;
+    ~Reap() {
+      if (pid > 0) kill(pid, SIGKILL), waitpid(pid, nullptr, 0);
+    }
+  } reap_old{old_program}, reap_upgrader{upgrader};
+  // Until the upgrader holds the lock.
+  const std::string lock_path = (u.installed_dir.path() / "Update.lock").string();
+  bool held = false;
+  for (int i = 0; i < 1000 && !held; ++i) {
+    const int fd = open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    held = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0;
+    if (fd >= 0) close(fd);
+    if (!held) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_TRUE(held);
+  std::thread ending([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    kill(old_program, SIGKILL);
+    waitpid(old_program, nullptr, 0);
+    old_program = -1;
+  });
+  EXPECT_EQ(u.StartProgram(), "1.1");
+  ending.join();
+  int status = -1;
+  waitpid(upgrader, &status, 0);
+  upgrader = -1;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_EQ(u.Version(), "1.1");
   EXPECT_TRUE(u.Clean());
   EXPECT_FALSE(TakeUpdateFailureNote(u.folder));
