@@ -249,7 +249,7 @@ TEST(Probe, WithoutTheThumbnailOnlyThePictureIsMissing) {
     engine::TFFDecoder decoder;
     ProbeInput in;
     in.Profile = &profile;
-    in.WithThumbnail = thumbnail;
+    if (!thumbnail) in.WithThumbnail = false;  // the window's probe keeps the default
     ProbeOutcome out = Probe(decoder, path, in);
     EXPECT_FALSE(decoder.IsOpen());
     return out;

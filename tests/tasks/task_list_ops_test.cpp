@@ -75,6 +75,9 @@ TEST(AddSources, SkipsDuplicatesAndRejectsAndNumbersFromTheListSize) {
   ASSERT_EQ(list.count(), 5);
   EXPECT_EQ(list[3].OutputName, "av_mp4_Output_4");
   EXPECT_EQ(list[4].OutputName, "audio_mp3_Output_5");
+  // The window's rows show their pictures.
+  EXPECT_EQ(list[3].Thumbnail.size(), QSize(130, 99));
+  EXPECT_EQ(list[4].Thumbnail.size(), QSize(130, 99));
   EXPECT_EQ(list.CurrentTask, 4);
   EXPECT_TRUE(list[0].Checked);
   EXPECT_EQ(view.waits, 1);
