@@ -20,7 +20,9 @@ expect() {  # expect "WHAT" "GOT" "WANTED LINE"
     fail=1
   fi
 }
-first_name=$(quintara-cli profiles | head -1 | cut -f3)
+# sed reads the listing to its end: head would close the pipe early, and the
+# program's second write would die of SIGPIPE, failing the pipeline.
+first_name=$(quintara-cli profiles | sed -n 1p | cut -f3)
 [ -n "$first_name" ] || { echo "FAIL: quintara-cli profiles listed nothing" >&2; exit 1; }
 expect "every profile name" "$(complete_line quintara-cli convert --profile '')" "$(printf '%q' "$first_name")"
 [ "$(complete_line quintara-cli convert --profile '' | wc -l)" -eq "$(quintara-cli profiles | wc -l)" ] ||
