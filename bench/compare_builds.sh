@@ -7,6 +7,8 @@
 # marks a figure more than 3 % worse.
 # Usage: compare_builds.sh BEFORE_BUILD AFTER_BUILD [ROUNDS] JOB...
 #   (JOB: a name in bench/jobs, such as encode or copy_hooks)
+# BENCH_LOCK=FILE runs each job under flock FILE, for a machine shared with
+# other timing runs.
 set -euo pipefail
 before=$(cd "${1:?before build}" && pwd)
 after=$(cd "${2:?after build}" && pwd)
@@ -38,7 +40,11 @@ for job in "$@"; do
     for side in before after; do
       dir=$before
       [ "$side" = after ] && dir=$after
-      bash "$script" "$dir" 2>&1 | figures >> "$work/$job.$side" || true
+      if [ -n "${BENCH_LOCK:-}" ]; then
+        flock "$BENCH_LOCK" bash "$script" "$dir" 2>&1 | figures >> "$work/$job.$side" || true
+      else
+        bash "$script" "$dir" 2>&1 | figures >> "$work/$job.$side" || true
+      fi
     done
     echo "$job: round $round of $rounds done (load $(cut -d' ' -f1 /proc/loadavg))" >&2
   done
