@@ -380,7 +380,11 @@ void TForm_download::VexButton2Click() {
     return !t || t->Finished();
   });
   const int limit = host_.MaxTasksIndex ? host_.MaxTasksIndex() : settings::SettingsStore().DownloadThread();
-  if (int(DownloadThreads.size()) > limit) {
+  // Counted on the list: a row's retried download runs too.
+  int running = 0;
+  const tasks::TaskList& rows = *host_.Tasks;
+  for (int i = 0; i < rows.count(); ++i) running += rows[i].Downloading && !rows[i].DownloadThread.expired();
+  if (running > limit) {
     ui::ShowMessage(ui::TForm_Tips::kNotice, kMaxTasks);
     return;
   }
@@ -457,10 +461,12 @@ bool TForm_download::PageDownloading(const std::string& page) const {
   return false;
 }
 
-// The target name, unless a file or a running download has it already: a
+// The target name, unless a file, a running download or a row that may
+// download it again (a failed one, which can be retried) has it already: a
 // download never replaces a file the list may hold as a source.
 std::string TForm_download::FreeTarget(const std::string& base, const std::string& ext) const {
   const std::string folder = DownloadFolder();
+  const tasks::TaskList& rows = *host_.Tasks;
   for (int n = 1;; ++n) {
     const std::string path = folder + base + (n == 1 ? "" : "_" + std::to_string(n)) + "." + ext;
     std::error_code ec;
@@ -468,7 +474,10 @@ std::string TForm_download::FreeTarget(const std::string& base, const std::strin
       auto t = s.Thread.lock();
       return t && !t->Finished() && s.Target == path;
     });
-    if (!running && !fs::exists(path, ec)) return path;
+    bool held = false;
+    for (int i = 0; i < rows.count() && !held; ++i)
+      held = rows[i].Downloading && folder + rows[i].OutputName + "." + rows[i].SourceExt == path;
+    if (!running && !held && !fs::exists(path, ec)) return path;
   }
 }
 

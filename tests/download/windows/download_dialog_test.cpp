@@ -506,6 +506,38 @@ TEST_F(DownloadDialogTest, ADownloadNeverReplacesAFile) {
   EXPECT_EQ(FileBytes(DownloadFile("Clip0_2.FLV")), media);
 }
 
+// A failed row may be retried into its file: a new download takes another
+// name, and the retried download counts against the limit like any other.
+TEST_F(DownloadDialogTest, AFailedRowKeepsItsNameAndARetryCountsAgainstTheLimit) {
+  server.Handle("/media/stalled.flv", [this](const httplib::Request&, httplib::Response& res) {
+    res.set_content_provider(1 << 20, "video/x-flv", [this](size_t offset, size_t, httplib::DataSink& sink) {
+      if (offset == 0) return sink.write("FLV", 3);
+      while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      return false;
+    });
+  });
+  ServeSite(true, false);
+  dialog->VideoTitle = "Clip";
+  ASSERT_TRUE(Analyse("https://vimeo.test/7"));
+  auto failed = std::make_unique<tasks::TDVDItem>();
+  failed->Downloading = failed->DownloadFailed = true;
+  failed->OutputName = "Clip0";
+  failed->SourceExt = "FLV";
+  failed->DownloadLink = server.Url("/media/stalled.flv");
+  failed->SourcePage = "https://vimeo.test/6";
+  tasks::TDVDItem& row = list.Append(std::move(failed));
+  ASSERT_TRUE(Download(0));
+  EXPECT_EQ(tasks::DownloadTextsOf(list[list.count() - 1]).FileName, "Download Filename:Clip0_2.FLV");
+  ASSERT_TRUE(WaitForDownloads());
+
+  ASSERT_TRUE(RetryDownload(row, DownloadFile(""), hooks));
+  max_tasks_index = 0;  // one download at a time: the retried one
+  messages.texts.clear();
+  ASSERT_TRUE(Download(1));
+  EXPECT_EQ(messages.texts, (std::vector<std::string>{kMaxTasks}));
+  EXPECT_EQ(list.count(), 2);
+}
+
 TEST_F(DownloadDialogTest, FallbackAnalyserFillsTheDialog) {
   std::string asked;
   dialog->SetFallbackAnalyser([&](const std::string& page, const std::atomic<bool>&) {
