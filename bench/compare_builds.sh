@@ -54,6 +54,6 @@ for job in "$@"; do
     [ -n "$a" ] && [ -n "$b" ] || continue
     awk -v job="$job" -v n="$name" -v b="$b" -v a="$a" 'BEGIN {
       change = b > 0 ? (a / b - 1) * 100 : 0
-      printf "%s: %s before %s, after %s, %+.1f %%%s\n", job, n, b, a, change, change > 3 ? "  SLOWER" : "" }'
+      printf "%s: %s before %s, after %s, %+.1f %%%s\n", job, n, b, a, change, (change > 3 ? "  SLOWER" : "") }'
   done
 done
