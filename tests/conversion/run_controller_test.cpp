@@ -327,11 +327,11 @@ TEST_F(RunControllerTest, StopAfterTheRunningTasksLeavesTheRestForTheNextRun) {
 // A paused batch holds its tasks and its clocks; resumed, it finishes whole.
 TEST_F(RunControllerTest, PauseFreezesTheTasksAndTheirClocks) {
   const std::string source = out_.file("long.mp4");
-  ASSERT_EQ(std::system(("ffmpeg -v error -f lavfi -i testsrc2=s=320x240:r=25 -t 20 -c:v mpeg4 -q:v 5 '" +
+  ASSERT_EQ(std::system(("ffmpeg -v error -f lavfi -i testsrc2=s=320x240:r=25 -t 120 -c:v mpeg4 -q:v 5 '" +
                          source + "'")
                             .c_str()),
             0);
-  AddItem(list_, source).Duration = 20'000'000;
+  AddItem(list_, source).Duration = 120'000'000;
   options_.AfterConversion = conversion::AfterConversionAction::NoAction;
   controller_.StartRun();
   int64_t elapsed = -1;
