@@ -4,7 +4,9 @@
 
 namespace engine {
 
-bool SharesGlobalTables(const AVCodec* codec) { return codec && std::strcmp(codec->name, "libxvid") == 0; }
+bool SharesGlobalTables(const AVCodec* codec) {
+  return codec && (std::strcmp(codec->name, "libxvid") == 0 || std::strcmp(codec->name, "libsvtav1") == 0);
+}
 
 std::shared_mutex& GlobalTablesLock() {
   static std::shared_mutex lock;

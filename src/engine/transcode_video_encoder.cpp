@@ -22,6 +22,12 @@ bool TranscodeVideoEncoder::Process(FramePtr frame) {
 
 void TranscodeVideoEncoder::Flush() { s_.mux->Input().Push(MuxItem{index_, nullptr, {1, 1}}); }
 
+void TranscodeVideoEncoder::Close() {
+  std::unique_lock<std::shared_mutex> tables(GlobalTablesLock(), std::defer_lock);
+  if (enc_ && SharesGlobalTables(s_.encoder)) tables.lock();
+  enc_.reset();
+}
+
 bool TranscodeVideoEncoder::OpenEncoder(const AVFrame& first) {
   const TParsedOptions& o = *s_.out;
   enc_.reset(avcodec_alloc_context3(s_.encoder));

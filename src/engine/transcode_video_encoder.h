@@ -13,6 +13,7 @@ class TranscodeVideoEncoder : public TranscodeStage<FramePtr> {
   TranscodeVideoEncoder(const StageSetup& setup, int out_index);
   bool Process(FramePtr frame) override;
   void Flush() override;
+  void Close() override;
 
  private:
   bool OpenEncoder(const AVFrame& first);
