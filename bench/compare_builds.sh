@@ -25,10 +25,10 @@ figures() {
   awk '{
     lead = $0; sub(/:.*/, "", lead); gsub(/[0-9.]+/, "", lead)
     rest = $0
-    while (match(rest, /[A-Za-z][^;:,()]*ratio[^0-9]*[0-9.]+/)) {
+    while (match(rest, /[^;:,()]*ratio[^0-9]*[0-9.]+/)) {
       f = substr(rest, RSTART, RLENGTH); rest = substr(rest, RSTART + RLENGTH)
       n = split(f, w, " "); v = w[n]; name = f; sub(/[0-9.]+$/, "", name); gsub(/[0-9.]+s?/, "", name)
-      gsub(/ +/, " ", name); gsub(/ +$/, "", name)
+      gsub(/ +/, " ", name); gsub(/^ +| +$/, "", name)
       print lead " / " name "\t" v
     }
   }'
