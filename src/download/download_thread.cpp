@@ -283,6 +283,10 @@ void TDownloadThread::RemovePartialFiles() {
   }
 }
 
+std::string RowDownloadTarget(const tasks::TDVDItem& item, const std::string& folder) {
+  return settings::WithSlash(folder) + item.OutputName + "." + item.SourceExt;
+}
+
 std::shared_ptr<TDownloadThread> RetryDownload(tasks::TDVDItem& item, const std::string& folder,
                                                const DownloadHooks& hooks) {
   if (!item.Downloading || !item.DownloadFailed || !item.DownloadThread.expired()) return nullptr;
@@ -300,7 +304,7 @@ std::shared_ptr<TDownloadThread> RetryDownload(tasks::TDVDItem& item, const std:
   char* end = nullptr;
   const long long expected = std::strtoll(item.SourceSizeText.c_str(), &end, 10);
   r.Expected = end != item.SourceSizeText.c_str() && expected > 0 ? expected : 0;
-  r.Target = settings::WithSlash(folder) + item.OutputName + "." + item.SourceExt;
+  r.Target = RowDownloadTarget(item, folder);
   std::error_code ec;
   if (fs::exists(r.Target, ec)) return nullptr;  // never over a file that appeared meanwhile
   item.DownloadFailed = false;

@@ -44,6 +44,9 @@ std::string DownloadIniPath(const std::string& folder);
 void RemoveStalePartials(const std::string& folder);
 
 class TDownloadThread;
+// The file a download row writes in `folder`: its name and extension.
+std::string RowDownloadTarget(const tasks::TDVDItem& item, const std::string& folder);
+
 // Starts the failed download of `item` again into `folder`, from its first
 // byte, with the link, target and size the row keeps. Null when the row is
 // no failed download or its file's name has been taken meanwhile. UI thread.

@@ -13,4 +13,14 @@ std::shared_mutex& GlobalTablesLock() {
   return lock;
 }
 
+std::unique_lock<std::shared_mutex> ExclusiveTablesFor(const AVCodec* codec) {
+  return SharesGlobalTables(codec) ? std::unique_lock<std::shared_mutex>(GlobalTablesLock())
+                                   : std::unique_lock<std::shared_mutex>();
+}
+
+std::shared_lock<std::shared_mutex> SharedTablesFor(const AVCodec* codec) {
+  return SharesGlobalTables(codec) ? std::shared_lock<std::shared_mutex>(GlobalTablesLock())
+                                   : std::shared_lock<std::shared_mutex>();
+}
+
 }  // namespace engine

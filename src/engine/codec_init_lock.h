@@ -6,6 +6,7 @@
 // every open and frees the map in every close, which crashes an instance
 // opening at the same time. Such opens and closes take the lock
 // exclusively, their encode calls share it; other encoders never touch it.
+#include <mutex>
 #include <shared_mutex>
 
 extern "C" {
@@ -16,5 +17,10 @@ namespace engine {
 
 bool SharesGlobalTables(const AVCodec* codec);
 std::shared_mutex& GlobalTablesLock();
+
+// The lock as an open or close of `codec` takes it (exclusively) and as its
+// encode calls take it (shared); not held for other encoders.
+std::unique_lock<std::shared_mutex> ExclusiveTablesFor(const AVCodec* codec);
+std::shared_lock<std::shared_mutex> SharedTablesFor(const AVCodec* codec);
 
 }  // namespace engine

@@ -39,10 +39,6 @@ class ReadBounds {
   std::atomic<int64_t> deadline_{0};  // steady clock ticks; 0 = none
 };
 
-// The demuxer of that name, the generating ones of libavdevice ("lavfi")
-// among them, registered on first use.
-const AVInputFormat* FindInputFormat(const std::string& name);
-
 struct MediaOpenOptions {
   std::string format;               // the demuxer to use; empty: probe the file
   DictPtr demuxer_options;          // AVOptions of the demuxer (consumed)
@@ -65,7 +61,8 @@ constexpr int64_t kAnalyzeDurationUs = 5 * AV_TIME_BASE;
 InputContextPtr OpenMediaFile(const std::string& path, MediaOpenOptions& options, std::string& error);
 
 // The demuxer of that name, devices such as "lavfi" (generated streams)
-// included whether or not the engine libraries were loaded; null when none.
+// included: libavdevice is loaded and registered on first use. Null when
+// none.
 const AVInputFormat* FindInputFormat(const std::string& name);
 
 }  // namespace engine

@@ -23,8 +23,8 @@ bool TranscodeVideoEncoder::Process(FramePtr frame) {
 void TranscodeVideoEncoder::Flush() { s_.mux->Input().Push(MuxItem{index_, nullptr, {1, 1}}); }
 
 void TranscodeVideoEncoder::Close() {
-  std::unique_lock<std::shared_mutex> tables(GlobalTablesLock(), std::defer_lock);
-  if (enc_ && SharesGlobalTables(s_.encoder)) tables.lock();
+  if (!enc_) return;
+  auto tables = ExclusiveTablesFor(s_.encoder);
   enc_.reset();
 }
 
@@ -55,8 +55,7 @@ bool TranscodeVideoEncoder::OpenEncoder(const AVFrame& first) {
   DictPtr dict = EncoderOptions(o.video_opts, defaults);
   int rc = 0;
   {
-    std::unique_lock<std::shared_mutex> tables(GlobalTablesLock(), std::defer_lock);
-    if (SharesGlobalTables(s_.encoder)) tables.lock();
+    auto tables = ExclusiveTablesFor(s_.encoder);
     DictArg arg(dict);
     rc = avcodec_open2(e, s_.encoder, &arg.raw);
   }
@@ -75,8 +74,7 @@ bool TranscodeVideoEncoder::Encode(const AVFrame* frame) {
   std::vector<PacketPtr> packets;
   int rc = 0;
   {
-    std::shared_lock<std::shared_mutex> tables(GlobalTablesLock(), std::defer_lock);
-    if (SharesGlobalTables(s_.encoder)) tables.lock();
+    auto tables = SharedTablesFor(s_.encoder);
     rc = avcodec_send_frame(enc_.get(), frame);
     while (rc >= 0) {
       PacketPtr p = MakePacket();

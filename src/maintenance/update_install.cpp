@@ -31,9 +31,13 @@ constexpr const char* kPrograms[] = {"quintara", "upgrade"};
 
 std::string JournalPath(const std::string& folder) { return (fs::path(folder) / kJournal).string(); }
 
-// Held while files are installed or put back, so a program started in the
-// middle of an install waits for it instead of undoing it half-way. The
-// system lets go of it when its holder ends, however it ends.
+// Update.lock, while one of this process's threads holds it: that thread
+// takes it again without waiting (the upgrader holds it across its whole
+// run, and the steps it calls take it too). The system lets go of it when
+// its holder ends, however it ends.
+thread_local int held_fd = -1;
+thread_local int held_depth = 0;
+
 std::vector<std::string> ReadLines(const std::string& path) {
   std::vector<std::string> lines;
   std::ifstream in(path);
@@ -171,14 +175,6 @@ bool KeepOld(const std::string& target) {
   return !ec;
 }
 
-}  // namespace
-
-// The lock is the process's once one of its threads holds it: the same
-// thread takes it again without waiting (the upgrader holds it across its
-// whole run, and the steps it calls take it too).
-namespace {
-thread_local int held_fd = -1;
-thread_local int held_depth = 0;
 }  // namespace
 
 UpdateLock::UpdateLock(const std::string& folder) {

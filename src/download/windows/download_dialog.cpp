@@ -476,7 +476,7 @@ std::string TForm_download::FreeTarget(const std::string& base, const std::strin
     });
     bool held = false;
     for (int i = 0; i < rows.count() && !held; ++i)
-      held = rows[i].Downloading && folder + rows[i].OutputName + "." + rows[i].SourceExt == path;
+      held = rows[i].Downloading && RowDownloadTarget(rows[i], folder) == path;
     if (!running && !held && !fs::exists(path, ec)) return path;
   }
 }
